@@ -1,0 +1,44 @@
+# The README's two commands: `make demo` and `make test`.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= 2
+PREFIX ?= /usr/local
+DEMO_RUN = $(BUILD)/demo-run
+
+.PHONY: all build demo test test-sanitize bench install clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+# Starts the program on a fresh copy of the bundled demo setup, so the repository's files are
+# never changed by reading them.
+demo: build
+	rm -rf $(DEMO_RUN)
+	cp -r demo $(DEMO_RUN)
+	cp data/KORVAERR.MSG data/KORVAED.TLT $(DEMO_RUN)/ 2>/dev/null || true
+	if [ -x $(BUILD)/korvane-nodelist ] && [ -f $(DEMO_RUN)/NODELIST.TXT ]; then \
+	  cd $(DEMO_RUN) && ../korvane-nodelist NODELIST.TXT $$( [ -f POINTS.TXT ] && echo --points POINTS.TXT ) >/dev/null; fi
+	cd $(DEMO_RUN) && ../korvane
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The unit and scenario tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target korvane_tests
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/korvane_tests
+
+bench: build
+	$(BUILD)/korvane_bench
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,36 @@
+// The reader console: a cursor over the host's cells, two text intensities, writing with wrap and
+// scroll, and the reader-side key paths.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "state/state.h"
+
+constexpr uint8_t kLowIntensity = 0x07;
+
+void ConsoleGotoXY(State& state, int column, int row);  // outside the screen: ignored
+int ConsoleColumn(const State& state);
+int ConsoleRow(const State& state);
+void ConsoleClearEol(State& state);     // blanks to column 80 in the current attribute
+void ConsoleClearScreen(State& state);  // all blank, cursor to 1,1
+void ConsoleClearRow(State& state, int row);  // cursor to column 1 of row, then clear to its end
+void ConsoleLowIntensity(State& state);
+void ConsoleHighIntensity(State& state);
+uint8_t ConsoleAttribute(const State& state);
+// Writes bytes at the cursor: 13, 10, 8 and 7 act as the console does, every other byte is a glyph.
+void ConsoleWrite(State& state, const std::string& bytes);
+void ConsoleWriteChar(State& state, uint8_t ch);
+void ConsoleWriteNumber(State& state, long value);  // decimal, no leading blanks
+void ConsoleLineEnd(State& state);                  // CR LF
+void ConsoleWriteLine(State& state, const std::string& bytes);  // bytes, then a line end
+
+// Waits for one keystroke; Right/Left/PgUp/PgDn/Home become N/P/U/D/H, other extended keys 0.
+uint8_t ReadCommandKey(State& state);
+// Waits for one key without echo; an extended key arrives as Esc then its scan code.
+uint8_t ReadConsoleKey(State& state);
+// Reads a typed line at the cursor with echo; the result is cut to maxLength.
+std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd = true);
+
+// The I/O error report: line end, "I/O error ", the code in two hex digits, the location text,
+// line end, "Program aborted", line end; exit code 1.
+[[noreturn]] void IOErrorReport(State& state, int code, const std::string& location);

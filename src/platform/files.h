@@ -1,0 +1,90 @@
+// DOS file semantics on a Linux file system: '\' and '/' separate components, existing names
+// resolve case-insensitively, result codes are the program's own (never errno).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+// Result codes of file operations.
+enum : int {
+  kFileOk = 0,
+  kFileNotFound = 1,
+  kFileNotOpenInput = 2,
+  kFileNotOpenOutput = 3,
+  kFileNotOpen = 4,
+  kFileReadPastEnd = 0x99,
+  kFileDiskWriteError = 0xF0,
+  kFileDirectoryFull = 0xF1,
+  kFileTooManyOpen = 0xF3,
+  kFileCloseFailed = 0xFF,
+  kNoMoreFiles = 18,  // directory search ended
+};
+
+struct DosFile {
+  int fd = -1;
+  std::string hostPath;  // the resolved Linux path
+  bool isOpen() const { return fd >= 0; }
+};
+
+// The resolved host path of a DOS-style name: separators turned to '/', each component matched
+// case-insensitively when its exact name does not exist. A missing last component keeps the
+// spelling given (so a new file is created under the exact name).
+std::string ResolvePath(Host& host, const std::string& dosName);
+
+// Opens an existing file for reading and writing (a file that cannot be written counts as
+// missing): kFileNotFound, kFileTooManyOpen.
+int OpenExistingFile(Host& host, const std::string& dosName, DosFile& file);
+// Creates a file, emptying an existing one: kFileDirectoryFull, kFileTooManyOpen.
+int CreateFile(Host& host, const std::string& dosName, DosFile& file);
+// Creates a file that must not exist yet (O_EXCL): kFileDirectoryFull also when it exists;
+// *existed tells the two apart.
+int CreateNewFile(Host& host, const std::string& dosName, DosFile& file, bool* existed = nullptr);
+// Reads up to `want` bytes; *got receives the count (fewer at the end of the file is no error).
+int ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got);
+// Reads exactly `want` bytes or fails with kFileReadPastEnd.
+int ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want);
+// Writes all bytes or fails with kFileDiskWriteError.
+int WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size);
+int SeekFile(Host& host, DosFile& file, long long offset);
+int SeekFileEnd(Host& host, DosFile& file);
+long long FileSizeOf(Host& host, DosFile& file);  // -1 when not open
+int CloseFile(Host& host, DosFile& file);          // kFileCloseFailed
+int DeleteFile(Host& host, const std::string& dosName);
+int RenameFile(Host& host, const std::string& fromDosName, const std::string& toDosName);
+// Replaces a whole file: written to a temporary file in the same directory and renamed over the
+// old one, so a crash or full disk never leaves a half-written file.
+int ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size);
+bool DirectoryExists(Host& host, const std::string& dosName);
+bool FileExists(Host& host, const std::string& dosName);
+
+// The DOS error code of the last failed operating-system call (2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, ...), for the editor's file commands that show it.
+int LastSystemErrorCode(const Host& host);
+
+// Directory search: entries of a directory matching a DOS wildcard pattern ('*', '?'),
+// case-insensitively. Attribute bits as DOS gives them: 01h read-only, 02h hidden, 04h system,
+// 10h directory, 20h archive.
+struct DirEntry {
+  std::string name;
+  uint8_t attributes = 0;
+};
+// pattern: a directory text followed by a wildcard name ("MAIL\\*.MSG"). Returns kFileOk with the
+// matching entries (directories included, flagged 10h), or kFileNotFound / kNoMoreFiles.
+int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
+bool WildcardMatch(const std::string& pattern, const std::string& name);  // case-insensitive
+
+// Text files: lines ended by CR LF, LF or CR; a Ctrl-Z byte (26) ends the file.
+struct TextReader {
+  DosFile file;
+  std::vector<uint8_t> buffer;
+  size_t pos = 0;
+  bool atEnd = false;
+};
+int OpenTextFile(Host& host, const std::string& dosName, TextReader& reader);
+// Reads one line, cut to maxLength bytes (the rest of a longer line is skipped).
+// Returns false at the end of the file (no line read).
+bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxLength);
+void CloseTextFile(Host& host, TextReader& reader);

@@ -1,0 +1,28 @@
+// The headless backend: a key script, a fixed clock, and EndProgram unwinding to the test.
+#pragma once
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "platform/host.h"
+
+// Thrown (test code only) when the program ends.
+struct ProgramEnded {
+  int code;
+};
+// Thrown when the program waits for a key that the script does not hold.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct HeadlessBackend {
+  std::deque<KeyStroke> keys;
+  ClockReading now;
+  int bells = 0;
+  int idleProbes = 0;  // consecutive probes that found no key
+  int maxIdleProbes = 10000;
+};
+
+// Connects host to the headless backend.
+void AttachHeadless(Host& host, HeadlessBackend& backend);
+void QueueKeys(HeadlessBackend& backend, const std::vector<KeyStroke>& keys);

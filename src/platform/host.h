@@ -1,0 +1,96 @@
+// The host layer: the only code that knows whether a terminal or a test script sits on the other
+// side. Everything above it draws into the 80x25 cells, takes PC keystrokes and uses DOS-style
+// files through these functions.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+struct Cell {
+  uint8_t ch = ' ';     // CP437 character byte
+  uint8_t attr = 0x07;  // PC attribute byte
+};
+
+// Positions are 1-based, as everywhere in the program: cell[row - 1][col - 1].
+struct ScreenCells {
+  Cell cell[kScreenRows][kScreenColumns];
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  bool cursorVisible = true;
+  bool changed = true;  // set by every writer; the backend clears it when it has presented
+};
+
+// A BIOS keystroke: character code and scan code; ch == 0 marks an extended key.
+struct KeyStroke {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+};
+
+struct ClockReading {
+  int year = 1987, month = 5, day = 1;  // year with century
+  int hour = 0, minute = 0, second = 0;
+};
+
+// Test-only fault injection: the Nth operation of a kind fails with the chosen result code.
+enum class FaultKind { Create, Write, Rename, Delete, Count };
+struct FaultPlan {
+  int failAt[static_cast<int>(FaultKind::Count)] = {0, 0, 0, 0};  // 0 = never
+  int code[static_cast<int>(FaultKind::Count)] = {0, 0, 0, 0};
+  int seen[static_cast<int>(FaultKind::Count)] = {0, 0, 0, 0};
+};
+
+// What a listing of one directory learnt: folded (lower-case) name -> name on disk.
+struct DirectoryListing {
+  long long mtimeNs = -1;
+  std::unordered_map<std::string, std::string> byFoldedName;
+};
+
+// A backend is a plain record of functions over its own context.
+struct Backend {
+  void* context = nullptr;
+  // Brings the real screen up to date with the cells (terminal); nothing in tests.
+  void (*present)(void* context, ScreenCells& screen) = nullptr;
+  // True when a keystroke is waiting. With none waiting the backend may wait up to waitMs for one.
+  bool (*keyWaiting)(void* context, int waitMs) = nullptr;
+  // Takes the next keystroke, waiting as long as it takes.
+  KeyStroke (*takeKey)(void* context) = nullptr;
+  void (*bell)(void* context) = nullptr;
+  ClockReading (*clock)(void* context) = nullptr;
+  // Ends the program. showScreen: leave the last screen's text readable after the end.
+  [[noreturn]] void (*end)(void* context, int code, bool showScreen) = nullptr;
+};
+
+struct Host {
+  Backend backend;
+  ScreenCells screen;
+  // Editor memory budget in bytes ("free memory"); tests set a small one.
+  long long memoryBudget = 64ll * 1024 * 1024;
+  long long memoryInUse = 0;
+  FaultPlan faults;
+  std::unordered_map<std::string, DirectoryListing> listings;  // keyed by host directory path
+  int pendingIoResult = 0;  // result code of the last tolerant file operation (IOResult)
+};
+
+// --- screen and keys --------------------------------------------------------------------------
+// Marks the cells changed after a direct write into host.screen.
+void MarkScreenChanged(Host& host);
+// Presents the cells when changed, then asks the backend whether a key waits (it waits briefly
+// when none does, so that polling loops never spin).
+bool HostKeyWaiting(Host& host);
+// Presents the cells, then waits for and takes one keystroke.
+KeyStroke HostTakeKey(Host& host);
+void HostBell(Host& host);
+ClockReading HostClock(Host& host);
+
+// --- memory budget ----------------------------------------------------------------------------
+long long HostFreeMemory(const Host& host);
+void HostNoteAllocation(Host& host, long long bytes);  // negative when released
+
+// --- program end ------------------------------------------------------------------------------
+// The single way the program ends. The terminal backend restores the terminal and exits; the
+// headless backend unwinds to the test runner.
+[[noreturn]] void EndProgram(Host& host, int code, bool showScreen = true);

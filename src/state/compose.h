@@ -1,0 +1,4 @@
+// Saving composed messages.
+#pragma once
+
+struct ComposeState {};

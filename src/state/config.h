@@ -1,0 +1,33 @@
+// Configuration settings and the area table.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Read once at start-up; MailDirectory is overwritten by every area change.
+struct ConfigSettings {
+  std::string UserName;       // at most 36, case kept
+  std::string MailDirectory;  // at most 40; ends with its separator, empty = current directory
+  int16_t PointNet = 9999;
+  int16_t PointNode = 1;
+  int16_t BossNet = 0;
+  int16_t BossNode = 0;
+  std::string Expert;      // at most 40
+  bool ExpertMode = false;  // Expert == "ON"
+  std::string NodeSearch;  // at most 40
+  bool NodelistEnabled = false;  // NodeSearch not empty; cleared when the number index is missing
+  int16_t RightMargin = 78;
+};
+
+constexpr int kAreaTableSize = 30;
+
+struct AreaEntry {
+  std::string Name;       // at most 64; empty = not listed
+  std::string Directory;  // at most 64; ends with its separator, empty = current directory
+};
+
+struct ConfigState {
+  ConfigSettings settings;
+  AreaEntry AreaTable[kAreaTableSize];
+  int16_t AreaCount = 0;    // 0..29 lines taken from the area file
+  int16_t CurrentArea = 0;  // 0..AreaCount
+};

@@ -1,0 +1,4 @@
+// Reader console (screen cursor, intensities, typed-line input).
+#pragma once
+
+struct ConsoleState {};

@@ -1,0 +1,48 @@
+// Stored message buffers and the numbering state of the current area.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int kHeaderSize = 190;
+constexpr int kMessageTextSize = 8192;
+
+// Offsets of the stored 190-byte header; numbers are little-endian 16-bit.
+enum HeaderOffset : int {
+  kHdrFromName = 0,    // 36
+  kHdrToName = 36,     // 36
+  kHdrSubject = 72,    // 72
+  kHdrDateTime = 144,  // 20
+  kHdrTimesRead = 164,
+  kHdrDestNode = 166,
+  kHdrOrigNode = 168,
+  kHdrCost = 170,
+  kHdrOrigNet = 172,
+  kHdrDestNet = 174,
+  kHdrReplyTo = 184,
+  kHdrAttributes = 186,
+  kHdrNextReply = 188,
+};
+
+// Decoded working copy of the current message's addressing.
+struct MessageFields {
+  std::string FromName;  // at most 36
+  std::string ToName;    // at most 36
+  std::string Subject;   // at most 72
+  int16_t OrigNet = 0, OrigNode = 0, FromPoint = 0;
+  int16_t DestNet = 0, DestNode = 0, ToPoint = 0;
+  int16_t TimesRead = 0;
+};
+
+struct MsgbaseState {
+  uint8_t MessageHeader[kHeaderSize] = {};
+  // Indexed 1..8192 in the algorithms: MessageText[p - 1]. Always ends with at least one NUL.
+  uint8_t MessageText[kMessageTextSize] = {};
+  MessageFields Fields;
+
+  int16_t MessageCount = 0;
+  int16_t LowMessage = 0;
+  int16_t HighMessage = 0;
+  int16_t LastRead = 0;
+  int16_t CurrentMessage = 0;  // need not exist as a file
+  bool MovedForward = true;
+};

@@ -1,0 +1,4 @@
+// Keyed index files and the nodelist lookup.
+#pragma once
+
+struct NodelistState {};

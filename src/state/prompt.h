@@ -1,0 +1,4 @@
+// Editor console: prompt line, error display, type-ahead queue.
+#pragma once
+
+struct EditorConsoleState {};

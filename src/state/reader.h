@@ -1,0 +1,4 @@
+// Message display and composing state.
+#pragma once
+
+struct ReaderState {};

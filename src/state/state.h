@@ -1,0 +1,27 @@
+// The whole program-wide state. A test makes a fresh one; nothing else holds program state.
+#pragma once
+#include "platform/host.h"
+#include "state/app.h"
+#include "state/compose.h"
+#include "state/config.h"
+#include "state/console.h"
+#include "state/editor.h"
+#include "state/msgbase.h"
+#include "state/nodelist.h"
+#include "state/prompt.h"
+#include "state/reader.h"
+#include "state/util.h"
+
+struct State {
+  Host* host = nullptr;
+  AppState app;
+  ConsoleState console;
+  EditorConsoleState editorConsole;
+  ConfigState config;
+  MsgbaseState msgbase;
+  ReaderState reader;
+  ComposeState compose;
+  EditorState editor;
+  NodelistState nodelist;
+  UtilState util;
+};

@@ -1,0 +1,4 @@
+// Utilities: the directory search buffer.
+#pragma once
+
+struct UtilState {};
