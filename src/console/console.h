@@ -7,6 +7,7 @@
 #include "state/state.h"
 
 constexpr uint8_t kLowIntensity = 0x07;
+constexpr uint8_t kHighIntensity = 0x0E;  // yellow: the terminal is a colour screen
 
 void ConsoleGotoXY(State& state, int column, int row);  // outside the screen: ignored
 int ConsoleColumn(const State& state);
@@ -31,6 +32,7 @@ uint8_t ReadConsoleKey(State& state);
 // Reads a typed line at the cursor with echo; the result is cut to maxLength.
 std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd = true);
 
-// The I/O error report: line end, "I/O error ", the code in two hex digits, the location text,
-// line end, "Program aborted", line end; exit code 1.
+// The I/O error report: line end, "I/O error ", the code in two hex digits, " at " and the
+// location text (a short name of the operation, e.g. "ReadMessage"), line end, "Program aborted",
+// line end; exit code 1.
 [[noreturn]] void IOErrorReport(State& state, int code, const std::string& location);

@@ -21,6 +21,7 @@ enum : int {
   kFileTooManyOpen = 0xF3,
   kFileCloseFailed = 0xFF,
   kNoMoreFiles = 18,  // directory search ended
+  kFileAccessDenied = 5,  // delete or rename refused (permissions, target exists)
 };
 
 struct DosFile {
@@ -55,10 +56,18 @@ int CloseFile(Host& host, DosFile& file);          // kFileCloseFailed
 int DeleteFile(Host& host, const std::string& dosName);
 int RenameFile(Host& host, const std::string& fromDosName, const std::string& toDosName);
 // Replaces a whole file: written to a temporary file in the same directory and renamed over the
-// old one, so a crash or full disk never leaves a half-written file.
+// old one, so a crash or full disk never leaves a half-written file. An existing file keeps its
+// spelling and permissions; one that cannot be written is refused (kFileDirectoryFull), as a
+// create over it would be.
 int ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size);
 bool DirectoryExists(Host& host, const std::string& dosName);
 bool FileExists(Host& host, const std::string& dosName);
+
+// Test-only: makes the nth operation of a kind (counted from now) fail with result code `code`.
+// Create counts CreateFile, CreateNewFile and the temporary file of ReplaceFileAtomically; Write
+// counts WriteFileBytes and the write of ReplaceFileAtomically; Rename counts RenameFile and the
+// rename of ReplaceFileAtomically; Delete counts DeleteFile. n = 0 disarms.
+void ArmFault(Host& host, FaultKind kind, int n, int code);
 
 // The DOS error code of the last failed operating-system call (2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, ...), for the editor's file commands that show it.
@@ -72,7 +81,9 @@ struct DirEntry {
   uint8_t attributes = 0;
 };
 // pattern: a directory text followed by a wildcard name ("MAIL\\*.MSG"). Returns kFileOk with the
-// matching entries (directories included, flagged 10h), or kFileNotFound / kNoMoreFiles.
+// matching entries sorted by name (directories included, flagged 10h; names starting with '.' are
+// hidden, 02h; "." and ".." are left out), kNoMoreFiles when nothing matches, or kFileNotFound
+// when the directory does not exist (LastSystemErrorCode then gives 3, path not found).
 int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
 bool WildcardMatch(const std::string& pattern, const std::string& name);  // case-insensitive
 

@@ -21,6 +21,10 @@ struct HeadlessBackend {
   int bells = 0;
   int idleProbes = 0;  // consecutive probes that found no key
   int maxIdleProbes = 10000;
+  // Probes that do not wait (busy loops that watch for a key while they work) get a far larger
+  // allowance, so a long search passes while a loop that never ends still fails.
+  long long busyProbes = 0;
+  long long maxBusyProbes = 10000000;
 };
 
 // Connects host to the headless backend.

@@ -44,9 +44,13 @@ struct FaultPlan {
 };
 
 // What a listing of one directory learnt: folded (lower-case) name -> name on disk.
+// A listing is trusted while the directory keeps its identity and modification time, and once it
+// was taken clearly after that time (a change in the same timestamp tick would not move it).
 struct DirectoryListing {
   long long mtimeNs = -1;
   std::unordered_map<std::string, std::string> byFoldedName;
+  long long listedAtNs = 0;  // wall-clock time when the listing started
+  unsigned long long device = 0, inode = 0;
 };
 
 // A backend is a plain record of functions over its own context.
@@ -73,6 +77,9 @@ struct Host {
   FaultPlan faults;
   std::unordered_map<std::string, DirectoryListing> listings;  // keyed by host directory path
   int pendingIoResult = 0;  // result code of the last tolerant file operation (IOResult)
+  int lastSystemError = 0;  // DOS-style code of the last failed system call (LastSystemErrorCode)
+  // DOS directory text (separators turned to '/') -> the host directory it resolved to.
+  std::unordered_map<std::string, std::string> resolvedDirectories;
 };
 
 // --- screen and keys --------------------------------------------------------------------------
@@ -81,6 +88,9 @@ void MarkScreenChanged(Host& host);
 // Presents the cells when changed, then asks the backend whether a key waits (it waits briefly
 // when none does, so that polling loops never spin).
 bool HostKeyWaiting(Host& host);
+// Asks without waiting and without presenting: for loops that watch for a key while they work
+// (drawing, searching), which must not slow down.
+bool HostKeyWaitingNow(Host& host);
 // Presents the cells, then waits for and takes one keystroke.
 KeyStroke HostTakeKey(Host& host);
 void HostBell(Host& host);

@@ -1,7 +1,8 @@
 // One key-name notation for scripts, test messages and the terminal tests:
 // plain text types itself, ^K is Ctrl-K, <Enter> <Esc> <Tab> <BS> <Left> <Right> <Up> <Down>
 // <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>..<F10> <C-Left> <C-Right> <A-X> (Alt-letter), <^>
-// for a literal caret, <lt> for a literal '<'.
+// for a literal caret, <lt> for a literal '<', <Break> for Ctrl-Break (both codes 0), <#130> for a
+// character code with scan code 0 (bytes 128..255), <#0,160> for any character and scan code pair.
 #pragma once
 #include <string>
 #include <vector>

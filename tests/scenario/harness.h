@@ -13,6 +13,7 @@ struct Scenario {
   Host host;
   HeadlessBackend backend;
   std::unique_ptr<State> state;
+  std::string home;  // the current directory before the scenario, restored at its end
 
   Scenario();   // temp dir + chdir, headless host, fresh State, clock fixed at 5 May 1987 09:05:03
   ~Scenario();  // chdir back, remove the directory

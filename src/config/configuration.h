@@ -1,0 +1,20 @@
+// The configuration file: keyword lines that set ConfigSettings.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "state/state.h"
+
+// Resets every setting to its default, then reads the file. A file that cannot be opened ends the
+// program with exit code 3 after a one-line notice.
+void ReadConfiguration(State& state, const std::string& fileName);
+
+// Finds keyword in line and stores the text after it (one separator character skipped, leading
+// blanks removed, cut to maxLength) in setting; an absent keyword leaves setting alone. The line is
+// turned into capitals in place first, unless the keyword is "POINT USERNAME" or "BANNER".
+void ExtractTextValue(const std::string& keyword, std::string& line, std::string& setting,
+                      size_t maxLength = 40);
+// The same for a number: decimal with an optional '-', or '$' and hex digits, read up to the first
+// other character. An empty value or one outside the 16-bit range leaves setting alone.
+void ExtractNumberValue(const std::string& keyword, std::string& line, int16_t& setting);

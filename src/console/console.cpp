@@ -1,0 +1,201 @@
+#include "console/console.h"
+
+#include <cstdio>
+
+namespace {
+
+ScreenCells& Screen(State& state) { return state.host->screen; }
+
+void BlankCells(State& state, int row, int fromColumn) {
+  Cell* cells = Screen(state).cell[row - 1];
+  for (int column = fromColumn; column <= kScreenColumns; ++column)
+    cells[column - 1] = Cell{' ', state.console.attribute};
+}
+
+void ScrollUp(State& state) {
+  ScreenCells& screen = Screen(state);
+  for (int row = 1; row < kScreenRows; ++row)
+    for (int column = 0; column < kScreenColumns; ++column)
+      screen.cell[row - 1][column] = screen.cell[row][column];
+  BlankCells(state, kScreenRows, 1);
+}
+
+void NextRow(State& state) {
+  ScreenCells& screen = Screen(state);
+  if (screen.cursorRow >= kScreenRows) {
+    ScrollUp(state);
+    screen.cursorRow = kScreenRows;
+  } else {
+    ++screen.cursorRow;
+  }
+}
+
+// One byte without marking the screen changed; the public writers mark once per call.
+void PutByte(State& state, uint8_t ch) {
+  ScreenCells& screen = Screen(state);
+  switch (ch) {
+    case 7:
+      HostBell(*state.host);
+      return;
+    case 8:
+      if (screen.cursorColumn > 1) --screen.cursorColumn;
+      return;
+    case 10:
+      NextRow(state);
+      return;
+    case 13:
+      screen.cursorColumn = 1;
+      return;
+    default:
+      screen.cell[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{ch, state.console.attribute};
+      if (++screen.cursorColumn > kScreenColumns) {
+        screen.cursorColumn = 1;
+        NextRow(state);
+      }
+  }
+}
+
+// Cursor back, a blank, cursor back: how typed characters are taken off the screen.
+void EraseTyped(State& state, std::string& typed, size_t count) {
+  for (; count > 0 && !typed.empty(); --count) {
+    typed.pop_back();
+    ConsoleWrite(state, "\b \b");
+  }
+}
+
+void TypeChar(State& state, std::string& typed, uint8_t ch) {
+  if (typed.size() >= static_cast<size_t>(kConsoleLineCapacity)) return;
+  typed.push_back(static_cast<char>(ch));
+  ConsoleWriteChar(state, ch);
+}
+
+// Ctrl-D and Ctrl-R: characters of the previous line from the current position on.
+void RecallFromLastLine(State& state, std::string& typed, size_t count) {
+  const std::string& last = state.console.lastLine;
+  for (; count > 0 && typed.size() < last.size(); --count)
+    TypeChar(state, typed, static_cast<uint8_t>(last[typed.size()]));
+}
+
+}  // namespace
+
+void ConsoleGotoXY(State& state, int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  Screen(state).cursorColumn = column;
+  Screen(state).cursorRow = row;
+  MarkScreenChanged(*state.host);
+}
+
+int ConsoleColumn(const State& state) { return state.host->screen.cursorColumn; }
+int ConsoleRow(const State& state) { return state.host->screen.cursorRow; }
+
+void ConsoleClearEol(State& state) {
+  BlankCells(state, Screen(state).cursorRow, Screen(state).cursorColumn);
+  MarkScreenChanged(*state.host);
+}
+
+void ConsoleClearScreen(State& state) {
+  for (int row = 1; row <= kScreenRows; ++row) BlankCells(state, row, 1);
+  Screen(state).cursorColumn = 1;
+  Screen(state).cursorRow = 1;
+  MarkScreenChanged(*state.host);
+}
+
+void ConsoleClearRow(State& state, int row) {
+  ConsoleGotoXY(state, 1, row);
+  ConsoleClearEol(state);
+}
+
+void ConsoleLowIntensity(State& state) { state.console.attribute = kLowIntensity; }
+void ConsoleHighIntensity(State& state) { state.console.attribute = kHighIntensity; }
+uint8_t ConsoleAttribute(const State& state) { return state.console.attribute; }
+
+void ConsoleWrite(State& state, const std::string& bytes) {
+  for (char ch : bytes) PutByte(state, static_cast<uint8_t>(ch));
+  MarkScreenChanged(*state.host);
+}
+
+void ConsoleWriteChar(State& state, uint8_t ch) {
+  PutByte(state, ch);
+  MarkScreenChanged(*state.host);
+}
+
+void ConsoleWriteNumber(State& state, long value) { ConsoleWrite(state, std::to_string(value)); }
+
+void ConsoleLineEnd(State& state) { ConsoleWrite(state, "\r\n"); }
+
+void ConsoleWriteLine(State& state, const std::string& bytes) {
+  ConsoleWrite(state, bytes);
+  ConsoleLineEnd(state);
+}
+
+namespace {
+
+struct CommandKeyMapping {
+  uint8_t scan;
+  uint8_t command;
+};
+constexpr CommandKeyMapping kCommandKeys[] = {
+    {0x4B, 'P'},  // Left
+    {0x4D, 'N'},  // Right
+    {0x49, 'U'},  // PgUp
+    {0x51, 'D'},  // PgDn
+    {0x47, 'H'},  // Home
+};
+
+}  // namespace
+
+uint8_t ReadCommandKey(State& state) {
+  HostKeyWaiting(*state.host);  // a probe whose answer is not needed: the take below waits anyway
+  KeyStroke key = HostTakeKey(*state.host);
+  if (key.ch != 0) return key.ch;
+  for (const CommandKeyMapping& mapping : kCommandKeys)
+    if (mapping.scan == key.scan) return mapping.command;
+  return 0;
+}
+
+uint8_t ReadConsoleKey(State& state) {
+  if (state.console.pendingScan != 0) {
+    uint8_t scan = state.console.pendingScan;
+    state.console.pendingScan = 0;
+    return scan;
+  }
+  KeyStroke key = HostTakeKey(*state.host);
+  if (key.ch != 0) return key.ch;
+  if (key.scan == 0) return 3;  // Ctrl-Break
+  state.console.pendingScan = key.scan;
+  return 27;
+}
+
+std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd) {
+  std::string typed;
+  for (;;) {
+    uint8_t ch = ReadConsoleKey(state);
+    if (ch == 13) break;
+    if (ch == 8 || ch == 127) {
+      EraseTyped(state, typed, 1);
+    } else if (ch == 24 || ch == 27) {
+      EraseTyped(state, typed, typed.size());
+    } else if (ch == 4) {
+      RecallFromLastLine(state, typed, 1);
+    } else if (ch == 18) {
+      RecallFromLastLine(state, typed, kConsoleLineCapacity);
+    } else if (ch >= 32) {
+      TypeChar(state, typed, ch);
+    }
+  }
+  state.console.lastLine = typed;
+  if (consumeLineEnd) ConsoleLineEnd(state);
+  if (maxLength < 0) maxLength = 0;
+  if (typed.size() > static_cast<size_t>(maxLength)) typed.resize(maxLength);
+  return typed;
+}
+
+void IOErrorReport(State& state, int code, const std::string& location) {
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(code) & 0xFF);
+  ConsoleLineEnd(state);
+  ConsoleWrite(state, std::string("I/O error ") + hex + " at " + location);
+  ConsoleLineEnd(state);
+  ConsoleWriteLine(state, "Program aborted");
+  EndProgram(*state.host, 1);
+}

@@ -1,0 +1,663 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// --- result and error codes -------------------------------------------------------------------
+
+// DOS error codes kept for LastSystemErrorCode.
+enum : int {
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpen = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosGeneralFailure = 31,
+  kDosDiskFull = 39,
+  kDosFileExists = 80,
+};
+
+int DosCodeOfErrno(int error) {
+  switch (error) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return kDosTooManyOpen;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+    case ENOTEMPTY: return kDosAccessDenied;
+    case EBADF: return kDosInvalidHandle;
+    case ENOSPC:
+    case EDQUOT: return kDosDiskFull;
+    case EEXIST: return kDosFileExists;
+    default: return kDosGeneralFailure;
+  }
+}
+
+// The DOS code that goes with an injected result code.
+int DosCodeOfResult(int result) {
+  switch (result) {
+    case kFileNotFound: return kDosFileNotFound;
+    case kFileTooManyOpen: return kDosTooManyOpen;
+    case kFileDiskWriteError: return kDosDiskFull;
+    case kFileCloseFailed: return kDosInvalidHandle;
+    default: return kDosAccessDenied;
+  }
+}
+
+void NoteErrno(Host& host, int error) { host.lastSystemError = DosCodeOfErrno(error); }
+
+bool TooManyOpen(int error) { return error == EMFILE || error == ENFILE; }
+
+// Test-only fault injection: true when this operation is the armed one.
+bool FaultFires(Host& host, FaultKind kind, int* code) {
+  const int k = static_cast<int>(kind);
+  ++host.faults.seen[k];
+  if (host.faults.failAt[k] == 0 || host.faults.seen[k] != host.faults.failAt[k]) return false;
+  *code = host.faults.code[k];
+  host.lastSystemError = DosCodeOfResult(*code);
+  return true;
+}
+
+// --- names ------------------------------------------------------------------------------------
+
+char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Folded(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = FoldChar(c);
+  return folded;
+}
+
+std::string WithSlashes(const std::string& dosName) {
+  std::string path = dosName;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// A path with '/' separators split into its directory text (ending with '/', or empty) and its name.
+std::string DirPartOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+std::string LeafOf(const std::string& path) { return path.substr(DirPartOf(path).size()); }
+
+// "" stands for the current directory in joined names; system calls need ".".
+const char* DirForSystem(const std::string& hostDir) { return hostDir.empty() ? "." : hostDir.c_str(); }
+
+long long NanosOf(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000ll + t.tv_nsec; }
+
+long long NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return NanosOf(now);
+}
+
+// --- directory listings -----------------------------------------------------------------------
+
+// A change made in the same timestamp tick as the listing leaves the mtime unchanged, so a listing
+// is only trusted once it started clearly after the directory's mtime. File systems with whole
+// second timestamps get a wider margin.
+bool ListingSettled(const DirectoryListing& listing) {
+  const long long margin = (listing.mtimeNs % 1000000000ll == 0) ? 2000000000ll : 20000000ll;
+  return listing.listedAtNs - listing.mtimeNs > margin;
+}
+
+bool ListingCurrent(const DirectoryListing& listing, const struct stat& dirStat) {
+  return listing.mtimeNs == NanosOf(dirStat.st_mtim) && listing.inode == dirStat.st_ino &&
+         listing.device == dirStat.st_dev && ListingSettled(listing);
+}
+
+// The listing of an existing directory, taken again unless the cached one is still current.
+// Returns nullptr when the directory cannot be read.
+const DirectoryListing* ListingOf(Host& host, const std::string& hostDir, const struct stat& dirStat) {
+  auto found = host.listings.find(hostDir);
+  if (found != host.listings.end() && ListingCurrent(found->second, dirStat)) return &found->second;
+
+  DirectoryListing listing;
+  listing.listedAtNs = NowNs();
+  listing.mtimeNs = NanosOf(dirStat.st_mtim);
+  listing.inode = dirStat.st_ino;
+  listing.device = dirStat.st_dev;
+  DIR* dir = opendir(DirForSystem(hostDir));
+  if (!dir) {
+    host.listings.erase(hostDir);
+    return nullptr;
+  }
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    auto [slot, inserted] = listing.byFoldedName.emplace(Folded(name), name);
+    // Several spellings of one name: keep a fixed choice, whatever order readdir gives.
+    if (!inserted && name < slot->second) slot->second = name;
+  }
+  closedir(dir);
+  DirectoryListing& stored = host.listings[hostDir];
+  stored = std::move(listing);
+  return &stored;
+}
+
+enum class Presence { Exists, Missing, Unknown };
+
+// The on-disk spelling of `name` in an existing directory: the exact name when it exists, else a
+// case-insensitive match, else the name as given.
+std::string MatchInDirectory(Host& host, const std::string& hostDir, const struct stat& dirStat,
+                             const std::string& name, Presence* presence) {
+  *presence = Presence::Unknown;
+  const DirectoryListing* listing = ListingOf(host, hostDir, dirStat);
+  if (!listing) return name;
+  auto found = listing->byFoldedName.find(Folded(name));
+  if (found == listing->byFoldedName.end()) {
+    *presence = Presence::Missing;
+    return name;
+  }
+  *presence = Presence::Exists;
+  if (found->second == name) return name;
+  // Another spelling is listed; the exact one may exist beside it.
+  struct stat exact {};
+  if (stat((hostDir + name).c_str(), &exact) == 0) return name;
+  return found->second;
+}
+
+// Resolves a directory text that ends with '/' (or is empty) component by component.
+std::string ResolveDirectoryUncached(Host& host, const std::string& dirPart) {
+  std::string resolved = (!dirPart.empty() && dirPart[0] == '/') ? "/" : "";
+  size_t start = 0;
+  while (start < dirPart.size()) {
+    size_t slash = dirPart.find('/', start);
+    std::string component = dirPart.substr(start, slash - start);
+    start = slash + 1;
+    if (component.empty()) continue;
+    if (component != "." && component != "..") {
+      struct stat st {};
+      if (stat((resolved + component).c_str(), &st) != 0) {
+        struct stat dirStat {};
+        if (stat(DirForSystem(resolved), &dirStat) == 0 && S_ISDIR(dirStat.st_mode)) {
+          Presence presence;
+          component = MatchInDirectory(host, resolved, dirStat, component, &presence);
+        }
+      }
+    }
+    resolved += component + "/";
+  }
+  return resolved;
+}
+
+// The host directory for a directory text ending with '/' (or empty); *dirStat receives its stat
+// and the result tells whether it exists as a directory. The stat that validates a remembered
+// resolution is the same one that checks the listing, so a probe costs one system call.
+bool ResolveDirectory(Host& host, const std::string& dirPart, std::string& hostDir, struct stat* dirStat) {
+  auto cached = host.resolvedDirectories.find(dirPart);
+  if (cached != host.resolvedDirectories.end()) {
+    if (stat(DirForSystem(cached->second), dirStat) == 0 && S_ISDIR(dirStat->st_mode)) {
+      hostDir = cached->second;
+      return true;
+    }
+    host.resolvedDirectories.erase(cached);
+  }
+  hostDir = ResolveDirectoryUncached(host, dirPart);
+  if (stat(DirForSystem(hostDir), dirStat) != 0 || !S_ISDIR(dirStat->st_mode)) return false;
+  host.resolvedDirectories[dirPart] = hostDir;
+  return true;
+}
+
+struct Resolved {
+  std::string path;
+  std::string hostDir;
+  bool dirExists = false;
+  Presence presence = Presence::Unknown;
+};
+
+Resolved ResolveDetailed(Host& host, const std::string& dosName) {
+  const std::string path = WithSlashes(dosName);
+  const std::string dirPart = DirPartOf(path);
+  const std::string leaf = LeafOf(path);
+  Resolved result;
+  struct stat dirStat {};
+  result.dirExists = ResolveDirectory(host, dirPart, result.hostDir, &dirStat);
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    result.path = result.hostDir + leaf;
+    return result;
+  }
+  if (!result.dirExists) {
+    result.path = result.hostDir + leaf;
+    result.presence = Presence::Missing;
+    return result;
+  }
+  result.path = result.hostDir + MatchInDirectory(host, result.hostDir, dirStat, leaf, &result.presence);
+  return result;
+}
+
+// The DOS code for a name that could not be opened: path not found when its directory is missing.
+void NoteOpenFailure(Host& host, const Resolved& resolved, int error) {
+  if (error == ENOENT && !resolved.dirExists)
+    host.lastSystemError = kDosPathNotFound;
+  else
+    NoteErrno(host, error);
+}
+
+// True when the listing already tells that the name does not exist; no system call is needed.
+bool KnownMissing(Host& host, const Resolved& resolved) {
+  if (resolved.presence != Presence::Missing) return false;
+  host.lastSystemError = resolved.dirExists ? kDosFileNotFound : kDosPathNotFound;
+  return true;
+}
+
+int OpenResolved(Host& host, const Resolved& resolved, int flags, DosFile& file, int createFailure) {
+  const int fd = open(resolved.path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    NoteOpenFailure(host, resolved, error);
+    return TooManyOpen(error) ? kFileTooManyOpen : createFailure;
+  }
+  file.fd = fd;
+  file.hostPath = resolved.path;
+  return kFileOk;
+}
+
+int CreateWithFlags(Host& host, const std::string& dosName, DosFile& file, int flags, bool* existed) {
+  if (existed) *existed = false;
+  int injected = 0;
+  if (FaultFires(host, FaultKind::Create, &injected)) return injected;
+  const Resolved resolved = ResolveDetailed(host, dosName);
+  const int result = OpenResolved(host, resolved, O_RDWR | O_CREAT | flags, file, kFileDirectoryFull);
+  if (result != kFileOk && existed && host.lastSystemError == kDosFileExists) *existed = true;
+  return result;
+}
+
+int WriteAll(int fd, const void* buffer, size_t size, int* error) {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? errno : ENOSPC;
+      return kFileDiskWriteError;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return kFileOk;
+}
+
+// Makes a rename in a directory durable; failures here cannot undo the rename, so they are ignored.
+void SyncDirectory(const std::string& hostDir) {
+  const int fd = open(DirForSystem(hostDir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+uint8_t AttributesOf(const std::string& hostDir, const std::string& name, const struct stat& st) {
+  uint8_t attributes = 0;
+  if (S_ISDIR(st.st_mode)) {
+    attributes |= 0x10;
+  } else {
+    attributes |= 0x20;
+    if (faccessat(AT_FDCWD, (hostDir + name).c_str(), W_OK, AT_EACCESS) != 0) attributes |= 0x01;
+  }
+  if (!name.empty() && name[0] == '.') attributes |= 0x02;
+  return attributes;
+}
+
+}  // namespace
+
+// --- public operations ------------------------------------------------------------------------
+
+void ArmFault(Host& host, FaultKind kind, int n, int code) {
+  const int k = static_cast<int>(kind);
+  host.faults.failAt[k] = n;
+  host.faults.code[k] = code;
+  host.faults.seen[k] = 0;
+}
+
+std::string ResolvePath(Host& host, const std::string& dosName) { return ResolveDetailed(host, dosName).path; }
+
+int OpenExistingFile(Host& host, const std::string& dosName, DosFile& file) {
+  const Resolved resolved = ResolveDetailed(host, dosName);
+  if (KnownMissing(host, resolved)) return kFileNotFound;
+  return OpenResolved(host, resolved, O_RDWR, file, kFileNotFound);
+}
+
+int CreateFile(Host& host, const std::string& dosName, DosFile& file) {
+  return CreateWithFlags(host, dosName, file, O_TRUNC, nullptr);
+}
+
+int CreateNewFile(Host& host, const std::string& dosName, DosFile& file, bool* existed) {
+  return CreateWithFlags(host, dosName, file, O_EXCL, existed);
+}
+
+int ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got) {
+  *got = 0;
+  if (!file.isOpen()) return kFileNotOpenInput;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (*got < want) {
+    const ssize_t n = read(file.fd, bytes + *got, want - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      NoteErrno(host, error);
+      return error == EBADF ? kFileNotOpenInput : kFileReadPastEnd;
+    }
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return kFileOk;
+}
+
+int ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want) {
+  size_t got = 0;
+  const int result = ReadFileBytes(host, file, buffer, want, &got);
+  if (result != kFileOk) return result;
+  return got == want ? kFileOk : kFileReadPastEnd;
+}
+
+int WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size) {
+  if (!file.isOpen()) return kFileNotOpenOutput;
+  int injected = 0;
+  if (FaultFires(host, FaultKind::Write, &injected)) return injected;
+  int error = 0;
+  const int result = WriteAll(file.fd, buffer, size, &error);
+  if (result != kFileOk) {
+    NoteErrno(host, error);
+    if (error == EBADF) return kFileNotOpenOutput;
+  }
+  return result;
+}
+
+int SeekFile(Host& host, DosFile& file, long long offset) {
+  if (!file.isOpen()) return kFileNotOpen;
+  if (offset < 0 || lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    NoteErrno(host, offset < 0 ? EINVAL : errno);
+    return kFileReadPastEnd;
+  }
+  return kFileOk;
+}
+
+int SeekFileEnd(Host& host, DosFile& file) {
+  if (!file.isOpen()) return kFileNotOpen;
+  if (lseek(file.fd, 0, SEEK_END) < 0) {
+    NoteErrno(host, errno);
+    return kFileNotOpen;
+  }
+  return kFileOk;
+}
+
+long long FileSizeOf(Host&, DosFile& file) {
+  struct stat st {};
+  if (!file.isOpen() || fstat(file.fd, &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+int CloseFile(Host& host, DosFile& file) {
+  if (!file.isOpen()) return kFileNotOpen;
+  const int fd = file.fd;
+  file.fd = -1;
+  // After close(2) fails the descriptor is gone anyway (Linux); retrying could close another file.
+  if (close(fd) != 0 && errno != EINTR) {
+    NoteErrno(host, errno);
+    return kFileCloseFailed;
+  }
+  return kFileOk;
+}
+
+int DeleteFile(Host& host, const std::string& dosName) {
+  int injected = 0;
+  if (FaultFires(host, FaultKind::Delete, &injected)) return injected;
+  const Resolved resolved = ResolveDetailed(host, dosName);
+  if (KnownMissing(host, resolved)) return kFileNotFound;
+  if (unlink(resolved.path.c_str()) != 0) {
+    const int error = errno;
+    NoteOpenFailure(host, resolved, error);
+    return error == ENOENT || error == ENOTDIR ? kFileNotFound : kFileAccessDenied;
+  }
+  return kFileOk;
+}
+
+int RenameFile(Host& host, const std::string& fromDosName, const std::string& toDosName) {
+  int injected = 0;
+  if (FaultFires(host, FaultKind::Rename, &injected)) return injected;
+  const Resolved from = ResolveDetailed(host, fromDosName);
+  if (KnownMissing(host, from)) return kFileNotFound;
+  Resolved to = ResolveDetailed(host, toDosName);
+  // A new spelling of the same file ("1.msg" -> "1.MSG") takes the name exactly as given.
+  if (to.path == from.path) to.path = to.hostDir + LeafOf(WithSlashes(toDosName));
+  // DOS never renames over an existing file.
+  struct stat existing {};
+  if (to.path != from.path && stat(to.path.c_str(), &existing) == 0) {
+    host.lastSystemError = kDosAccessDenied;
+    return kFileAccessDenied;
+  }
+  if (rename(from.path.c_str(), to.path.c_str()) != 0) {
+    const int error = errno;
+    NoteOpenFailure(host, from, error);
+    return error == ENOENT ? kFileNotFound : kFileAccessDenied;
+  }
+  return kFileOk;
+}
+
+int ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size) {
+  int injected = 0;
+  if (FaultFires(host, FaultKind::Create, &injected)) return injected;
+  const Resolved target = ResolveDetailed(host, dosName);
+  const std::string hostDir = DirPartOf(target.path);
+
+  // The temporary file keeps the target's permissions, so a replace does not change who may write it.
+  mode_t mode = 0666;
+  struct stat targetStat {};
+  const bool targetExists = stat(target.path.c_str(), &targetStat) == 0;
+  if (targetExists) mode = targetStat.st_mode & 07777;
+  // DOS refuses to create over a read-only file; replacing it must not be a way around that.
+  if (targetExists && faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+    NoteErrno(host, errno);
+    return kFileDirectoryFull;
+  }
+
+  std::string tempPath;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".korvane-%ld-%d.tmp", static_cast<long>(getpid()), attempt);
+    tempPath = hostDir + suffix;
+    fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    NoteOpenFailure(host, target, error);
+    return TooManyOpen(error) ? kFileTooManyOpen : kFileDirectoryFull;
+  }
+  auto fail = [&](int result) {
+    close(fd);
+    unlink(tempPath.c_str());
+    return result;
+  };
+  if (targetExists && fchmod(fd, mode) != 0) {
+    NoteErrno(host, errno);
+    return fail(kFileDirectoryFull);
+  }
+  if (FaultFires(host, FaultKind::Write, &injected)) return fail(injected);
+  int error = 0;
+  if (WriteAll(fd, bytes, size, &error) != kFileOk || fsync(fd) != 0) {
+    NoteErrno(host, error ? error : errno);
+    return fail(kFileDiskWriteError);
+  }
+  if (close(fd) != 0) {
+    NoteErrno(host, errno);
+    unlink(tempPath.c_str());
+    return kFileCloseFailed;
+  }
+  if (FaultFires(host, FaultKind::Rename, &injected)) {
+    unlink(tempPath.c_str());
+    return injected;
+  }
+  if (rename(tempPath.c_str(), target.path.c_str()) != 0) {
+    NoteErrno(host, errno);
+    unlink(tempPath.c_str());
+    return kFileDirectoryFull;
+  }
+  SyncDirectory(hostDir);
+  return kFileOk;
+}
+
+bool DirectoryExists(Host& host, const std::string& dosName) {
+  struct stat st {};
+  return stat(DirForSystem(ResolvePath(host, dosName)), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(Host& host, const std::string& dosName) {
+  const Resolved resolved = ResolveDetailed(host, dosName);
+  if (resolved.presence == Presence::Missing) return false;
+  struct stat st {};
+  return stat(resolved.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int LastSystemErrorCode(const Host& host) { return host.lastSystemError; }
+
+// --- directory search -------------------------------------------------------------------------
+
+namespace {
+
+bool MatchFrom(const std::string& pattern, size_t p, const std::string& name, size_t n) {
+  // Iterative glob with one backtrack point: '*' matches any run, '?' exactly one character.
+  size_t starP = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || FoldChar(pattern[p]) == FoldChar(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+  if (MatchFrom(pattern, 0, name, 0)) return true;
+  // As in DOS, "NAME.*" also finds "NAME" without an extension ("*.*" finds every name).
+  if (name.find('.') == std::string::npos && pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0)
+    return MatchFrom(pattern.substr(0, pattern.size() - 2), 0, name, 0);
+  return false;
+}
+
+int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
+  entries.clear();
+  const std::string path = WithSlashes(pattern);
+  const std::string dirPart = DirPartOf(path);
+  const std::string wildcard = LeafOf(path);
+
+  std::string hostDir;
+  struct stat dirStat {};
+  if (!ResolveDirectory(host, dirPart, hostDir, &dirStat)) {
+    host.lastSystemError = kDosPathNotFound;
+    return kFileNotFound;
+  }
+  DIR* dir = opendir(DirForSystem(hostDir));
+  if (!dir) {
+    const int error = errno;
+    host.lastSystemError = error == ENOENT || error == ENOTDIR ? kDosPathNotFound : DosCodeOfErrno(error);
+    return kFileNotFound;
+  }
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || !WildcardMatch(wildcard, name)) continue;
+    struct stat st {};
+    if (stat((hostDir + name).c_str(), &st) != 0) continue;  // vanished, or a dangling link
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+    entries.push_back(DirEntry{name, AttributesOf(hostDir, name, st)});
+  }
+  closedir(dir);
+  // Directory order differs between file systems; a fixed order keeps scans reproducible.
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  if (entries.empty()) {
+    host.lastSystemError = kNoMoreFiles;
+    return kNoMoreFiles;
+  }
+  return kFileOk;
+}
+
+// --- text files -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kTextChunk = 4096;
+constexpr uint8_t kCtrlZ = 26;
+
+// The next byte, reading another chunk when the buffer is used up; false at the end of the file.
+bool PeekTextByte(Host& host, TextReader& reader, uint8_t* byte) {
+  if (reader.atEnd) return false;
+  if (reader.pos >= reader.buffer.size()) {
+    reader.buffer.resize(kTextChunk);
+    size_t got = 0;
+    // A read error ends the text like the end of the file does.
+    if (ReadFileBytes(host, reader.file, reader.buffer.data(), kTextChunk, &got) != kFileOk) got = 0;
+    reader.buffer.resize(got);
+    reader.pos = 0;
+    if (got == 0) {
+      reader.atEnd = true;
+      return false;
+    }
+  }
+  *byte = reader.buffer[reader.pos];
+  if (*byte == kCtrlZ) {
+    reader.atEnd = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int OpenTextFile(Host& host, const std::string& dosName, TextReader& reader) {
+  reader.buffer.clear();
+  reader.pos = 0;
+  reader.atEnd = false;
+  return OpenExistingFile(host, dosName, reader.file);
+}
+
+bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxLength) {
+  line.clear();
+  uint8_t byte = 0;
+  if (!PeekTextByte(host, reader, &byte)) return false;
+  while (PeekTextByte(host, reader, &byte)) {
+    ++reader.pos;
+    if (byte == '\n') return true;
+    if (byte == '\r') {
+      if (PeekTextByte(host, reader, &byte) && byte == '\n') ++reader.pos;
+      return true;
+    }
+    if (line.size() < maxLength) line.push_back(static_cast<char>(byte));
+  }
+  return true;  // the last line without a line end
+}
+
+void CloseTextFile(Host& host, TextReader& reader) {
+  if (reader.file.isOpen()) CloseFile(host, reader.file);
+  reader.buffer.clear();
+  reader.pos = 0;
+  reader.atEnd = true;
+}

@@ -1,0 +1,16 @@
+// Text helpers shared across the program. Texts are byte strings; only 'a'..'z' change case.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Turns 'a'..'z' into capitals in place; every other byte, those above 127 included, stays.
+void UpperCase(std::string& text);
+// The number that starts the first word: leading blanks skipped, an optional '-' and the digits up
+// to the first other character. No number, or one outside the 16-bit range, gives 0.
+int16_t StrToInt(const std::string& text);
+// Names as typed become "John Van der berg": all lower case, then a capital for the first
+// character and for the one after the first blank, when those are letters.
+void NameCase(std::string& name);
+// The text cut to the fixed maximum length of its field; a longer value is never an error.
+std::string CutTo(const std::string& text, size_t maxLength);

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "config/configuration.h"
+#include "console/console.h"
+#include "scenario/harness.h"
+
+namespace {
+
+// Every setting in one line, so a test compares them all at once and a failure shows them all.
+std::string Summary(const ConfigSettings& c) {
+  return "user=" + c.UserName + " dir=" + c.MailDirectory + " point=" + std::to_string(c.PointNet) +
+         "/" + std::to_string(c.PointNode) + " boss=" + std::to_string(c.BossNet) + "/" +
+         std::to_string(c.BossNode) + " expert=" + c.Expert + (c.ExpertMode ? "(on)" : "(off)") +
+         " nodesearch=" + c.NodeSearch + (c.NodelistEnabled ? "(on)" : "(off)") +
+         " margin=" + std::to_string(c.RightMargin);
+}
+
+TEST(ConfigExtract, TextValueRules) {
+  struct Case {
+    const char* keyword;
+    const char* line;
+    const char* before;
+    const char* after;
+    const char* lineAfter;
+  } cases[] = {
+      {"POINT USERNAME", "POINT USERNAME    Tom Gardner", "", "Tom Gardner", "POINT USERNAME    Tom Gardner"},
+      {"POINT USERNAME", "point username Tom", "old", "old", "point username Tom"},
+      {"EXPERT", "expert on", "", "ON", "EXPERT ON"},
+      {"EXPERT", "EXPERT=ON", "", "ON", "EXPERT=ON"},      // any one character is skipped
+      {"EXPERT", "EXPERTxxON", "", "XON", "EXPERTXXON"},
+      {"EXPERT", "EXPERT ON ", "", "ON ", "EXPERT ON "},  // trailing blanks stay
+      {"EXPERT", "EXPERT", "x", "", "EXPERT"},            // found with nothing after it: empty
+      {"EXPERT", "EXPERT ", "x", "", "EXPERT "},
+      {"EXPERT", "NOVICE", "x", "x", "NOVICE"},
+      {"DIRECTORY MAIL", "  ; directory mail c:\\fido\\expert\\", "", "C:\\FIDO\\EXPERT\\",
+       "  ; DIRECTORY MAIL C:\\FIDO\\EXPERT\\"},
+      {"EXPERT", "DIRECTORY MAIL C:\\FIDO\\EXPERT\\ON", "", "ON", "DIRECTORY MAIL C:\\FIDO\\EXPERT\\ON"},
+      {"BANNER", "BANNER hello World", "", "hello World", "BANNER hello World"},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line, setting = c.before;
+    ExtractTextValue(c.keyword, line, setting);
+    EXPECT_EQ(setting, c.after) << c.keyword << " in " << c.line;
+    EXPECT_EQ(line, c.lineAfter) << c.keyword << " in " << c.line;
+  }
+
+  std::string line = "POINT USERNAME " + std::string(50, 'n'), name;
+  ExtractTextValue("POINT USERNAME", line, name, 36);
+  EXPECT_EQ(name, std::string(36, 'n'));
+  line = "EXPERT " + std::string(50, 'e');
+  ExtractTextValue("EXPERT", line, name);
+  EXPECT_EQ(name, std::string(40, 'E'));
+}
+
+TEST(ConfigExtract, NumberValueRules) {
+  struct Case {
+    const char* line;
+    int16_t expected;  // the setting starts as 9999
+  } cases[] = {
+      {"POINT NET 2426", 2426},    {"point net 12a", 12},      {"POINT NET a", 0},
+      {"POINT NET", 9999},         {"POINT NET ", 9999},       {"POINT NET 40000", 9999},
+      {"POINT NET -5", -5},        {"POINT NET    17", 17},    {"POINT NET=3", 3},
+      {"POINT NET $1F", 31},       {"POINT NET $7FFF", 32767}, {"POINT NET $8000", 9999},
+      {"POINT NET -32768", -32768}, {"POINT NET -", 0},        {"POINT NET 2 3", 2},
+      {"POINT NODE 5", 9999},      {"POINT NET $", 0},         {"POINT NET 99999999999999", 9999},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    int16_t setting = 9999;
+    ExtractNumberValue("POINT NET", line, setting);
+    EXPECT_EQ(setting, c.expected) << c.line;
+  }
+}
+
+struct ConfigFile : ::testing::Test {
+  Scenario s;
+  ConfigSettings& settings = s.state->config.settings;
+  int Read(const std::string& content, const std::string& name = "KORVANE.CFG") {
+    s.WriteFile(name, content);
+    return s.Run([&](State& state) { ReadConfiguration(state, name); });
+  }
+};
+
+TEST_F(ConfigFile, ReadsEveryKeyword) {
+  ASSERT_EQ(Read("; KORVANE setup\r\n"
+                 "POINT USERNAME Tom Gardner\r\n"
+                 "DIRECTORY MAIL netmail/\r\n"
+                 "POINT NET 2426\r\n"
+                 "POINT NODE 100\r\n"
+                 "BOSS NET 2426\r\n"
+                 "BOSS NODE 100\r\n"
+                 "EXPERT ON\r\n"
+                 "EXTERNAL NODESEARCH ON\r\n"
+                 "EDITOR RIGHTMARGIN 72\r\n"),
+            -1);
+  EXPECT_EQ(Summary(settings),
+            "user=Tom Gardner dir=NETMAIL/ point=2426/100 boss=2426/100 expert=ON(on) "
+            "nodesearch=ON(on) margin=72");
+}
+
+TEST_F(ConfigFile, DefaultsComeBackOnEveryReading) {
+  settings.UserName = "stale";
+  settings.ExpertMode = true;
+  settings.RightMargin = 10;
+  ASSERT_EQ(Read("nothing to see\r\n"), -1);
+  EXPECT_EQ(Summary(settings),
+            "user= dir= point=9999/1 boss=0/0 expert=(off) nodesearch=(off) margin=78");
+}
+
+TEST_F(ConfigFile, KeywordLineRules) {
+  struct Case {
+    const char* content;
+    std::string ConfigSettings::* text;
+    const char* expected;
+  } textCases[] = {
+      {"point username tom\r\n", &ConfigSettings::UserName, ""},
+      {"POINT USERNAME     tOM gardner\r\n", &ConfigSettings::UserName, "tOM gardner"},
+      {"DIRECTORY MAIL a/\r\nDIRECTORY MAIL b/\r\n", &ConfigSettings::MailDirectory, "B/"},
+      {";DIRECTORY MAIL a/\r\n", &ConfigSettings::MailDirectory, ""},
+      {" ;DIRECTORY MAIL a/\r\n", &ConfigSettings::MailDirectory, "A/"},  // not a comment
+      {"DIRECTORY MAIL /fido/expert/mail/\r\n", &ConfigSettings::Expert, "MAIL/"},
+  };
+  for (const auto& c : textCases) {
+    ASSERT_EQ(Read(c.content), -1);
+    EXPECT_EQ(settings.*c.text, c.expected) << c.content;
+  }
+
+  struct SwitchCase {
+    const char* content;
+    bool expert, nodelist;
+  } switchCases[] = {
+      {"EXPERT on\r\n", true, false},
+      {"EXPERT ON \r\n", false, false},
+      {"EXPERT=ON\r\n", true, false},
+      {"EXTERNAL NODESEARCH NO\r\n", false, true},
+      {"EXTERNAL NODESEARCH\r\n", false, false},
+      {"EXTERNAL NODESEARCH \r\n", false, false},
+      {"DIRECTORY MAIL /fido/expert/\r\n", false, false},
+  };
+  for (const auto& c : switchCases) {
+    ASSERT_EQ(Read(c.content), -1);
+    EXPECT_EQ(settings.ExpertMode, c.expert) << c.content;
+    EXPECT_EQ(settings.NodelistEnabled, c.nodelist) << c.content;
+  }
+}
+
+TEST_F(ConfigFile, OneLineCanSetSeveralSettings) {
+  ASSERT_EQ(Read("POINT NET 7 BOSS NET 8 EXPERT ON"), -1);  // no final line end either
+  EXPECT_EQ(settings.PointNet, 7);
+  EXPECT_EQ(settings.BossNet, 8);
+  EXPECT_EQ(settings.Expert, "ON");
+}
+
+TEST_F(ConfigFile, BadInputIsReadWithoutHarm) {
+  std::string longLine = "EXPERT ON" + std::string(300, ' ') + "POINT NET 5";  // past 255: ignored
+  const char binaryBytes[] = "\x00\xFF\x1B[2J\x01POINT NODE 3\x00\r\n";
+  std::string binary(binaryBytes, sizeof binaryBytes - 1);
+  ASSERT_EQ(Read(longLine + "\r\n" + binary +
+                 "POINT USERNAME Ann Lee\nBOSS NET 12\rBOSS NODE 4\r\n"
+                 "EDITOR RIGHTMARGIN 60\x1A"
+                 "DIRECTORY MAIL after/eof\r\n"),
+            -1);
+  // The long line is cut at 255: its POINT NET is lost. Ctrl-Z ends the file before DIRECTORY MAIL.
+  EXPECT_EQ(Summary(settings), "user=Ann Lee dir= point=9999/3 boss=12/4 expert=ON" +
+                                   std::string(38, ' ') + "(off) nodesearch=(off) margin=60");
+}
+
+TEST_F(ConfigFile, MissingFileEndsWithCode3) {
+  s.WriteFile("KORVANE.CFG", "POINT USERNAME Somebody\r\n");
+  int bells = s.backend.bells;
+  EXPECT_EQ(s.Run([](State& state) { ReadConfiguration(state, "Other.cfg"); }), 3);
+  EXPECT_EQ(s.RowTrimmed(1), "! 09:05:03 Can't open Korvanes Parameter File: Other.cfg !");
+  EXPECT_EQ(s.backend.bells, bells + 1);
+  EXPECT_EQ(s.state->host->screen.cursorRow, 2);
+  EXPECT_EQ(settings.UserName, "") << "the defaults are set before the file is tried";
+}
+
+TEST(ConfigDemo, TheShippedDemoConfigurationNamesThePoint) {
+  Scenario s;
+  std::string file = std::string(KORVANE_SOURCE_DIR) + "/demo/KORVANE.CFG";
+  ASSERT_EQ(s.Run([&](State& state) { ReadConfiguration(state, file); }), -1);
+  EXPECT_EQ(Summary(s.state->config.settings),
+            "user=Tom Gardner dir=NETMAIL/ point=2426/100 boss=2426/100 expert=OFF(off) "
+            "nodesearch=ON(on) margin=78");
+}
+
+}  // namespace
