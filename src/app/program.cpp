@@ -1,4 +1,13 @@
 #include "app/program.h"
 
-// Placeholder until the program frame lands.
-void RunProgram(State& state, int, char**) { EndProgram(*state.host, 0, false); }
+#include "app/main_loop.h"
+#include "app/startup.h"
+#include "console/console.h"
+
+// Nothing is saved at the end: every change to a file was written when it happened.
+void RunProgram(State& state, int argc, char** argv) {
+  StartUp(state, argc, argv);
+  RunMainLoop(state);
+  ConsoleLineEnd(state);
+  EndProgram(*state.host, 0, false);
+}

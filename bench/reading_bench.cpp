@@ -1,0 +1,151 @@
+// Reading mail: entering an area, Next across a long gap, drawing a page of text. Each is shown
+// next to the bare system work it cannot avoid (listing the directory, failed opens).
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "msgbase/area_directory.h"
+#include "platform/headless.h"
+#include "reader/display.h"
+#include "scenario/msg_fixture.h"
+
+namespace {
+
+// A directory of message files, made once per size and run.
+struct BenchArea {
+  std::string dir;  // ends with '/'
+  explicit BenchArea(const std::vector<int>& numbers) {
+    char pattern[] = "/tmp/korvane-reading-bench-XXXXXX";
+    dir = std::string(mkdtemp(pattern)) + "/";
+    FixtureMessage m;
+    m.text = "A short message of a busy echo.\r\n";
+    const std::string bytes = MessageBytes(m);
+    for (int n : numbers) {
+      const int fd = open((dir + std::to_string(n) + ".MSG").c_str(), O_CREAT | O_WRONLY, 0644);
+      if (fd < 0) continue;
+      if (write(fd, bytes.data(), bytes.size()) < 0) benchmark::DoNotOptimize(fd);
+      close(fd);
+    }
+  }
+  ~BenchArea() { std::filesystem::remove_all(dir); }
+};
+
+const BenchArea& AreaOf(int files) {
+  static std::map<int, std::unique_ptr<BenchArea>> areas;
+  auto& area = areas[files];
+  if (!area) {
+    std::vector<int> numbers;
+    for (int n = 1; n <= files; ++n) numbers.push_back(n);
+    area = std::make_unique<BenchArea>(numbers);
+  }
+  return *area;
+}
+
+// A program state over a headless host, reading the given directory as area 0.
+struct Reader {
+  Host host;
+  HeadlessBackend backend;
+  State state;
+  explicit Reader(const std::string& dir) {
+    AttachHeadless(host, backend);
+    state.host = &host;
+    state.config.settings.MailDirectory = dir;
+    state.config.AreaTable[0] = AreaEntry{"Mailarea", dir};
+  }
+};
+
+int BareListing(const std::string& dir) {
+  int entries = 0;
+  DIR* d = opendir(dir.c_str());
+  while (readdir(d) != nullptr) ++entries;
+  closedir(d);
+  return entries;
+}
+
+void BM_BareListing(benchmark::State& state) {
+  const BenchArea& area = AreaOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(BareListing(area.dir));
+}
+BENCHMARK(BM_BareListing)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+void BM_EnterArea(benchmark::State& state) {
+  const BenchArea& area = AreaOf(static_cast<int>(state.range(0)));
+  Reader reader(area.dir);
+  for (auto _ : state) {
+    EnterArea(reader.state);
+    benchmark::DoNotOptimize(reader.state.msgbase.CurrentMessage);
+  }
+  state.counters["messages"] = reader.state.msgbase.MessageCount;
+}
+BENCHMARK(BM_EnterArea)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+constexpr int kGap = 30000;
+
+const BenchArea& GapArea() {
+  static const BenchArea area({1, kGap + 2});
+  return area;
+}
+
+// Next from 1 probes 2 .. 30001, every one missing, before it finds 30002.
+void BM_NextAcrossGap(benchmark::State& state) {
+  Reader reader(GapArea().dir);
+  ScanArea(reader.state);
+  for (auto _ : state) {
+    reader.state.msgbase.CurrentMessage = 1;
+    NextMessage(reader.state);
+    benchmark::DoNotOptimize(reader.state.msgbase.CurrentMessage);
+  }
+  if (reader.state.msgbase.CurrentMessage != kGap + 2) state.SkipWithError("Next did not cross the gap");
+  state.SetItemsProcessed(state.iterations() * kGap);
+}
+BENCHMARK(BM_NextAcrossGap)->Unit(benchmark::kMillisecond);
+
+void BM_OpenMissingFilesBaseline(benchmark::State& state) {
+  const std::string dir = GapArea().dir;
+  for (auto _ : state) {
+    int opened = 0;
+    for (int n = 2; n <= kGap + 1; ++n) {
+      const int fd = open((dir + std::to_string(n) + ".MSG").c_str(), O_RDWR);
+      if (fd >= 0) {
+        ++opened;
+        close(fd);
+      }
+    }
+    benchmark::DoNotOptimize(opened);
+  }
+  state.SetItemsProcessed(state.iterations() * kGap);
+}
+BENCHMARK(BM_OpenMissingFilesBaseline)->Unit(benchmark::kMillisecond);
+
+// About 8 KB of prose as an echo carries it: kludges, hard and soft line ends, a quote block.
+std::string EightKilobyteText() {
+  std::string text = "\x01MSGID: 2:2426/1 12345678\r\n\x01PID: bench\r\n";
+  const std::string sentence = "The quick brown fox jumps over the lazy dog near the river bank, ";
+  for (int line = 0; text.size() < kMessageTextSize - 200; ++line) {
+    text += (line % 7 == 3) ? " TG> " : "";
+    text += sentence;
+    text += (line % 3 == 0) ? "\r\n" : " \x8d\n";
+  }
+  return text.substr(0, kMessageTextSize - 1);
+}
+
+void BM_DrawTextPage(benchmark::State& state) {
+  Reader reader("");
+  const std::string text = EightKilobyteText();
+  std::memcpy(reader.state.msgbase.MessageText, text.data(), text.size());
+  for (auto _ : state) {
+    int page = 1;
+    ShowTextPage(reader.state, page);
+    benchmark::DoNotOptimize(reader.host.screen.cell[6][0]);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(reader.state.reader.PageStart[2]));
+}
+BENCHMARK(BM_DrawTextPage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

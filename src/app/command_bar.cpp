@@ -1,0 +1,101 @@
+#include "app/command_bar.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "msgbase/area_directory.h"
+#include "util/text.h"
+
+namespace {
+
+enum class Shade { Low, High, SeeToggle };  // SeeToggle: high while ^A lines are hidden
+
+struct MenuPiece {
+  const char* text;
+  Shade shade;
+};
+
+// Area Change Enter Forw Kill Move Next Prev Quit Reply See > PgUp PgDown Home <n>
+constexpr MenuPiece kMenu[] = {
+    {"A", Shade::High}, {"rea ", Shade::Low},  {"C", Shade::High},  {"hange ", Shade::Low},
+    {"E", Shade::High}, {"nter ", Shade::Low}, {"F", Shade::High},  {"orw ", Shade::Low},
+    {"K", Shade::High}, {"ill ", Shade::Low},  {"M", Shade::High},  {"ove ", Shade::Low},
+    {"N", Shade::High}, {"ext ", Shade::Low},  {"P", Shade::High},  {"rev ", Shade::Low},
+    {"Q", Shade::High}, {"uit ", Shade::Low},  {"R", Shade::High},  {"eply ", Shade::Low},
+    {"S", Shade::High}, {"ee ", Shade::SeeToggle}, {">", Shade::High}, {" Pg", Shade::Low},
+    {"U", Shade::High}, {"p Pg", Shade::Low},  {"D", Shade::High},  {"own ", Shade::Low},
+    {"H", Shade::High}, {"ome ", Shade::Low},  {"<n>", Shade::Low},
+};
+
+constexpr int kGotoDigits = 5;
+constexpr int kGotoColumn = 21;  // column of the first digit, right after "Goto which Message: "
+
+void ShowMenu(State& state) {
+  for (const MenuPiece& piece : kMenu) {
+    bool high = piece.shade == Shade::High || (piece.shade == Shade::SeeToggle && !state.reader.ShowKludges);
+    if (high)
+      ConsoleHighIntensity(state);
+    else
+      ConsoleLowIntensity(state);
+    ConsoleWrite(state, piece.text);
+  }
+}
+
+void ShowStatus(State& state) {
+  const MsgbaseState& base = state.msgbase;
+  ConsoleClearRow(state, 25);
+  ConsoleWrite(state, "[");
+  ConsoleWriteNumber(state, base.MessageCount);
+  ConsoleWrite(state, ":");
+  ConsoleWriteNumber(state, base.LastRead);
+  ConsoleWrite(state, ":");
+  ConsoleWriteNumber(state, base.LowMessage);
+  ConsoleWrite(state, "-");
+  ConsoleWriteNumber(state, base.HighMessage);
+  ConsoleWrite(state, "] Yes ");
+  ConsoleWrite(state, state.app.FirstName);
+  ConsoleWrite(state, "? : ");
+}
+
+void RingTwice(State& state) { ConsoleWrite(state, "\a\a"); }
+
+}  // namespace
+
+uint8_t CommandBar(State& state) {
+  ConsoleClearRow(state, 23);
+  ConsoleLowIntensity(state);
+  ConsoleClearRow(state, 24);
+  if (!state.config.settings.ExpertMode) ShowMenu(state);
+  ConsoleLowIntensity(state);
+  ShowStatus(state);
+  ConsoleLowIntensity(state);
+  return ReadCommandKey(state);
+}
+
+void GotoEntry(State& state, uint8_t firstDigit) {
+  std::string digits(1, static_cast<char>(firstDigit));
+  ConsoleClearRow(state, 25);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, "Goto which Message: " + digits);
+  uint8_t key;
+  do {
+    const int count = static_cast<int>(digits.size());
+    ConsoleGotoXY(state, count + kGotoColumn, 25);
+    key = ReadCommandKey(state);
+    if (key >= '0' && key <= '9') {
+      ConsoleWriteChar(state, key);
+      if (count < kGotoDigits) digits.push_back(static_cast<char>(key));
+    } else if (key == 13) {
+      // ends the entry
+    } else if (key == 8 || key == 127 || key == 'P') {  // 'P' is the Left arrow
+      if (count > 0) {
+        ConsoleGotoXY(state, count + kGotoColumn - 1, 25);
+        ConsoleWriteChar(state, ' ');
+        digits.pop_back();
+      }
+    } else {
+      RingTwice(state);
+    }
+  } while (key != 13 && digits.size() < kGotoDigits);
+  GotoMessage(state, StrToInt(digits));
+}

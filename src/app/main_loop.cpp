@@ -1,0 +1,79 @@
+#include "app/main_loop.h"
+
+#include <cstring>
+
+#include "app/command_bar.h"
+#include "config/areas.h"
+#include "console/console.h"
+#include "msgbase/area_directory.h"
+#include "reader/display.h"
+
+namespace {
+
+void AreaCommand(State& state, uint8_t) { ChooseArea(state); }
+void NextCommand(State& state, uint8_t) { NextMessage(state); }
+void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }
+void QuitCommand(State& state, uint8_t) { state.app.QuitRequested = true; }
+void SeeCommand(State& state, uint8_t) { state.reader.ShowKludges = !state.reader.ShowKludges; }
+void GotoCommand(State& state, uint8_t key) { GotoEntry(state, key); }
+
+void OnwardCommand(State& state, uint8_t) {
+  if (state.msgbase.MovedForward)
+    NextMessage(state);
+  else
+    PreviousMessage(state);
+}
+
+// Page keys redraw only the text window. An empty area shows its notice and has no text to page.
+void TurnPage(State& state, int page) {
+  if (state.msgbase.MessageCount == 0) return;
+  state.reader.TextPage = page;
+  ShowTextPage(state, state.reader.TextPage);
+}
+void PageUpCommand(State& state, uint8_t) { TurnPage(state, state.reader.TextPage - 1); }
+void PageDownCommand(State& state, uint8_t) { TurnPage(state, state.reader.TextPage + 1); }
+void FirstPageCommand(State& state, uint8_t) { TurnPage(state, 1); }
+
+// The composing commands (Change, Enter, Forward, Kill, Move, Reply, '>') join this table as
+// they are built; until then their keys are unknown keys.
+constexpr CommandEntry kCommands[] = {
+    {"Aa", AreaCommand, true},
+    {"Nn", NextCommand, true},
+    {"Pp", PreviousCommand, true},
+    {"Qq", QuitCommand, false},
+    {"Ss", SeeCommand, true},
+    {"Uu", PageUpCommand, false},
+    {"Dd", PageDownCommand, false},
+    {"Hh", FirstPageCommand, false},
+    {"123456789", GotoCommand, true},
+    {"\r", OnwardCommand, true},
+};
+
+}  // namespace
+
+const CommandEntry* FindCommand(uint8_t key) {
+  if (key == 0) return nullptr;
+  for (const CommandEntry& entry : kCommands)
+    if (std::strchr(entry.keys, key) != nullptr) return &entry;
+  return nullptr;
+}
+
+void RunCommandKey(State& state, uint8_t key) {
+  const CommandEntry* entry = FindCommand(key);
+  if (entry == nullptr) {
+    ConsoleWrite(state, "\a\a");
+    return;
+  }
+  entry->run(state, key);
+  if (entry->showAfter) ShowCurrent(state);
+}
+
+void RunMainLoop(State& state) {
+  AppState& app = state.app;
+  app.QuitRequested = false;
+  while (!app.QuitRequested) {
+    app.QuotedReply = false;
+    app.CarbonCopy = false;
+    RunCommandKey(state, CommandBar(state));
+  }
+}

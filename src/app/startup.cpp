@@ -1,0 +1,63 @@
+#include "app/startup.h"
+
+#include "config/areas.h"
+#include "config/configuration.h"
+#include "console/console.h"
+#include "msgbase/area_directory.h"
+#include "nodelist/lookup.h"
+#include "platform/files.h"
+#include "reader/display.h"
+
+namespace {
+
+constexpr const char* kDefaultConfiguration = "KORVANE.CFG";
+
+// A named file without a user name gives way to the default file, read from scratch.
+void LoadConfiguration(State& state, int argc, char** argv) {
+  ReadConfiguration(state, argc > 1 ? std::string(argv[1]) : std::string(kDefaultConfiguration));
+  if (state.config.settings.UserName.empty()) ReadConfiguration(state, kDefaultConfiguration);
+}
+
+}  // namespace
+
+void ShowTitle(State& state) {
+  Host& host = *state.host;
+  DosFile program;
+  if (OpenExistingFile(host, "KORVANE.EXE", program) == kFileOk) {
+    CloseFile(host, program);
+    return;
+  }
+  TextReader title;
+  if (OpenTextFile(host, "KORVAED.TLT", title) != kFileOk) return;
+  ConsoleClearScreen(state);
+  std::string line;
+  while (ReadTextLine(host, title, line, 255)) ConsoleWriteLine(state, line);
+  CloseTextFile(host, title);
+  ConsoleGotoXY(state, 13, 10);
+  ConsoleWrite(state, std::string("Version ") + " 2.51" + ", " + " 1 may 1987");
+  ConsoleGotoXY(state, 1, 25);
+  ConsoleWrite(state, "Available memory: ");
+  ConsoleWriteNumber(state, static_cast<long>(HostFreeMemory(host) / 16));
+  ConsoleWrite(state, ". Hit any key to continue ....");
+  ReadCommandKey(state);  // any one keystroke, special keys included, and nothing left pending
+}
+
+std::string FirstNameOf(const std::string& userName) {
+  size_t blank = userName.find(' ');
+  return blank == std::string::npos ? std::string() : userName.substr(0, blank + 1);
+}
+
+void StartUp(State& state, int argc, char** argv) {
+  ConsoleLowIntensity(state);
+  ShowTitle(state);
+  LoadConfiguration(state, argc, argv);
+  state.config.CurrentArea = 0;
+  LoadAreas(state);
+  state.reader.ShowKludges = false;
+  state.msgbase.MovedForward = true;
+  state.nodelist.NameIndexOpen = false;
+  if (state.config.settings.NodelistEnabled) OpenNodelistFiles(state);
+  EnterArea(state);
+  ShowCurrent(state);
+  state.app.FirstName = FirstNameOf(state.config.settings.UserName);
+}

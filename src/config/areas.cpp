@@ -1,0 +1,114 @@
+#include "config/areas.h"
+
+#include "console/console.h"
+#include "msgbase/area_directory.h"
+#include "platform/files.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr size_t kAreaLineWidth = 80;
+constexpr size_t kMailDirectoryWidth = 40;
+
+}  // namespace
+
+AreaEntry ParseAreaLine(const std::string& line) {
+  AreaEntry entry;
+  size_t blank = line.find(' ');
+  if (blank == std::string::npos) {
+    entry.Name = line;
+  } else {
+    entry.Directory = line.substr(0, blank);
+    entry.Name = line.substr(blank + 1);
+  }
+  size_t first = 0;
+  while (first + 1 < entry.Name.size() && entry.Name[first] == ' ') ++first;
+  entry.Name.erase(0, first);
+  entry.Name = CutTo(entry.Name, kAreaFieldWidth);
+  entry.Directory = CutTo(entry.Directory, kAreaFieldWidth);
+  return entry;
+}
+
+void LoadAreas(State& state) {
+  ConfigState& config = state.config;
+  for (AreaEntry& entry : config.AreaTable) entry = AreaEntry{};
+  config.AreaTable[0] = AreaEntry{"Mailarea", config.settings.MailDirectory};
+  config.AreaCount = 0;
+  TextReader reader;
+  if (OpenTextFile(*state.host, "KORVANE.ARE", reader) != kFileOk) return;
+  std::string line;
+  while (config.AreaCount < kMaxAreaFileLines && ReadTextLine(*state.host, reader, line, kAreaLineWidth)) {
+    ++config.AreaCount;
+    config.AreaTable[config.AreaCount] = ParseAreaLine(line);
+  }
+  CloseTextFile(*state.host, reader);
+}
+
+namespace {
+
+void ShowAreaEntry(State& state, int number, int column, int row) {
+  const AreaEntry& entry = state.config.AreaTable[number];
+  if (entry.Name.empty()) return;
+  ConsoleGotoXY(state, column, row);
+  if (number < 10) ConsoleWrite(state, " ");
+  ConsoleWriteNumber(state, number);
+  ConsoleWrite(state, ": ");
+  ConsoleWrite(state, entry.Name);
+}
+
+}  // namespace
+
+void ShowAreaList(State& state) {
+  for (int row = 7; row <= 25; ++row) ConsoleClearRow(state, row);
+  for (int i = 0; i < kAreaTableSize / 2; ++i) {
+    ShowAreaEntry(state, 2 * i, 1, 7 + i);
+    ShowAreaEntry(state, 2 * i + 1, 40, 7 + i);
+  }
+}
+
+int ParseAreaNumber(const std::string& line, bool* empty) {
+  size_t from = line.find_first_not_of(' ');
+  *empty = from == std::string::npos;
+  if (*empty) return 0;
+  size_t to = line.find(' ', from);
+  std::string word = line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  size_t digits = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+  if (digits == word.size()) return 0;
+  long value = 0;
+  for (size_t i = digits; i < word.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(word[i]);
+    if (ch < '0' || ch > '9') return 0;
+    value = value * 10 + (ch - '0');
+    if (value > 32768) return 0;
+  }
+  if (word[0] == '-') value = -value;
+  return (value < -32768 || value > 32767) ? 0 : static_cast<int>(value);
+}
+
+namespace {
+
+// Blank lines are passed over: the input goes on until a line holds a word.
+int ReadAreaNumber(State& state) {
+  for (;;) {
+    bool empty = false;
+    int number = ParseAreaNumber(ReadConsoleLine(state, kConsoleLineCapacity, false), &empty);
+    if (!empty) return number;
+  }
+}
+
+}  // namespace
+
+void ChooseArea(State& state) {
+  ConfigState& config = state.config;
+  ShowAreaList(state);
+  ConsoleHighIntensity(state);
+  int number;
+  do {
+    ConsoleClearRow(state, 25);
+    ConsoleWrite(state, "Areanumber: ");
+    number = ReadAreaNumber(state);
+  } while (number < 0 || number > config.AreaCount);
+  config.CurrentArea = static_cast<int16_t>(number);
+  config.settings.MailDirectory = CutTo(config.AreaTable[number].Directory, kMailDirectoryWidth);
+  EnterArea(state);
+}

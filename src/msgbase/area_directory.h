@@ -1,0 +1,36 @@
+// One mail area directory: the scan of its message files, the LASTREAD pointer, moving between
+// messages, reading the current message and counting its showings.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "state/state.h"
+
+// MailDirectory + number + ".MSG" (the file layer also finds a tosser's lower-case "n.msg").
+std::string MessageFileName(const State& state, int number);
+std::string LastReadFileName(const State& state);
+// The number a message file name stands for: the digits before the first '.', 0 when the name
+// starts with no digit, -1 when the number is beyond 32767 and so unusable.
+int MessageNumberOfName(const std::string& fileName);
+// True when the message file of number opens (read and write, as every open of the program).
+bool MessageFileOpens(State& state, int number);
+
+// Lists the area, reads (or creates) LASTREAD: MessageCount, LowMessage, HighMessage, LastRead.
+// Ends the program when LASTREAD can be neither read nor created.
+void ScanArea(State& state);
+// ScanArea, then positions on the first existing message numbered LastRead or above.
+void EnterArea(State& state);
+void NextMessage(State& state);
+void PreviousMessage(State& state);
+// The typed number clamped to LowMessage..HighMessage; the file need not exist.
+void GotoMessage(State& state, int16_t typed);
+// Loads the current message's file into MessageHeader and MessageText; a missing file leaves the
+// buffers as they were and says so on the screen.
+void ReadMessage(State& state);
+// Counts one showing in message n's file and sets its received bit when it is addressed to the
+// user. Only the header fields that change are written back, in place.
+void MarkRead(State& state, int16_t number);
+// Replaces LASTREAD with LastRead (written to a temporary file and renamed over the old one).
+void WriteLastRead(State& state);
+// "NO MESSAGES in <area> !" on a cleared screen.
+void ShowNoMessages(State& state);

@@ -1,0 +1,124 @@
+#include "msgbase/stored_message.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "util/datetime.h"
+#include "util/text.h"
+
+std::string HeaderText(const uint8_t* header, int offset, int width) {
+  const uint8_t* begin = header + offset;
+  const uint8_t* end = std::find(begin, begin + width, uint8_t{0});
+  return std::string(begin, end);
+}
+
+void SetHeaderText(uint8_t* header, int offset, int width, const std::string& text) {
+  std::memset(header + offset, 0, static_cast<size_t>(width));
+  std::memcpy(header + offset, text.data(), std::min(text.size(), static_cast<size_t>(width)));
+}
+
+int16_t HeaderNumber(const uint8_t* header, int offset) {
+  return static_cast<int16_t>(header[offset] | (header[offset + 1] << 8));
+}
+
+void SetHeaderNumber(uint8_t* header, int offset, int16_t value) {
+  uint16_t bits = static_cast<uint16_t>(value);
+  header[offset] = static_cast<uint8_t>(bits & 0xFF);
+  header[offset + 1] = static_cast<uint8_t>(bits >> 8);
+}
+
+uint16_t HeaderAttributes(const uint8_t* header) {
+  return static_cast<uint16_t>(HeaderNumber(header, kHdrAttributes));
+}
+
+void SetHeaderAttributes(uint8_t* header, uint16_t attributes) {
+  SetHeaderNumber(header, kHdrAttributes, static_cast<int16_t>(attributes));
+}
+
+bool SubjectHoldsFiles(uint16_t attributes) {
+  constexpr uint16_t kFileBits =
+      (1u << kAttrFileAttached) | (1u << kAttrFileRequest) | (1u << kAttrUpdateRequest);
+  return (attributes & kFileBits) != 0;
+}
+
+std::string HeaderDateTime(State& state) { return DateString(state) + " " + TimeString(state); }
+
+void BuildHeader(State& state, int16_t origNet, int16_t origNode, const std::string& fromName,
+                 int16_t destNet, int16_t destNode, const std::string& toName,
+                 const std::string& subject) {
+  uint8_t* header = state.msgbase.MessageHeader;
+  uint16_t attributes = HeaderAttributes(header);
+  std::memset(header, 0, kHeaderSize);
+  SetHeaderAttributes(header, attributes);
+  SetHeaderText(header, kHdrFromName, kNameWidth, fromName);
+  SetHeaderText(header, kHdrToName, kNameWidth, toName);
+  SetHeaderText(header, kHdrSubject, kSubjectWidth, subject);
+  SetHeaderText(header, kHdrDateTime, kDateTimeWidth, HeaderDateTime(state));
+  SetHeaderNumber(header, kHdrDestNode, destNode);
+  SetHeaderNumber(header, kHdrOrigNode, origNode);
+  SetHeaderNumber(header, kHdrOrigNet, origNet);
+  SetHeaderNumber(header, kHdrDestNet, destNet);
+}
+
+namespace {
+
+// The point number of a kludge line holding tag: what follows the tag and one more character.
+void TakePointFrom(const std::string& line, const char* tag, int16_t& point) {
+  size_t at = line.find(tag);
+  if (at == std::string::npos) return;
+  size_t from = at + std::strlen(tag) + 1;
+  point = StrToInt(from < line.size() ? line.substr(from) : std::string());
+}
+
+}  // namespace
+
+void DecodePoints(State& state) {
+  MessageFields& fields = state.msgbase.Fields;
+  fields.ToPoint = 0;
+  fields.FromPoint = 0;
+  const uint8_t* text = state.msgbase.MessageText;
+  size_t p = 0;
+  while (p < kMessageTextSize && text[p] != 0) {
+    if (text[p] != 1) {
+      ++p;
+      continue;
+    }
+    ++p;
+    std::string line;
+    while (p < kMessageTextSize && text[p] != 13 && text[p] != 0 && line.size() < 255)
+      line.push_back(static_cast<char>(text[p++]));
+    TakePointFrom(line, "TOPT", fields.ToPoint);
+    TakePointFrom(line, "FMPT", fields.FromPoint);
+  }
+}
+
+namespace {
+
+// Copy of text from 0-based position `from`, count bytes; an out-of-range part is empty.
+std::string Part(const std::string& text, size_t from, long count) {
+  if (count <= 0 || from >= text.size()) return std::string();
+  return text.substr(from, static_cast<size_t>(count));
+}
+
+}  // namespace
+
+void ParseAddress(State& state, const std::string& address) {
+  const std::string s = CutTo(address, 64);
+  MessageFields& fields = state.msgbase.Fields;
+  size_t slash = s.find('/');
+  size_t dot = s.find('.');
+  size_t nodeFrom = 0;
+  if (slash == std::string::npos) {
+    fields.DestNet = state.config.settings.BossNet;
+  } else {
+    fields.DestNet = StrToInt(s.substr(0, slash));
+    nodeFrom = slash + 1;
+  }
+  if (dot == std::string::npos) {
+    fields.DestNode = StrToInt(Part(s, nodeFrom, static_cast<long>(s.size())));
+    fields.ToPoint = 0;
+  } else {
+    fields.DestNode = StrToInt(Part(s, nodeFrom, static_cast<long>(dot) - static_cast<long>(nodeFrom)));
+    fields.ToPoint = StrToInt(Part(s, dot + 1, static_cast<long>(s.size())));
+  }
+}

@@ -1,0 +1,57 @@
+// The stored message format: the 190-byte header, its attribute bits, point lines and addresses.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "state/state.h"
+
+// Field widths of the header's texts.
+constexpr int kNameWidth = 36;
+constexpr int kSubjectWidth = 72;
+constexpr int kDateTimeWidth = 20;
+constexpr int kMaxStoredText = kMessageTextSize - 1;  // text bytes read; the last stays NUL
+
+// Attribute bits (bit 0 lowest).
+enum AttributeBit : int {
+  kAttrPrivate = 0,
+  kAttrCrash = 1,
+  kAttrReceived = 2,
+  kAttrSent = 3,
+  kAttrFileAttached = 4,
+  kAttrInTransit = 5,
+  kAttrOrphan = 6,
+  kAttrKillSent = 7,
+  kAttrLocal = 8,
+  kAttrHold = 9,
+  kAttrUnused10 = 10,
+  kAttrFileRequest = 11,
+  kAttrReceiptRequest = 12,
+  kAttrIsReceipt = 13,
+  kAttrAuditRequest = 14,
+  kAttrUpdateRequest = 15,
+};
+
+// A text field of a header: the bytes up to the first NUL or the end of the field.
+std::string HeaderText(const uint8_t* header, int offset, int width);
+// Stores text cut to the field's width; the rest of the field becomes NUL.
+void SetHeaderText(uint8_t* header, int offset, int width, const std::string& text);
+int16_t HeaderNumber(const uint8_t* header, int offset);
+void SetHeaderNumber(uint8_t* header, int offset, int16_t value);
+uint16_t HeaderAttributes(const uint8_t* header);
+void SetHeaderAttributes(uint8_t* header, uint16_t attributes);
+// True when the subject holds file names (file attached, file request or update request).
+bool SubjectHoldsFiles(uint16_t attributes);
+
+// The date text written into new headers: DateString, a blank, TimeString (18 characters).
+std::string HeaderDateTime(State& state);
+
+// Fills the header buffer for writing; the attribute bytes already in it are kept, everything
+// else not named here (times read, cost, reply links) becomes 0.
+void BuildHeader(State& state, int16_t origNet, int16_t origNode, const std::string& fromName,
+                 int16_t destNet, int16_t destNode, const std::string& toName,
+                 const std::string& subject);
+// Sets ToPoint and FromPoint from the last ^A lines of the text holding TOPT and FMPT.
+void DecodePoints(State& state);
+// Sets DestNet, DestNode and ToPoint from an address text "net/node.point" (net and point
+// optional: a missing net is BossNet, a missing point 0).
+void ParseAddress(State& state, const std::string& address);

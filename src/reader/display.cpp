@@ -1,0 +1,218 @@
+#include "reader/display.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "msgbase/area_directory.h"
+#include "msgbase/stored_message.h"
+#include "nodelist/lookup.h"
+#include "util/bits.h"
+
+namespace {
+
+// Label of each attribute bit, bit 0 first.
+constexpr const char* kAttributeLabels[16] = {
+    "(Private) ", "(Crash) ",   "(Rcvd) ",    "(Sent) ",      "(WithFile) ",      "(Intransit) ",
+    "(Orphan) ",  "(Kill/sent) ", "(Local) ", "(Hold) ",      "(!) ",             "(Request) ",
+    "(ReceipRq) ", "(ReturnReceipt) ", "(Auditrq) ", "(Updaterq)",
+};
+
+constexpr uint8_t kSeparatorChar = 196;
+constexpr size_t kSeparatorLength = 91;
+constexpr size_t kSeparatorShown = 79;
+constexpr size_t kMaxWord = 79;
+
+// Header fields come from strangers: every byte is a glyph, so a CR, LF, BS or BEL in a subject
+// can neither ring nor move the rows of the header. The fields end before column 80.
+void WriteFieldGlyphs(State& state, const std::string& text) {
+  ScreenCells& screen = state.host->screen;
+  for (unsigned char ch : text) {
+    const int column = ConsoleColumn(state), row = ConsoleRow(state);
+    screen.cell[row - 1][column - 1] = Cell{ch, ConsoleAttribute(state)};
+    if (column == kScreenColumns) break;
+    ConsoleGotoXY(state, column + 1, row);
+  }
+  MarkScreenChanged(*state.host);
+}
+
+// " On net/node.point, " [Point under ] system name -- only the net mail area carries addresses.
+void ShowAddress(State& state, int16_t net, int16_t node, int16_t point) {
+  if (state.config.CurrentArea != 0) return;
+  ConsoleWrite(state, " On ");
+  ConsoleWriteNumber(state, net);
+  ConsoleWrite(state, "/");
+  ConsoleWriteNumber(state, node);
+  ConsoleWrite(state, ".");
+  ConsoleWriteNumber(state, point);
+  ConsoleWrite(state, ", ");
+  if (point != 0) ConsoleWrite(state, "Point under ");
+  ShowNodeName(state, net, node);
+}
+
+// A "From: " or "To  : " row: the name bright, then the address in the net mail area.
+void ShowParty(State& state, const char* label, int nameOffset, int netOffset, int nodeOffset,
+               std::string& name, int16_t& net, int16_t& node, int16_t point) {
+  const uint8_t* header = state.msgbase.MessageHeader;
+  ConsoleWrite(state, label);
+  name = HeaderText(header, nameOffset, kNameWidth);
+  ConsoleHighIntensity(state);
+  WriteFieldGlyphs(state, name);
+  ConsoleLowIntensity(state);
+  net = HeaderNumber(header, netOffset);
+  node = HeaderNumber(header, nodeOffset);
+  ShowAddress(state, net, node, point);
+}
+
+}  // namespace
+
+void ShowAttributes(State& state) {
+  uint16_t attributes = HeaderAttributes(state.msgbase.MessageHeader);
+  for (int bit = 0; bit < 16; ++bit)
+    if (TestBit(attributes, bit)) ConsoleWrite(state, kAttributeLabels[bit]);
+  ConsoleGotoXY(state, 1, 5);
+  ConsoleWrite(state, SubjectHoldsFiles(attributes) ? "File:" : "Subj:");
+}
+
+void ShowHeader(State& state) {
+  MsgbaseState& base = state.msgbase;
+  MessageFields& fields = base.Fields;
+  const uint8_t* header = base.MessageHeader;
+  ConsoleClearScreen(state);
+  ConsoleLowIntensity(state);
+  DecodePoints(state);
+
+  fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
+  ConsoleWrite(state, "Message #");
+  ConsoleWriteNumber(state, base.CurrentMessage);
+  ConsoleWrite(state, ", ");
+  ConsoleWriteNumber(state, HeaderNumber(header, kHdrCost));
+  ConsoleWrite(state, " Ct; ");
+  ConsoleWriteNumber(state, fields.TimesRead);
+  ConsoleWrite(state, "x ");
+  ShowAttributes(state);
+
+  ConsoleGotoXY(state, 1, 2);
+  ConsoleWrite(state, "Date: ");
+  WriteFieldGlyphs(state, HeaderText(header, kHdrDateTime, kDateTimeWidth));
+  ConsoleLineEnd(state);
+
+  ShowParty(state, "From: ", kHdrFromName, kHdrOrigNet, kHdrOrigNode, fields.FromName, fields.OrigNet,
+            fields.OrigNode, fields.FromPoint);
+  ConsoleLineEnd(state);
+  ShowParty(state, "To  : ", kHdrToName, kHdrDestNet, kHdrDestNode, fields.ToName, fields.DestNet,
+            fields.DestNode, fields.ToPoint);
+
+  ConsoleHighIntensity(state);
+  ConsoleGotoXY(state, 7, 5);
+  fields.Subject = HeaderText(header, kHdrSubject, kSubjectWidth);
+  WriteFieldGlyphs(state, fields.Subject);
+  ConsoleLineEnd(state);
+  ConsoleLowIntensity(state);
+
+  std::string separator(kSeparatorLength, static_cast<char>(kSeparatorChar));
+  separator += state.config.AreaTable[state.config.CurrentArea].Name;
+  ConsoleWrite(state, separator.substr(separator.size() - kSeparatorShown));
+  ConsoleLineEnd(state);
+}
+
+namespace {
+
+// The pager keeps its own row and column; a write never wraps into the next row and nothing is
+// drawn right of column 80, whatever the right margin.
+void PutOnRow(State& state, int row, int col, const std::string& bytes) {
+  if (col >= kScreenColumns || bytes.empty()) return;
+  ConsoleGotoXY(state, col + 1, row);
+  ConsoleWrite(state, bytes.substr(0, static_cast<size_t>(kScreenColumns - col)));
+}
+
+}  // namespace
+
+void ShowTextPage(State& state, int& page) {
+  ReaderState& reader = state.reader;
+  const uint8_t* text = state.msgbase.MessageText;
+  // Position p (1-based) of the text; the buffer always ends with a NUL, and past it is NUL too.
+  auto at = [text](int p) -> uint8_t { return p >= 1 && p <= kMessageTextSize ? text[p - 1] : 0; };
+  const int margin = state.config.settings.RightMargin;
+  if (page < 1) page = 1;
+  if (page > kLastTextPage) page = kLastTextPage;
+  if (page == 1) reader.PageStart[1] = 0;
+  int p = reader.PageStart[page];
+  // Position 0 for a later page is a start never recorded: nothing to show there either.
+  if (page > 1 && (p <= 0 || at(p) == 0)) {
+    --page;
+    return;
+  }
+  for (int row = kTextFirstRow; row <= kTextLastRow; ++row) ConsoleClearRow(state, row);
+
+  int row = kTextFirstRow, col = 0;
+  std::string word;
+  int wordStart = 0;  // position of the word's first byte
+  while (row <= kTextLastRow) {
+    ++p;
+    uint8_t c = at(p);
+    if (c >= 33 && c <= 127) {
+      if (word.empty()) wordStart = p;
+      if (word.size() < kMaxWord) word.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (!word.empty()) {
+      if (static_cast<int>(word.size()) + col > margin) {
+        ++row;
+        col = 0;
+        if (row > kTextLastRow) {
+          reader.PageStart[page + 1] = wordStart - 1;  // the next page begins with this word
+          return;
+        }
+      }
+      PutOnRow(state, row, col, word);
+      col += static_cast<int>(word.size());
+      word.clear();
+    }
+    switch (c) {
+      case 1:
+        if (reader.ShowKludges) {
+          PutOnRow(state, row, col, std::string(1, '\x01'));
+          ++col;
+        } else {
+          while (at(p) != 13 && at(p) != 0) ++p;
+          if (at(p) == 13) {
+            if (at(p + 1) == 10) ++p;
+          } else {
+            --p;  // the NUL is read next
+          }
+        }
+        break;
+      case 0:
+        reader.PageStart[page + 1] = p;
+        return;
+      case 13:
+        ++row;
+        col = 0;
+        if (row > kTextLastRow) reader.PageStart[page + 1] = p;
+        break;
+      case ' ':
+        PutOnRow(state, row, col, " ");
+        ++col;
+        break;
+      default:
+        break;  // line feeds, soft returns, tabs, other control and high characters show nothing
+    }
+  }
+}
+
+void ShowCurrent(State& state) {
+  MsgbaseState& base = state.msgbase;
+  if (base.MessageCount == 0) {
+    ShowNoMessages(state);
+    return;
+  }
+  ReadMessage(state);
+  if (base.CurrentMessage > base.LastRead) {
+    base.LastRead = base.CurrentMessage;
+    WriteLastRead(state);
+  }
+  ShowHeader(state);
+  MarkRead(state, base.CurrentMessage);
+  state.reader.TextPage = 1;
+  ShowTextPage(state, state.reader.TextPage);
+}
