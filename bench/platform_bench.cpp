@@ -73,4 +73,3 @@ BENCHMARK(BM_ProbeMissingThroughPlainOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
