@@ -1,6 +1,180 @@
 #include "nodelist/lookup.h"
 
-// Placeholder with the behaviour of lookups switched off, until the nodelist lands.
-void OpenNodelistFiles(State&) {}
-void ShowNodeName(State&, int16_t, int16_t) {}
-bool LookupAddressee(State&) { return false; }
+#include <algorithm>
+
+#include "console/console.h"
+#include "nodelist/keyed_index.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr size_t kNameLength = 36;
+
+// A length-prefixed text of a record, never read past the field's maximum or the record's end.
+std::string RecordText(const uint8_t* record, int offset, size_t maxLength) {
+  const size_t room = static_cast<size_t>(kNodeRecordSize - offset - 1);
+  const size_t length = std::min<size_t>({record[offset], maxLength, room});
+  return std::string(reinterpret_cast<const char*>(record + offset + 1), length);
+}
+
+std::string SystemNameOf(const uint8_t* record) {
+  return RecordText(record, kNodeSystemOffset, kNodeRecordSize);
+}
+
+// "JOHN Q PUBLIC" gives "John Q": the first two words of the name key, name-cased.
+std::string DisplayNameOf(const std::string& key) {
+  const size_t blank = key.find(' ');
+  std::string first = key.substr(0, blank);
+  std::string second;
+  if (blank != std::string::npos) {
+    second = key.substr(blank + 1, kNameLength);
+    second = second.substr(0, second.find(' '));
+  }
+  std::string name = first + " " + second;
+  NameCase(name);
+  return name;
+}
+
+int16_t PointOf(const std::string& key) {
+  const std::string field = key.size() > kNameKeyNameField ? key.substr(kNameKeyNameField) : "";
+  if (field == std::string(kNameKeyPointField, ' ')) return 0;
+  return StrToInt(field);
+}
+
+void ShowEntry(State& state, const std::string& key, int16_t dataRef) {
+  NodelistState& nodelist = state.nodelist;
+  uint8_t record[kNodeRecordSize];
+  ReadDataRecord(state, nodelist.NodelistData, dataRef, record);
+
+  ShownNodeEntry& shown = nodelist.shown;
+  shown.key = key;
+  shown.dataRef = dataRef;
+  shown.point = PointOf(key);
+  shown.displayName = DisplayNameOf(key);
+  shown.net = StrToInt(RecordText(record, kNodeNetOffset, kNodeNumberField));
+  shown.node = StrToInt(RecordText(record, kNodeNodeOffset, kNodeNumberField));
+  shown.systemName = SystemNameOf(record);
+
+  ConsoleLowIntensity(state);
+  ConsoleClearRow(state, 4);
+  ConsoleWrite(state, "To  : ");
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, shown.displayName);
+  ConsoleLowIntensity(state);
+  ConsoleWrite(state, shown.point != 0 ? " Point under " : " on ");
+  ConsoleWrite(state, std::to_string(shown.net) + "/" + std::to_string(shown.node) + "." +
+                          std::to_string(shown.point) + ", " + shown.systemName);
+}
+
+void WriteHelpAndPrompt(State& state) {
+  struct Piece {
+    bool high;
+    const char* text;
+  };
+  static constexpr Piece kHelpLine[] = {
+      {true, "Left & Right Arrow = "}, {false, "Search, "},
+      {true, "ESC = "},                {false, "Retain Original Name, "},
+      {true, "ENTER = "},              {false, "Accept"},
+  };
+  ConsoleGotoXY(state, 1, 24);
+  for (const Piece& piece : kHelpLine) {
+    if (piece.high) ConsoleHighIntensity(state);
+    else ConsoleLowIntensity(state);
+    ConsoleWrite(state, piece.text);
+  }
+  ConsoleGotoXY(state, 1, 25);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, "Yes " + state.app.FirstName + " ? : ");
+  ConsoleLowIntensity(state);
+}
+
+// One step through the name index; at either end the bell rings and the shown entry stays.
+void StepEntry(State& state, bool forward) {
+  NodelistState& nodelist = state.nodelist;
+  std::string key;
+  int16_t dataRef = 0;
+  if (forward) IndexNext(state, nodelist.NameIndex, dataRef, key);
+  else IndexPrevious(state, nodelist.NameIndex, dataRef, key);
+  if (nodelist.IndexStatusOK) ShowEntry(state, key, dataRef);
+  else ConsoleWriteChar(state, 7);
+}
+
+}  // namespace
+
+void OpenNodelistFiles(State& state) {
+  ConfigSettings& settings = state.config.settings;
+  NodelistState& nodelist = state.nodelist;
+  if (!settings.NodelistEnabled) return;
+  OpenKeyedData(state, nodelist.NodelistData, "Nodelist.dat", kNodeRecordSize);
+  if (!nodelist.IndexStatusOK) {
+    ConsoleWriteLine(state, "Trouble opening nodelist ...");
+    EndProgram(*state.host, 0);
+  }
+  ResetPagePool(state);
+  OpenKeyIndex(state, nodelist.NumberIndex, "Nodelist.k1", kNumberKeyLength, 0);
+  if (!nodelist.IndexStatusOK) {
+    ConsoleWriteLine(state, "Trouble opening nodelist index ...");
+    settings.NodelistEnabled = false;
+    return;
+  }
+  OpenKeyIndex(state, nodelist.NameIndex, "Nodelist.k2", kNameKeyLength, 1);
+  nodelist.NameIndexOpen = nodelist.IndexStatusOK;
+}
+
+void ShowNodeName(State& state, int16_t net, int16_t node) {
+  NodelistState& nodelist = state.nodelist;
+  nodelist.LastNodeName.clear();
+  if (!state.config.settings.NodelistEnabled) return;
+  std::string key = NumberKey(net, node);
+  int16_t dataRef = 0;
+  IndexFindExact(state, nodelist.NumberIndex, dataRef, key);
+  if (!nodelist.IndexStatusOK) return;
+  uint8_t record[kNodeRecordSize];
+  ReadDataRecord(state, nodelist.NodelistData, dataRef, record);
+  nodelist.LastNodeName = SystemNameOf(record);
+  ConsoleWrite(state, nodelist.LastNodeName);
+}
+
+bool LookupAddressee(State& state) {
+  NodelistState& nodelist = state.nodelist;
+  MessageFields& fields = state.msgbase.Fields;
+  if (!nodelist.NameIndexOpen) return false;
+
+  std::string key = fields.ToName;
+  UpperCase(key);
+  key = CutTo(key + std::string(35, ' '), kNameKeyLength);
+  int16_t dataRef = 0;
+  IndexFindAtLeast(state, nodelist.NameIndex, dataRef, key);
+  if (!nodelist.IndexStatusOK) return false;
+  ShowEntry(state, key, dataRef);
+
+  while (true) {
+    WriteHelpAndPrompt(state);
+    const uint8_t command = ReadCommandKey(state);
+    if (command == 'N') {
+      StepEntry(state, true);
+    } else if (command == 'P') {
+      StepEntry(state, false);
+    } else if (command == 27) {
+      ConsoleGotoXY(state, 1, 4);
+      ConsoleLowIntensity(state);
+      ConsoleWrite(state, "To  : ");
+      ConsoleHighIntensity(state);
+      ConsoleWrite(state, fields.ToName);
+      ConsoleLowIntensity(state);
+      return false;
+    } else if (command == 13) {
+      break;
+    } else {
+      ConsoleWriteChar(state, 7);
+    }
+  }
+
+  const ShownNodeEntry& shown = nodelist.shown;
+  fields.ToName = CutTo(shown.displayName, kNameLength);
+  fields.DestNet = shown.net;
+  fields.DestNode = shown.node;
+  fields.ToPoint = shown.point;
+  nodelist.LastNodeName = shown.systemName;
+  return true;
+}

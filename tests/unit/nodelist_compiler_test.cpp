@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "nodelist/keyed_index.h"
+#include "nodelist/lookup.h"
+#include "nodelist_compiler.h"
+#include "scenario/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NodelistCompiler : ::testing::Test {
+  Scenario s;
+  State& state = *s.state;
+  CompileResult result;
+
+  ~NodelistCompiler() override {
+    CloseKeyedData(state, state.nodelist.NodelistData);
+    CloseKeyIndex(state, state.nodelist.NumberIndex);
+    CloseKeyIndex(state, state.nodelist.NameIndex);
+  }
+
+  bool Compile(const std::string& nodelist, const std::string& points = "", int zone = 0) {
+    s.WriteFile("NL.TXT", nodelist);
+    CompileOptions options;
+    options.nodelistFile = s.dir + "/NL.TXT";
+    if (!points.empty()) {
+      s.WriteFile("PT.TXT", points);
+      options.pointsFile = s.dir + "/PT.TXT";
+    }
+    options.outputDirectory = s.dir;
+    options.zone = zone;
+    return CompileNodelist(options, result);
+  }
+  void OpenWithProgram() {
+    state.config.settings.NodelistEnabled = true;
+    ASSERT_EQ(s.Run([](State& st) { OpenNodelistFiles(st); }), -1);
+    ASSERT_TRUE(state.nodelist.NameIndexOpen);
+  }
+  std::string SystemName(int16_t net, int16_t node) {
+    ShowNodeName(state, net, node);
+    return state.nodelist.LastNodeName;
+  }
+  // The whole name index as "KEY (trimmed) point@net/node" in index order.
+  std::vector<std::string> NameIndexWalk() {
+    std::vector<std::string> walk;
+    while (true) {
+      int16_t ref = 0;
+      std::string key;
+      IndexNext(state, state.nodelist.NameIndex, ref, key);
+      if (!state.nodelist.IndexStatusOK) break;
+      EXPECT_EQ(key.size(), 41u);
+      uint8_t record[105];
+      ReadDataRecord(state, state.nodelist.NodelistData, ref, record);
+      std::string name = key.substr(0, 36);
+      name.erase(name.find_last_not_of(' ') + 1);
+      const std::string point = key.substr(36);
+      walk.push_back(name + " " + (point == "     " ? "-" : point.substr(point.find_first_not_of(' '))) +
+                     "@" + std::string(reinterpret_cast<char*>(record + 1), 5) + "/" +
+                     std::string(reinterpret_cast<char*>(record + 7), 5));
+    }
+    return walk;
+  }
+};
+
+const char* const kNodelist =
+    ";A sample\r\n"
+    "Zone,2,Zone_Office,Europe,Zelda_Zonemann,49-1,9600,CM\r\n"
+    "Region,24,Region_Office,South,Rolf_Region,49-2,9600,CM\r\n"
+    "Host,2426,Net_Office,Town,Hugo_Host,49-3,9600,CM\r\n"
+    ",1,First_Node,Town,Anna_Alpha,49-4,9600,CM\r\n"
+    "Hub,100,Boss_Box,Town,bodo_boss,49-5,9600,CM\r\n"
+    "Pvt,17,Private_Box,Town,Anna_Alpha,-Unpublished-,9600\r\n"
+    "Hold,18,Held_Box,Town,Hanna_Hold,49-6,9600\r\n"
+    "Down,19,Down_Box,Town,Dora_Down,49-7,9600\r\n"
+    "Host,512,Other_Net,City,Otto_Other,49-8,9600,CM\r\n"
+    ",3,Elbe_Crossing,City,Anna_Alpha,49-9,9600,CM\r\n"
+    "Zone,3,Far_Zone,Pacific,Fay_Far,64-1,9600,CM\r\n"
+    "Host,772,Far_Net,Bay,Finn_Far,64-2,9600,CM\r\n"
+    ",1,Far_Node,Bay,Anna_Alpha,64-3,9600,CM\r\n"
+    "\x1a" "garbage after the end of file\r\n";
+
+const char* const kPoints =
+    ";A points\r\n"
+    "Boss,2:2426/100\r\n"
+    ",7,Seven,Town,Petra_Pointer,-Unpublished-,9600,\r\n"
+    ",12,Twelve,Town,Anna_Alpha,-Unpublished-,9600,\r\n"
+    "Boss,2:512/3\r\n"
+    ",7,Other_Seven,City,Anna_Alpha,-Unpublished-,9600,\r\n"
+    "Boss,3:772/1\r\n"
+    ",1,Far_Point,Bay,Paul_Far,-,9600,\r\n";
+
+// The compiler's files read back through the program's own index layer.
+TEST_F(NodelistCompiler, RoundTripThroughTheProgramsIndexLayer) {
+  ASSERT_TRUE(Compile(kNodelist, kPoints)) << result.error;
+  EXPECT_EQ(result.zone, 2);
+  EXPECT_EQ(result.nodes, 10);
+  EXPECT_EQ(result.points, 3);
+  EXPECT_EQ(result.leftOut, 4);  // zone 3: Zone, Host, one node, one point
+  EXPECT_EQ(result.skippedLines, 0);
+  OpenWithProgram();
+
+  const std::pair<std::pair<int, int>, const char*> systems[] = {
+      {{2, 0}, "Zone Office"}, {{24, 0}, "Region Office"}, {{2426, 0}, "Net Office"},
+      {{2426, 1}, "First Node"}, {{2426, 100}, "Boss Box"},  {{2426, 17}, "Private Box"},
+      {{2426, 18}, "Held Box"},  {{2426, 19}, "Down Box"},   {{512, 0}, "Other Net"},
+      {{512, 3}, "Elbe Crossing"}, {{772, 1}, ""},          {{2426, 2}, ""},
+  };
+  for (const auto& [address, system] : systems)
+    EXPECT_EQ(SystemName(address.first, address.second), system) << address.first << "/" << address.second;
+
+  // Equal names by data reference, that is in nodelist order; a point refers to its boss.
+  EXPECT_EQ(NameIndexWalk(), (std::vector<std::string>{
+                                 "ANNA ALPHA -@ 2426/    1",
+                                 "ANNA ALPHA -@ 2426/   17",
+                                 "ANNA ALPHA -@  512/    3",
+                                 "ANNA ALPHA 7@  512/    3",
+                                 "ANNA ALPHA 12@ 2426/  100",
+                                 "BODO BOSS -@ 2426/  100",
+                                 "DORA DOWN -@ 2426/   19",
+                                 "HANNA HOLD -@ 2426/   18",
+                                 "HUGO HOST -@ 2426/    0",
+                                 "OTTO OTHER -@  512/    0",
+                                 "PETRA POINTER 7@ 2426/  100",
+                                 "ROLF REGION -@   24/    0",
+                                 "ZELDA ZONEMANN -@    2/    0",
+                             }));
+}
+
+TEST_F(NodelistCompiler, ZoneOptionTakesAnotherZone) {
+  ASSERT_TRUE(Compile(kNodelist, kPoints, 3)) << result.error;
+  EXPECT_EQ(result.nodes, 3);
+  EXPECT_EQ(result.points, 1);
+  EXPECT_EQ(result.leftOut, 10 + 3);
+  OpenWithProgram();
+  EXPECT_EQ(SystemName(772, 1), "Far Node");
+  EXPECT_EQ(SystemName(2426, 1), "");
+  EXPECT_EQ(NameIndexWalk(), (std::vector<std::string>{"ANNA ALPHA -@  772/    1", "FAY FAR -@    3/    0",
+                                                       "FINN FAR -@  772/    0", "PAUL FAR 1@  772/    1"}));
+}
+
+struct BadLine {
+  const char* line;
+  const char* reason;
+};
+
+TEST_F(NodelistCompiler, MalformedLinesAreReportedAndSkipped) {
+  const BadLine nodelistLines[] = {
+      {"Bogus,3,Sys,Town,Name,1,9600", "unknown keyword \"Bogus\""},
+      {",x4,Sys,Town,Name,1,9600", "bad number \"x4\""},
+      {",40000,Sys,Town,Name,1,9600", "bad number \"40000\""},
+      {",5,Sys,Town", "too few fields"},
+      {",1,Again,Town,Name,1,9600", "node 2426/1 is listed twice"},
+      {"Host,0,Sys,Town,Name,1,9600", "bad number \"0\""},
+  };
+  std::string nodelist = "Zone,2,Z,E,Zed,1,9600\r\nHost,2426,H,T,Hal,1,9600\r\n,1,N,T,Ned,1,9600\r\n";
+  for (const BadLine& bad : nodelistLines) nodelist += std::string(bad.line) + "\r\n";
+  nodelist += ",2,Good,Town,Gus_Good,1,9600\r\n";
+
+  const BadLine pointLines[] = {
+      {",1,P,T,Early,-,9600", "point entry before any Boss line"},
+      {"Boss,2426", "bad boss address \"2426\""},
+      {",2,P,T,Lost,-,9600", nullptr},  // under the bad Boss line: left out, not reported again
+      {"Boss,2:2426/1", nullptr},
+      {",0,P,T,Zero,-,9600", "bad point number \"0\""},
+      {",3,P,T,,-,9600", "point without a sysop name"},
+      {",4,P,T,Paula_Point,-,9600", nullptr},
+      {",4,P,T,Paula_Again,-,9600", "point 4 of 2:2426/1 is listed twice"},
+      {"Hub,5,P,T,Pia_Point,-,9600", "unknown keyword \"Hub\""},
+      {"Boss,2:2426/99", "boss 2:2426/99 is not in the nodelist; its points are left out"},
+  };
+  std::string points;
+  for (const BadLine& bad : pointLines) points += std::string(bad.line) + "\r\n";
+
+  ASSERT_TRUE(Compile(nodelist, points)) << result.error;
+  // Each message starts with the file, the line number and the reason.
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < std::size(nodelistLines); ++i)
+    expected.push_back(s.dir + "/NL.TXT:" + std::to_string(i + 4) + ": " + nodelistLines[i].reason);
+  for (size_t i = 0; i < std::size(pointLines); ++i) {
+    if (pointLines[i].reason)
+      expected.push_back(s.dir + "/PT.TXT:" + std::to_string(i + 1) + ": " + pointLines[i].reason);
+  }
+  ASSERT_EQ(result.messages.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(result.messages[i].starts_with(expected[i])) << result.messages[i] << "\n" << expected[i];
+  EXPECT_EQ(result.skippedLines, 12);
+  EXPECT_EQ(result.nodes, 4);
+  EXPECT_EQ(result.points, 1);
+  EXPECT_EQ(result.leftOut, 1);
+
+  OpenWithProgram();
+  EXPECT_EQ(NameIndexWalk(), (std::vector<std::string>{"GUS GOOD -@ 2426/    2", "HAL -@ 2426/    0",
+                                                       "NED -@ 2426/    1", "PAULA POINT 4@ 2426/    1",
+                                                       "ZED -@    2/    0"}));
+}
+
+TEST_F(NodelistCompiler, NodeBeforeAnyNetIsSkipped) {
+  ASSERT_TRUE(Compile(",1,Orphan,Town,Olga,1,9600\r\nHost,5,H,T,Hal,1,9600\r\n"));
+  ASSERT_EQ(result.messages.size(), 1u);
+  EXPECT_NE(result.messages[0].find("NL.TXT:1: node entry before any Zone, Region or Host line"), std::string::npos);
+  EXPECT_EQ(result.nodes, 1);  // a net segment without a Zone line is taken as it is
+}
+
+std::string NodesInOneNet(int count) {
+  std::string text = "Zone,1,Z,E,Zed,1,9600\n";
+  for (int net = 0; count > 0; ++net) {
+    text += "Host," + std::to_string(100 + net) + ",H,T,Host_" + std::to_string(net) + ",1,9600\n";
+    --count;
+    for (int node = 1; node <= 30000 && count > 0; ++node, --count)
+      text += "," + std::to_string(node) + ",S" + std::to_string(node) + ",T,Sysop_" + std::to_string(node) + ",1,9600\n";
+  }
+  return text;
+}
+
+// Record numbers are signed 16-bit: 32767 nodes (records 1..32767) fit, one more does not.
+TEST_F(NodelistCompiler, RecordNumbersEndAt32767) {
+  ASSERT_TRUE(Compile(NodesInOneNet(32766))) << result.error;  // plus the Zone line
+  EXPECT_EQ(result.nodes, 32767);
+  OpenWithProgram();
+  EXPECT_EQ(SystemName(101, 2764), "S2764");  // the last record
+  EXPECT_EQ(state.nodelist.NodelistData.RecordCount, 32768);
+  CloseKeyedData(state, state.nodelist.NodelistData);
+  CloseKeyIndex(state, state.nodelist.NumberIndex);
+  CloseKeyIndex(state, state.nodelist.NameIndex);
+
+  const std::string before = s.ReadFile("Nodelist.dat");
+  EXPECT_FALSE(Compile(NodesInOneNet(32767)));
+  EXPECT_NE(result.error.find("32768 nodes need data records up to 32768"), std::string::npos) << result.error;
+  EXPECT_EQ(s.ReadFile("Nodelist.dat"), before);  // the files in place are kept
+}
+
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(NodelistCompiler, WritesOnlyTheThreeFilesAndFailuresChangeNothing) {
+  ASSERT_TRUE(Compile(kNodelist));
+  const std::set<std::string> written{"NL.TXT", "Nodelist.dat", "Nodelist.k1", "Nodelist.k2"};
+  EXPECT_EQ(FilesIn(s.dir), written);  // no temporaries left behind
+  EXPECT_EQ(s.ReadFile("Nodelist.dat").size(), 105u * 11);
+  const std::string before = s.ReadFile("Nodelist.k2");
+  s.MakeDir("adir");
+  s.WriteFile("empty.txt", ";A only a comment\r\n");
+
+  struct Failure {
+    const char* nodelist;
+    const char* output;
+    int zone;
+    const char* error;
+  };
+  const Failure failures[] = {
+      {"NL.TXT", "missing", 0, "missing/Nodelist.dat: cannot be created"},
+      {"none.txt", "", 0, "none.txt: cannot be read"},
+      {"adir", "", 0, "adir: cannot be read"},
+      {"empty.txt", "", 0, "empty.txt: no node entries; nothing written"},
+      {"NL.TXT", "", 7, "NL.TXT: no node entries of zone 7; nothing written"},
+  };
+  for (const Failure& failure : failures) {
+    CompileOptions options;
+    options.nodelistFile = s.dir + "/" + failure.nodelist;
+    options.outputDirectory = s.dir + "/" + failure.output;
+    options.zone = failure.zone;
+    EXPECT_FALSE(CompileNodelist(options, result)) << failure.error;
+    EXPECT_NE(result.error.find(failure.error), std::string::npos) << result.error;
+  }
+  std::set<std::string> after = written;
+  after.insert({"adir", "empty.txt"});
+  EXPECT_EQ(FilesIn(s.dir), after);
+  EXPECT_EQ(s.ReadFile("Nodelist.k2"), before);
+}
+
+TEST(NodelistCompilerArguments, CommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"NL.TXT", "--points", "P.TXT", "--zone", "2", "--output", "out"}, true, ""},
+      {{}, false, "no nodelist given"},
+      {{"NL.TXT", "--zone"}, false, "--zone needs a value"},
+      {{"NL.TXT", "--zone", "two"}, false, "--zone needs a zone number from 1 to 32767, not \"two\""},
+      {{"NL.TXT", "--zone", "0"}, false, "--zone needs a zone number from 1 to 32767, not \"0\""},
+      {{"NL.TXT", "--fast"}, false, "unknown option --fast"},
+      {{"A.TXT", "B.TXT"}, false, "more than one nodelist given (A.TXT, B.TXT)"},
+  };
+  for (const Case& c : cases) {
+    CompileOptions options;
+    bool help = true;
+    std::string error;
+    EXPECT_EQ(ParseCompilerArguments(c.args, options, help, error), c.ok) << c.error;
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(help);
+    if (c.ok) {
+      EXPECT_EQ(options.nodelistFile, "NL.TXT");
+      EXPECT_EQ(options.pointsFile, "P.TXT");
+      EXPECT_EQ(options.zone, 2);
+      EXPECT_EQ(options.outputDirectory, "out");
+    }
+  }
+  CompileOptions options;
+  bool help = false;
+  std::string error;
+  EXPECT_TRUE(ParseCompilerArguments({"--help"}, options, help, error));
+  EXPECT_TRUE(help);
+}
+
+}  // namespace
