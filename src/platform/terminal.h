@@ -1,7 +1,17 @@
 // The ncursesw terminal backend.
+//
+// Keys are read as raw bytes and decoded by DecodeKey (key_decoder.h); the screen is the 80x25
+// cells drawn at the top left, each byte as its CP437 glyph. Every way out restores the terminal:
+// EndProgram, SIGHUP/SIGTERM/SIGINT (exit code 128 + the signal: 129, 143, 130), a lost terminal
+// (as SIGHUP), and crashes (restored, then the signal's default action).
 #pragma once
 #include "platform/host.h"
 
 // Puts the terminal into raw full-screen mode, installs the restore-on-exit handlers and connects
 // host to it. Returns false (after writing why to stderr) when standard input is not a terminal.
 bool AttachTerminal(Host& host);
+
+// Called once before the terminal is restored on SIGHUP/SIGTERM/SIGINT or a lost terminal, from
+// the next key probe rather than inside the signal handler, so that it may write files. While it
+// runs, key probes find no key and a key read answers Esc. nullptr clears it.
+void SetEmergencySaveHook(void (*hook)(void* context), void* context);

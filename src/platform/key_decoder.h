@@ -1,0 +1,34 @@
+// Terminal input bytes -> PC keystrokes. Pure: no I/O and no clock; the reading code owns the
+// byte buffer and decides when a lone Esc has waited long enough.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/host.h"
+
+enum class DecodeStatus {
+  NeedMore,  // the bytes so far begin a longer sequence: wait for more (or for the Esc timeout)
+  NoMatch,   // the first `length` bytes mean no key: drop them
+  Consumed,  // the first `length` bytes are the keystroke written to *out
+};
+
+struct DecodeResult {
+  DecodeStatus status = DecodeStatus::NeedMore;
+  size_t length = 0;
+};
+
+// One terminal byte sequence and the PC keystroke it stands for.
+struct KeySequence {
+  const char* bytes;
+  KeyStroke key;
+};
+
+// The table of escape sequences and special control bytes the decoder knows. Ctrl-letters,
+// printable ASCII, Alt-letters and UTF-8 characters follow rules rather than table rows.
+std::span<const KeySequence> KeySequenceTable();
+
+DecodeResult DecodeKey(const uint8_t* bytes, size_t length, KeyStroke* out);
+// Called when bytes answered NeedMore and no more arrived in time: a lone ESC is the Esc key,
+// ESC + letter an Alt-letter, and a cut-off sequence is dropped.
+DecodeResult DecodeAfterTimeout(const uint8_t* bytes, size_t length, KeyStroke* out);
