@@ -1,4 +1,85 @@
-// The editor: text lines, windows, block ends, markers, deleted lines.
+// The editor: text lines, windows, block ends, markers, deleted lines, and its screen image.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
 
-struct EditorState {};
+#include "platform/host.h"
+
+struct State;
+
+constexpr uint16_t kInBlock = 1;  // display mark of the shown block, set by each screen update
+constexpr uint16_t kSoftEnd = 2;  // broken by word wrap: the paragraph goes on in the next line
+constexpr int kMaxLineLength = 32751;  // 32767 - 16
+constexpr int kMaxColumn = 32766;
+constexpr int kMarkerCount = 9;
+constexpr int kWindowRecords = 5;
+
+// One line of text. Always: text.size() == capacity + 1, capacity == 16k - 1, text[0] unused,
+// positions past the text are blanks; next/prev form one list whose first line has prev == none.
+struct TextLine {
+  TextLine* next = nullptr;
+  TextLine* prev = nullptr;
+  std::vector<uint8_t> text;  // positions 1..capacity
+  uint16_t flags = 0;
+  int16_t capacity = 0;
+};
+
+// A view of the text. Always: topLine is currentLine or lies before it, cursorRow - 1 lines
+// separate them (1 <= cursorRow <= lastRow - firstRow), and leftEdge <= column.
+struct EditWindow {
+  EditWindow* next = nullptr;  // ring links
+  EditWindow* prev = nullptr;
+  std::string title;  // at most 80
+  bool overwrite = false;
+  bool wordWrap = true;
+  bool autoIndent = true;
+  int16_t firstRow = 7;  // the status line; text rows follow
+  int16_t lastRow = 24;
+  int16_t leftMargin = 1;
+  int16_t rightMargin = 78;
+  int16_t cursorRow = 1;
+  int16_t column = 1;
+  int16_t lineNumber = 0;
+  TextLine* topLine = nullptr;
+  TextLine* currentLine = nullptr;
+  int16_t id = 0;
+  int16_t leftEdge = 1;
+};
+
+// Lines removed from the text, newest first, linked through next (prev of the newest is none).
+struct DeletedLineStack {
+  TextLine* newest = nullptr;
+  TextLine* oldest = nullptr;
+  int16_t count = 0;
+};
+
+constexpr uint8_t kStatusColour = 112;  // black on light grey
+constexpr uint8_t kTextColour = 11;     // light cyan on black
+constexpr uint8_t kBlockColour = 48;    // black on cyan
+constexpr uint8_t kPromptColour = kTextColour;
+
+// Everything here is set up afresh each time the editor is entered and released when it is left.
+struct EditorState {
+  EditWindow* CurrentWindow = nullptr;
+  EditWindow* WindowRing = nullptr;
+  EditWindow WindowRecords[kWindowRecords];
+  int16_t FreeWindows = 0;  // records WindowRecords[kWindowRecords - FreeWindows..] are free
+  int16_t NextWindowId = 0;
+
+  TextLine* BlockBegin = nullptr;
+  TextLine* BlockEnd = nullptr;
+  bool BlockHidden = true;
+  TextLine* Markers[kMarkerCount + 1] = {};  // 1..9
+  DeletedLineStack DeletedLines;
+  int16_t DeletedLinesLimit = 20;
+  bool QuitRequest = false;
+  int16_t TabWidth = 8;
+
+  // The save action of this use of the editor (^K D, F2); it calls LeaveEditor when done.
+  void (*Save)(State& state) = nullptr;
+
+  // Screen image: what rows 1..25 show, so that only changed rows are written.
+  Cell Shadow[kScreenRows][kScreenColumns];
+  bool ShadowValid[kScreenRows] = {};
+};

@@ -1,4 +1,36 @@
 // Editor console: prompt line, error display, type-ahead queue.
 #pragma once
+#include <cstdint>
 
-struct EditorConsoleState {};
+struct State;
+
+constexpr int kPromptWidth = 80;
+constexpr int kPromptRow = 6;
+constexpr int kTypeAheadSize = 500;  // ring slots; holds at most 499 codes
+
+struct EditorConsoleState {
+  // Row 6 while the editor runs; PromptLine[c - 1] is column c.
+  uint8_t PromptLine[kPromptWidth];
+  int16_t PromptColumn = 1;       // next free column
+  bool PromptInputActive = false;  // a prompt answer is being typed: keys keep the line
+  bool CursorDirty = true;         // the next screen update places the cursor again
+  // Something the screen shows may be out of date; the idle loops redraw only then.
+  bool ScreenStale = true;
+
+  uint8_t TypeAheadQueue[kTypeAheadSize] = {};
+  int16_t QueueWrite = 0;
+  int16_t QueueRead = 0;  // empty when equal to QueueWrite
+  bool Interrupted = false;   // Ctrl-U was pressed during the current command
+  bool InterruptGuard = false;  // the Ctrl-U message is being shown
+  bool EditorReady = false;     // the editor's windows exist; drawing may give way to keys
+
+  // Set by the editor while it runs, so that the prompt line and the error display can keep
+  // its screen current without calling upwards. UpdateScreen is the whole update with cursor
+  // placement; RedrawScreen only draws the rows that changed.
+  void (*UpdateScreen)(State& state) = nullptr;
+  void (*RedrawScreen)(State& state) = nullptr;
+
+  EditorConsoleState() {
+    for (uint8_t& c : PromptLine) c = ' ';
+  }
+};

@@ -1,0 +1,61 @@
+#include "console/error_display.h"
+
+#include "console/key_queue.h"
+#include "console/prompt_line.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kMaxLineRead = 80;
+constexpr uint8_t kEsc = 27;
+
+// The number a line carries: the digits that start it, within its first three characters.
+int LineNumberOf(const std::string& line) {
+  int number = 0;
+  for (size_t i = 0; i < 3 && i < line.size(); ++i) {
+    uint8_t c = line[i];
+    if (c < '0' || c > '9') break;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+std::string ErrorText(State& state, uint8_t n) {
+  TextReader reader;
+  if (OpenTextFile(*state.host, kErrorMessageFile, reader) == kFileOk) {
+    std::string line;
+    while (ReadTextLine(*state.host, reader, line, kMaxLineRead)) {
+      if (n != 0 && LineNumberOf(line) == n) {
+        CloseTextFile(*state.host, reader);
+        return line.size() > 3 ? line.substr(3) : std::string();
+      }
+    }
+    CloseTextFile(*state.host, reader);
+  }
+  return "  Error " + std::to_string(n) + " - Message file not found";
+}
+
+void ShowError(State& state, uint8_t n) {
+  EmptyTypeAhead(state);
+  if (n != 0) {
+    std::string text = ErrorText(state, n) + " - Press <Esc>";
+    if (text.size() > kPromptWidth) text.resize(kPromptWidth);
+    ShowPrompt(state, text);
+    RunScreenRedraw(state);
+    for (;;) {
+      if (KeyWaitingIdle(state) && ReadQueuedKey(state) == kEsc) break;
+    }
+  }
+  EmptyTypeAhead(state);
+  state.editorConsole.CursorDirty = true;
+  state.editorConsole.ScreenStale = true;
+}
+
+bool CheckIOResult(State& state) {
+  int code = state.host->pendingIoResult;
+  state.host->pendingIoResult = 0;
+  if (code != 0) ShowError(state, static_cast<uint8_t>(code));
+  return code != 0;
+}

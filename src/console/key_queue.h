@@ -1,0 +1,32 @@
+// The editor's keyboard queue: keystrokes move from the host into a 500-slot ring, cursor and
+// function keys turned into the editor's control codes on the way. Ctrl-U never enters the
+// ring: it shows its message and raises Interrupted.
+#pragma once
+#include <cstdint>
+
+#include "platform/host.h"
+#include "state/state.h"
+
+// Codes of one keystroke as the editor sees them (one or two); returns their count.
+int TranslateKeystroke(KeyStroke key, uint8_t codes[2]);
+
+// Moves at most one waiting keystroke into the queue, without waiting; true when the queue is
+// not empty afterwards. Loops that work through the text call it to catch ^U.
+bool PollKeyboard(State& state);
+// True when a code is queued. A keystroke is taken from the host only when the queue is empty:
+// the loops that read keys one by one take them as they go, so a long paste waits in the
+// terminal instead of overflowing the queue.
+bool KeyWaiting(State& state);
+// As KeyWaiting, but with nothing queued and no keystroke waiting the host shows the screen and
+// waits briefly for one. For loops that have nothing else to do, so they never spin.
+bool KeyWaitingIdle(State& state);
+// The code at the read index; the queue must not be empty (PollKeyboard said true).
+uint8_t ReadQueuedKey(State& state);
+void QueueKey(State& state, uint8_t code);
+// True when the editor is ready and a code is queued (it looks for one in every case).
+bool KeyInterruptsUpdate(State& state);
+
+bool TypeAheadEmpty(const State& state);
+void EmptyTypeAhead(State& state);
+// Editor start-up: an empty ring, Interrupted and the Ctrl-U guard cleared.
+void ResetKeyQueue(State& state);

@@ -1,0 +1,107 @@
+#include "console/prompt_line.h"
+
+#include <vector>
+
+#include "console/key_queue.h"
+
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kDelete = 127;
+
+void PromptChanged(State& state) {
+  state.editorConsole.CursorDirty = true;
+  state.editorConsole.ScreenStale = true;
+}
+
+void PutCell(State& state, int column, uint8_t ch) {
+  if (column >= 1 && column <= kPromptWidth) state.editorConsole.PromptLine[column - 1] = ch;
+}
+
+void PlaceCursorInPrompt(State& state) {
+  int column = state.editorConsole.PromptColumn;
+  if (column > kScreenColumns) column = kScreenColumns;
+  state.host->screen.cursorColumn = column;
+  state.host->screen.cursorRow = kPromptRow;
+  MarkScreenChanged(*state.host);
+}
+
+}  // namespace
+
+void ClearPrompt(State& state) {
+  for (uint8_t& c : state.editorConsole.PromptLine) c = ' ';
+  state.editorConsole.PromptColumn = 1;
+  PromptChanged(state);
+}
+
+void ShowPrompt(State& state, const std::string& text) {
+  EditorConsoleState& console = state.editorConsole;
+  size_t length = text.size() < kPromptWidth ? text.size() : kPromptWidth;
+  for (size_t i = 0; i < length; ++i) PutCell(state, console.PromptColumn + static_cast<int>(i), text[i]);
+  console.PromptColumn = static_cast<int16_t>(console.PromptColumn + length);
+  // The update puts the cursor at the next free column too; one place for both is less jumpy.
+  PlaceCursorInPrompt(state);
+  PromptChanged(state);
+}
+
+void ReadPromptLine(State& state, std::string& text) {
+  EditorConsoleState& console = state.editorConsole;
+  if (console.Interrupted) return;
+  std::string typed;
+  std::vector<bool> twoCells;
+  console.PromptInputActive = true;
+  const int start = console.PromptColumn;
+  PromptChanged(state);
+  for (;;) {
+    RunScreenUpdate(state);
+    if (console.Interrupted) break;
+    if (!KeyWaitingIdle(state)) continue;
+    uint8_t c = ReadQueuedKey(state);
+    if (console.Interrupted) break;
+    if (c == kBackspace || c == kDelete) {
+      // A queue-full message may have cleared the line meanwhile: never step before the answer.
+      if (console.PromptColumn > start && !typed.empty()) {
+        int cells = twoCells.back() ? 2 : 1;
+        typed.pop_back();
+        twoCells.pop_back();
+        for (int i = 0; i < cells; ++i) {
+          --console.PromptColumn;
+          PutCell(state, console.PromptColumn, ' ');
+        }
+        PromptChanged(state);
+      }
+    } else if (c == kEnter) {
+      console.PromptInputActive = false;
+      text = typed;
+      PromptChanged(state);
+      return;
+    } else if (c >= 1 && c <= 31) {
+      if (console.PromptColumn + 2 <= kPromptWidth) {
+        typed.push_back(static_cast<char>(c));
+        twoCells.push_back(true);
+        PutCell(state, console.PromptColumn, '^');
+        PutCell(state, console.PromptColumn + 1, static_cast<uint8_t>(c + 64));
+        console.PromptColumn = static_cast<int16_t>(console.PromptColumn + 2);
+        PromptChanged(state);
+      }
+    } else if (console.PromptColumn < kPromptWidth) {
+      typed.push_back(static_cast<char>(c));
+      twoCells.push_back(false);
+      PutCell(state, console.PromptColumn, c);
+      ++console.PromptColumn;
+      PromptChanged(state);
+    }
+  }
+  text.clear();
+  console.PromptInputActive = false;
+  ClearPrompt(state);
+}
+
+void RunScreenUpdate(State& state) {
+  if (state.editorConsole.UpdateScreen) state.editorConsole.UpdateScreen(state);
+}
+
+void RunScreenRedraw(State& state) {
+  if (state.editorConsole.RedrawScreen) state.editorConsole.RedrawScreen(state);
+}

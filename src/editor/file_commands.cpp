@@ -1,0 +1,273 @@
+#include "editor/file_commands.h"
+
+#include "console/error_display.h"
+#include "console/key_queue.h"
+#include "console/prompt_line.h"
+#include "editor/editor.h"
+#include "editor/key_loop.h"
+#include "editor/text_buffer.h"
+#include "platform/files.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr size_t kReadBlock = 512;
+constexpr int kPollEveryLines = 32;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kSoftReturn = 141;
+constexpr uint8_t kEndOfFile = 26;
+constexpr const char* kCarbonListFile = "Carbons";
+constexpr const char* kNewMessageTitle = "ENTER NEW MESSAGE";
+constexpr const char* kCarbonsTitle = "ENTER NEW MESSAGE (CARBONS)";
+constexpr const char* kWait = "  [Wait]";
+
+std::string AskText(State& state, const char* request) {
+  ClearPrompt(state);
+  ShowPrompt(state, request);
+  std::string answer;
+  ReadPromptLine(state, answer);
+  return answer;
+}
+
+// A typed number: an optional '-' and a digit after the leading blanks.
+bool IsNumber(const std::string& text) {
+  size_t p = text.find_first_not_of(' ');
+  if (p != std::string::npos && text[p] == '-') ++p;
+  return p < text.size() && text[p] >= '0' && text[p] <= '9';
+}
+
+bool FileOpens(State& state, const std::string& name) {
+  DosFile file;
+  if (OpenExistingFile(*state.host, name, file) != kFileOk) return false;
+  CloseFile(*state.host, file);
+  return true;
+}
+
+bool Interrupted(State& state) {
+  PollKeyboard(state);
+  return state.editorConsole.Interrupted;
+}
+
+// A failed write: 39 when the disk took fewer bytes than written, 6 for any other failure.
+void ShowWriteError(State& state) {
+  ShowError(state, LastSystemErrorCode(*state.host) == kErrDiskFull ? kErrDiskFull : kErrWriteFailed);
+}
+
+// Pours the file's bytes in at the cursor; false when it had to stop early.
+bool PourFile(State& state, DosFile& file) {
+  EditWindow& window = CurrentWindow(state);
+  uint8_t block[kReadBlock];
+  for (;;) {
+    size_t got = 0;
+    const int code = ReadFileBytes(*state.host, file, block, sizeof block, &got);
+    if (code != kFileOk) {
+      ShowError(state, static_cast<uint8_t>(code));
+      return false;
+    }
+    if (got == 0) return true;
+    for (size_t i = 0; i < got; ++i) {
+      const uint8_t c = block[i];
+      if (c == kCarriageReturn) continue;
+      if (c == kEndOfFile) return true;
+      if (c == kSoftReturn) {
+        window.currentLine->flags |= kSoftEnd;
+      } else if (c == kLineFeed) {
+        if (!InsertLineAfterCurrent(state, 1)) {
+          ShowError(state, kErrReadNoMemory);
+          return false;
+        }
+        window.column = 1;
+      } else {
+        if (!GrowLine(state, window.currentLine, window.column)) {
+          ShowError(state, kErrReadNoMemory);
+          return false;
+        }
+        window.currentLine->text[window.column] = c;
+        ++window.column;
+      }
+    }
+    if (Interrupted(state)) return false;
+  }
+}
+
+void WriteCarbonList(State& state) {
+  CurrentWindow(state).title = kCarbonsTitle;
+  state.compose.AppendFlag = false;
+  ShowPrompt(state, kWait);
+  WriteTextToFile(state, kCarbonListFile);
+}
+
+}  // namespace
+
+void ReadFileCommand(State& state) {
+  const std::string name = AskText(state, "Read file: ");
+  ClearPrompt(state);
+  ShowPrompt(state, kWait);
+  if (name.empty()) return;
+  DosFile file;
+  const int code = OpenExistingFile(*state.host, name, file);
+  if (code != kFileOk) {
+    ShowError(state, static_cast<uint8_t>(code));
+    return;
+  }
+  EditWindow& window = CurrentWindow(state);
+  if (!IsSingleBlankText(window.currentLine) && !InsertLineAfterCurrent(state, 1)) {
+    ShowError(state, kErrReadNoMemory);
+    CloseFile(*state.host, file);
+    return;
+  }
+  TextLine* top = window.topLine;
+  TextLine* current = window.currentLine;
+  const int16_t column = window.column;
+  const int16_t cursorRow = window.cursorRow;
+  PourFile(state, file);  // what was read before a failure stays
+  CloseFile(*state.host, file);
+  window.topLine = top;
+  window.currentLine = current;
+  window.column = column;
+  window.cursorRow = cursorRow;
+  SyncCursorRows(state);
+}
+
+void WriteTextToFile(State& state, const std::string& fileName) {
+  if (fileName.empty()) return;
+  Host& host = *state.host;
+  DosFile file;
+  int code = state.compose.AppendFlag ? OpenExistingFile(host, fileName, file) : CreateFile(host, fileName, file);
+  if (code == kFileOk && state.compose.AppendFlag) code = SeekFileEnd(host, file);
+  if (code != kFileOk) {
+    if (file.isOpen()) CloseFile(host, file);
+    const int system = LastSystemErrorCode(host);
+    ShowError(state, static_cast<uint8_t>(system != 0 ? system : code));
+    return;
+  }
+  int lines = 0;
+  for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
+    std::string bytes = LineTextForSaving(*line);
+    if (line->next) bytes += EndsSoft(*line) ? "\x8d\n" : "\r\n";
+    if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) {
+      ShowWriteError(state);
+      CloseFile(host, file);
+      return;
+    }
+    if (++lines % kPollEveryLines == 0 && Interrupted(state)) break;
+  }
+  if (WriteFileBytes(host, file, "\x1a\x1a", 2) != kFileOk) {
+    ShowWriteError(state);
+    CloseFile(host, file);
+    return;
+  }
+  code = CloseFile(host, file);
+  if (code != kFileOk) ShowError(state, static_cast<uint8_t>(code));
+}
+
+void WriteFileCommand(State& state) {
+  if (state.app.CarbonCopy) {
+    WriteCarbonList(state);
+    return;
+  }
+  const std::string name = AskText(state, "Write to file: ");
+  state.compose.AppendFlag = false;
+  if (name.empty()) return;
+  if (FileOpens(state, name)) {
+    uint8_t answer = 0;
+    if (!AskEditorQuestion(state, "File exists, Append, Erase or Quit ? [a,e,Q]: ", answer)) return;
+    if (answer == 'A')
+      state.compose.AppendFlag = true;
+    else if (answer != 'E')
+      return;
+  } else {
+    ShowPrompt(state, kWait);
+  }
+  WriteTextToFile(state, name);
+}
+
+void CarbonCopiesCommand(State& state) {
+  const std::string& title = CurrentWindow(state).title;
+  if (title != kNewMessageTitle && title != kCarbonsTitle) {
+    ClearPrompt(state);
+    ShowPrompt(state, "You can't do that here ! Hit any Key....");
+    HostBell(*state.host);
+    HostBell(*state.host);
+    ReadSecondKey(state);  // any key, or ^U
+    ClearPrompt(state);
+    return;
+  }
+  uint8_t answer = 0;
+  const bool answered = AskEditorQuestion(state, "Carbon copies ! Okay ? [Y,n] : ", answer);
+  ClearPrompt(state);
+  if (!answered || answer == 'N') return;
+  state.app.CarbonCopy = true;
+  WriteCarbonList(state);
+}
+
+void DiscardCommand(State& state) {
+  const bool changing = state.reader.ChangeMode;
+  const char* question = changing && state.app.QuotedReply ? "Discard Reply ? [y,N]: "
+                         : changing                        ? "Discard Changes ? [y,N]: "
+                                                           : "Discard Message ? [y,N]: ";
+  ClearPrompt(state);
+  uint8_t answer = 0;
+  if (AskEditorQuestion(state, question, answer) && answer == 'Y') LeaveEditor(state);
+}
+
+void SetMarker(State& state, int n) {
+  if (n < 1 || n > kMarkerCount) {
+    ShowError(state, kErrBadMarker);
+    return;
+  }
+  state.editor.Markers[n] = CurrentWindow(state).currentLine;
+}
+
+void JumpToMarker(State& state, int n) {
+  if (n < 1 || n > kMarkerCount) {
+    ShowError(state, kErrBadMarker);
+    return;
+  }
+  TextLine* marked = state.editor.Markers[n];
+  if (!marked) {
+    ShowError(state, kErrMarkerNotSet);
+    return;
+  }
+  EditWindow* window = state.editor.WindowRing;
+  do {
+    for (TextLine* line = FirstLineOf(window->currentLine); line; line = line->next) {
+      if (line != marked) continue;
+      state.editor.CurrentWindow = window;
+      window->topLine = window->currentLine = marked;
+      window->cursorRow = 1;
+      return;
+    }
+    window = window->next;
+  } while (window != state.editor.WindowRing);
+  ShowError(state, kErrMarkerGone);
+}
+
+void SetMarkerCommand(State& state) {
+  const std::string answer = AskText(state, "Marker number to set: ");
+  if (IsNumber(answer)) SetMarker(state, StrToInt(answer));
+}
+
+void JumpToMarkerCommand(State& state) {
+  const int n = StrToInt(AskText(state, "Jump to marker number: "));
+  ClearPrompt(state);
+  if (n >= 1 && n <= kMarkerCount) JumpToMarker(state, n);
+}
+
+void GotoLineCommand(State& state) {
+  const int n = StrToInt(AskText(state, "Goto line number: "));
+  ClearPrompt(state);
+  if (state.editorConsole.Interrupted || n <= 0) return;
+  EditWindow& window = CurrentWindow(state);
+  window.topLine = window.currentLine = FirstLineOf(window.currentLine);
+  window.cursorRow = 1;
+  for (int i = 1; i < n && window.currentLine->next; ++i) window.topLine = window.currentLine = window.currentLine->next;
+}
+
+void GotoColumnCommand(State& state) {
+  const int n = StrToInt(AskText(state, "Goto column number: "));
+  ClearPrompt(state);
+  // The column never passes the longest line a text can hold.
+  if (n >= 1) CurrentWindow(state).column = static_cast<int16_t>(n > kMaxColumn ? kMaxColumn : n);
+}

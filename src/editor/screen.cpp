@@ -1,0 +1,166 @@
+#include "editor/screen.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/key_queue.h"
+#include "editor/text_buffer.h"
+
+namespace {
+
+using Row = Cell[kScreenColumns];
+
+void WriteRow(State& state, int row, const Row cells) {
+  if (row < 1 || row > kScreenRows) return;
+  EditorState& editor = state.editor;
+  Cell* shadow = editor.Shadow[row - 1];
+  bool same = editor.ShadowValid[row - 1];
+  for (int c = 0; same && c < kScreenColumns; ++c)
+    same = shadow[c].ch == cells[c].ch && shadow[c].attr == cells[c].attr;
+  if (same) return;
+  std::memcpy(shadow, cells, sizeof(Row));
+  std::memcpy(state.host->screen.cell[row - 1], cells, sizeof(Row));
+  editor.ShadowValid[row - 1] = true;
+  MarkScreenChanged(*state.host);
+}
+
+void FillRow(Row cells, uint8_t ch, uint8_t attr) {
+  for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{ch, attr};
+}
+
+void PutText(Row cells, int column, const std::string& text) {
+  for (size_t i = 0; i < text.size() && column + static_cast<int>(i) <= kScreenColumns; ++i)
+    cells[column - 1 + i].ch = static_cast<uint8_t>(text[i]);
+}
+
+void BuildTextRow(const EditWindow& window, const TextLine* line, Row cells) {
+  if (!line) {
+    FillRow(cells, kBlank, kTextColour);
+    cells[kScreenColumns - 1].ch = kPastTextMark;
+    return;
+  }
+  uint8_t attr = (line->flags & kInBlock) ? kBlockColour : kTextColour;
+  for (int c = 0; c < kTextColumns; ++c) cells[c] = Cell{CharAt(*line, window.leftEdge + c), attr};
+  cells[kScreenColumns - 1] = Cell{(line->flags & kSoftEnd) ? kBlank : kHardEndMark, attr};
+}
+
+void BuildStatusRow(const EditWindow& window, Row cells) {
+  FillRow(cells, kBlank, kStatusColour);
+  PutText(cells, 15, window.title);
+  PutText(cells, 52, "Line:");
+  PutText(cells, 57, std::to_string(window.lineNumber));
+  PutText(cells, 62, "Col:");
+  PutText(cells, 66, std::to_string(window.column));
+  if (window.autoIndent) PutText(cells, 72, "AI");
+  if (!window.overwrite) PutText(cells, 75, "INS");
+  if (window.wordWrap) PutText(cells, 79, "WW");
+}
+
+void DrawPromptRow(State& state) {
+  Row cells;
+  for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{state.editorConsole.PromptLine[c], kPromptColour};
+  WriteRow(state, kPromptRow, cells);
+}
+
+void DrawStatusRow(State& state, const EditWindow& window) {
+  Row cells;
+  BuildStatusRow(window, cells);
+  WriteRow(state, window.firstRow, cells);
+}
+
+bool DrawWindow(State& state, const EditWindow& window) {
+  const TextLine* line = window.topLine;
+  Row cells;
+  for (int row = window.firstRow + 1; row <= window.lastRow; ++row) {
+    if (KeyInterruptsUpdate(state)) return false;
+    BuildTextRow(window, line, cells);
+    WriteRow(state, row, cells);
+    if (line) line = line->next;
+  }
+  DrawStatusRow(state, window);
+  return true;
+}
+
+// The display mark of the shown block; false when a waiting key put it off.
+bool MarkBlock(State& state) {
+  EditorState& editor = state.editor;
+  if (!editor.BlockBegin || !editor.BlockEnd || editor.BlockHidden) return true;
+  if (KeyInterruptsUpdate(state)) return false;
+  for (TextLine* line = editor.BlockBegin; line; line = line->next) {
+    line->flags |= kInBlock;
+    if (line == editor.BlockEnd) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ScrollHorizontally(EditWindow& window) {
+  if (window.column > kTextColumns && window.column > window.leftEdge + 77)
+    window.leftEdge = static_cast<int16_t>(window.column - 78);
+  if (window.column < window.leftEdge) window.leftEdge = window.column < kTextColumns ? 1 : window.column;
+}
+
+void PlaceEditorCursor(State& state) {
+  ScreenCells& screen = state.host->screen;
+  const EditorConsoleState& console = state.editorConsole;
+  if (console.PromptInputActive || !state.editor.CurrentWindow) {
+    screen.cursorColumn = console.PromptColumn > kScreenColumns ? kScreenColumns : console.PromptColumn;
+    screen.cursorRow = kPromptRow;
+  } else {
+    const EditWindow& window = *state.editor.CurrentWindow;
+    screen.cursorColumn = window.column - window.leftEdge + 1;
+    screen.cursorRow = window.firstRow + window.cursorRow;
+  }
+  MarkScreenChanged(*state.host);
+}
+
+void DrawCurrentLineRow(State& state) {
+  const EditWindow& window = CurrentWindow(state);
+  Row cells;
+  BuildTextRow(window, window.currentLine, cells);
+  WriteRow(state, window.firstRow + window.cursorRow, cells);
+}
+
+void ShowStatusLine(State& state) { DrawStatusRow(state, CurrentWindow(state)); }
+
+bool RedrawEditorScreen(State& state) {
+  EditorState& editor = state.editor;
+  if (editor.CurrentWindow) DrawCurrentLineRow(state);
+  DrawPromptRow(state);
+  if (!editor.WindowRing) return true;
+  if (KeyInterruptsUpdate(state)) return false;
+  EditWindow* window = editor.WindowRing;
+  do {
+    if (!DrawWindow(state, *window)) return false;
+    window = window->next;
+  } while (window != editor.WindowRing);
+  return true;
+}
+
+void UpdateEditorScreen(State& state) {
+  EditorConsoleState& console = state.editorConsole;
+  if (state.editor.CurrentWindow) ScrollHorizontally(CurrentWindow(state));
+  if (console.CursorDirty) {
+    console.CursorDirty = false;
+    PlaceEditorCursor(state);
+  }
+  RedrawEditorScreen(state);
+  if (!state.editor.WindowRing) {
+    console.ScreenStale = false;
+    return;
+  }
+  bool counted = RecountLineNumbers(state);
+  bool marked = MarkBlock(state);
+  bool drawn = RedrawEditorScreen(state);
+  if (counted && marked && drawn) console.ScreenStale = false;
+}
+
+void UpdateEditorScreenIfStale(State& state) {
+  if (state.editorConsole.ScreenStale || state.editorConsole.CursorDirty) UpdateEditorScreen(state);
+}
+
+void InvalidateEditorScreen(State& state) {
+  for (bool& valid : state.editor.ShadowValid) valid = false;
+  state.editorConsole.ScreenStale = true;
+}

@@ -1,0 +1,449 @@
+#include "editor/text_buffer.h"
+
+#include <cstring>
+
+#include "console/error_display.h"
+#include "console/key_queue.h"
+
+namespace {
+
+constexpr int kUnit = 16;               // free memory is counted in 16-byte units
+constexpr long long kLineRecordBytes = 16;  // what a line record costs besides its buffer
+constexpr int kLoadedLineLength = 80;
+constexpr int kRecountPollEvery = 2048;  // lines between two looks at the keyboard
+constexpr uint8_t kSoftReturn = 141;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kEndOfText = 26;
+
+int BufferSizeFor(int n) { return ((n + 16) / 16) * 16; }
+
+// Keeps about 4 KB free for the rest of the program. An exhausted budget (0 free) fails too:
+// allocating then would not leave the reserve either.
+bool ReserveAllows(const Host& host, long long neededUnits) {
+  long long freeUnits = HostFreeMemory(host) / kUnit;
+  if (freeUnits > 32767) return true;
+  return freeUnits > neededUnits;
+}
+
+// The unlinked line sat right after its prev; it lay between topLine and currentLine when that
+// prev is on the way from topLine to (not including) currentLine.
+bool LayBetween(const EditWindow& window, const TextLine* line) {
+  if (!line->prev) return false;
+  for (const TextLine* l = window.topLine; l && l != window.currentLine; l = l->next)
+    if (l == line->prev) return true;
+  return false;
+}
+
+void LetBlockGo(EditorState& editor, const TextLine* line) {
+  if (line == editor.BlockBegin && line == editor.BlockEnd) {
+    editor.BlockBegin = editor.BlockEnd = nullptr;
+    editor.BlockHidden = true;
+  } else if (line == editor.BlockBegin) {
+    editor.BlockBegin = line->next;
+    if (!line->next) editor.BlockHidden = true;
+  } else if (line == editor.BlockEnd) {
+    editor.BlockEnd = line->prev;
+    if (!line->prev) editor.BlockHidden = true;
+  }
+}
+
+void LetWindowGo(EditWindow& window, TextLine* line) {
+  if (line == window.topLine) {
+    bool wasCurrent = window.topLine == window.currentLine;
+    if (!line->prev) {
+      --window.cursorRow;
+      if (wasCurrent) {
+        window.currentLine = line->next;
+        window.cursorRow = 1;
+      }
+      window.topLine = line->next;
+    } else {
+      if (wasCurrent) {
+        window.currentLine = line->prev;
+        window.cursorRow = 1;
+      }
+      window.topLine = line->prev;
+    }
+  } else if (line == window.currentLine) {
+    if (!line->next) {
+      window.currentLine = line->prev;
+      --window.cursorRow;
+    } else {
+      window.currentLine = line->next;
+    }
+  } else if (LayBetween(window, line)) {
+    if (!window.currentLine->next)
+      --window.cursorRow;
+    else
+      window.currentLine = window.currentLine->next;
+  }
+}
+
+void PushDeleted(State& state, TextLine* line) {
+  DeletedLineStack& stack = state.editor.DeletedLines;
+  while (stack.count >= state.editor.DeletedLinesLimit && stack.oldest) {
+    TextLine* oldest = stack.oldest;
+    stack.oldest = oldest->prev;
+    if (stack.oldest)
+      stack.oldest->next = nullptr;
+    else
+      stack.newest = nullptr;
+    --stack.count;
+    DisposeLine(state, oldest);
+  }
+  line->prev = nullptr;
+  line->next = stack.newest;
+  if (stack.newest)
+    stack.newest->prev = line;
+  else
+    stack.oldest = line;
+  stack.newest = line;
+  ++stack.count;
+}
+
+}  // namespace
+
+void DisposeLines(State& state, TextLine* first) {
+  while (first) {
+    TextLine* next = first->next;
+    DisposeLine(state, first);
+    first = next;
+  }
+}
+
+EditWindow& CurrentWindow(State& state) { return *state.editor.CurrentWindow; }
+
+int TextAreaRows(const EditWindow& window) { return window.lastRow - window.firstRow; }
+
+void MoveViewDownOne(EditWindow& window) {
+  if (window.cursorRow >= TextAreaRows(window))
+    window.topLine = window.topLine->next;
+  else
+    ++window.cursorRow;
+}
+
+uint8_t CharAt(const TextLine& line, int position) {
+  if (position < 1 || position > line.capacity) return kBlank;
+  return line.text[position];
+}
+
+int LastNonBlank(const TextLine& line, int floor) {
+  int p = line.capacity;
+  while (p > floor && line.text[p] == kBlank) --p;
+  return p < floor ? floor : p;
+}
+
+bool IsBlankLine(const TextLine& line) { return LastNonBlank(line, 0) == 0; }
+
+bool IsWordChar(uint8_t c) {
+  return c == '\'' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+CharClass ClassOf(uint8_t c) {
+  if (c == kBlank) return kBlankClass;
+  return IsWordChar(c) ? kWordClass : kOtherClass;
+}
+
+void BlankPositions(TextLine& line, int from, int to) {
+  if (from < 1) from = 1;
+  if (to > line.capacity) to = line.capacity;
+  if (from <= to) std::memset(&line.text[from], kBlank, to - from + 1);
+}
+
+TextLine* FirstLineOf(TextLine* line) {
+  while (line && line->prev) line = line->prev;
+  return line;
+}
+
+TextLine* LastLineOf(TextLine* line) {
+  while (line && line->next) line = line->next;
+  return line;
+}
+
+bool IsSingleBlankText(const TextLine* line) {
+  return line && !line->prev && !line->next && IsBlankLine(*line);
+}
+
+TextLine* NewLine(State& state, int n) {
+  if (n < 0) n = 0;
+  if (n > kMaxLineLength) return nullptr;
+  if (!ReserveAllows(*state.host, (n + 4128) / kUnit)) return nullptr;
+  int size = BufferSizeFor(n);
+  TextLine* line = new TextLine;
+  line->text.assign(size, kBlank);
+  line->capacity = static_cast<int16_t>(size - 1);
+  HostNoteAllocation(*state.host, size + kLineRecordBytes);
+  return line;
+}
+
+void DisposeLine(State& state, TextLine* line) {
+  if (!line) return;
+  HostNoteAllocation(*state.host, -(static_cast<long long>(line->text.size()) + kLineRecordBytes));
+  delete line;
+}
+
+bool GrowLine(State& state, TextLine* line, int n) {
+  if (line->capacity >= n) return true;
+  if (n > kMaxLineLength || n <= 0) return false;
+  int size = BufferSizeFor(n);
+  if (!ReserveAllows(*state.host, (size + 4096) / kUnit)) return false;
+  long long oldSize = static_cast<long long>(line->text.size());
+  line->text.resize(size, kBlank);
+  line->text.shrink_to_fit();
+  line->capacity = static_cast<int16_t>(size - 1);
+  HostNoteAllocation(*state.host, size - oldSize);
+  return true;
+}
+
+void LinkAfter(TextLine* anchor, TextLine* line) {
+  line->prev = anchor;
+  line->next = anchor->next;
+  if (anchor->next) anchor->next->prev = line;
+  anchor->next = line;
+}
+
+void LinkBefore(TextLine* anchor, TextLine* line) {
+  line->next = anchor;
+  line->prev = anchor->prev;
+  if (anchor->prev) anchor->prev->next = line;
+  anchor->prev = line;
+}
+
+void UnlinkLine(TextLine* line) {
+  if (line->prev) line->prev->next = line->next;
+  if (line->next) line->next->prev = line->prev;
+}
+
+bool InsertLineAfterCurrent(State& state, int n) {
+  TextLine* line = NewLine(state, n);
+  if (!line) return false;
+  EditWindow& window = CurrentWindow(state);
+  LinkAfter(window.currentLine, line);
+  window.currentLine = line;
+  MoveViewDownOne(window);
+  return true;
+}
+
+void RetireLine(State& state, TextLine* line) {
+  EditorState& editor = state.editor;
+  LetBlockGo(editor, line);
+  EditWindow* window = editor.WindowRing;
+  do {
+    LetWindowGo(*window, line);
+    window = window->next;
+  } while (window != editor.WindowRing);
+  for (TextLine*& marker : editor.Markers)
+    if (marker == line) marker = nullptr;
+  PushDeleted(state, line);
+}
+
+TextLine* TakeNewestDeletedLine(State& state) {
+  DeletedLineStack& stack = state.editor.DeletedLines;
+  TextLine* line = stack.newest;
+  if (!line) return nullptr;
+  stack.newest = line->next;
+  if (stack.newest)
+    stack.newest->prev = nullptr;
+  else
+    stack.oldest = nullptr;
+  --stack.count;
+  line->next = line->prev = nullptr;
+  return line;
+}
+
+bool JoinNextLine(State& state) {
+  EditWindow& window = CurrentWindow(state);
+  TextLine* current = window.currentLine;
+  TextLine* next = current->next;
+  if (!next) return false;
+  int length = LastNonBlank(*next, 1);
+  if (length + window.column > kMaxLineLength) {
+    ShowError(state, kErrLineTooLong);
+    return false;
+  }
+  if (!GrowLine(state, current, window.column + length)) {
+    ShowError(state, kErrNoMemory);
+    return false;
+  }
+  std::memcpy(&current->text[window.column], &next->text[1], length);
+  UnlinkLine(next);
+  RetireLine(state, next);
+  return true;
+}
+
+void SyncCursorRows(State& state) {
+  EditWindow* window = state.editor.WindowRing;
+  do {
+    int rows = TextAreaRows(*window);
+    int row = 1;
+    TextLine* line = window->topLine;
+    while (line && line != window->currentLine) {
+      line = line->next;
+      if (row >= rows)
+        window->topLine = window->topLine->next;
+      else
+        ++row;
+    }
+    if (!line) {  // the current line lay above the view: show it on top
+      window->topLine = window->currentLine;
+      row = 1;
+    }
+    window->cursorRow = static_cast<int16_t>(row);
+    window = window->next;
+  } while (window != state.editor.WindowRing);
+}
+
+bool RecountLineNumbers(State& state) {
+  EditWindow* window = state.editor.WindowRing;
+  do {
+    int count = 1;
+    for (const TextLine* line = window->currentLine; line->prev; line = line->prev) {
+      if (++count % kRecountPollEvery == 0 && KeyInterruptsUpdate(state)) return false;
+    }
+    window->lineNumber = static_cast<int16_t>(count);
+    window = window->next;
+  } while (window != state.editor.WindowRing);
+  return true;
+}
+
+EditWindow* OpenEditWindow(State& state, int firstRow, int height, const std::string& title, int row,
+                           int column) {
+  EditorState& editor = state.editor;
+  if (editor.FreeWindows <= 0) return nullptr;
+  TextLine* line = NewLine(state, 16);
+  if (!line) return nullptr;
+  EditWindow* window = &editor.WindowRecords[kWindowRecords - editor.FreeWindows];
+  --editor.FreeWindows;
+  *window = EditWindow{};
+  window->next = window->prev = window;
+  window->title = title.substr(0, 80);
+  window->firstRow = static_cast<int16_t>(firstRow);
+  window->lastRow = static_cast<int16_t>(firstRow + height - 1);
+  window->rightMargin = state.config.settings.RightMargin;
+  window->cursorRow = static_cast<int16_t>(row);
+  window->column = static_cast<int16_t>(column);
+  window->topLine = window->currentLine = line;
+  editor.NextWindowId = static_cast<int16_t>(editor.NextWindowId >= 32766 ? 0 : editor.NextWindowId + 1);
+  window->id = editor.NextWindowId;
+  return window;
+}
+
+namespace {
+
+// The loading's cursor: writes at the column of the current line and moves on.
+struct Loader {
+  State& state;
+  EditWindow& window;
+  const uint8_t* source;
+
+  uint8_t At(int i) const { return i >= 1 && i <= kMessageTextSize ? source[i - 1] : 0; }
+
+  bool Put(uint8_t c, int room) {
+    if (!GrowLine(state, window.currentLine, room)) return false;
+    window.currentLine->text[window.column] = c;
+    ++window.column;
+    return true;
+  }
+  bool PutMark() { return Put(kBlank, window.column) && Put('>', window.column); }
+  bool BreakLine() {
+    if (!InsertLineAfterCurrent(state, kLoadedLineLength)) return false;
+    window.column = 1;
+    return true;
+  }
+  int WordLengthFrom(int i) const {
+    int k = 0;
+    for (uint8_t c = At(i); c != kBlank && c != 0 && c != kSoftReturn && c != kCarriageReturn && c != kLineFeed;
+         c = At(++i))
+      ++k;
+    return k;
+  }
+};
+
+}  // namespace
+
+void LoadMessageText(State& state, bool quoting) {
+  EditWindow& window = CurrentWindow(state);
+  Loader load{state, window, state.msgbase.MessageText};
+  TextLine* top = window.topLine;
+  TextLine* current = window.currentLine;
+  int16_t column = window.column;
+  int16_t cursorRow = window.cursorRow;
+
+  int i = 1;
+  bool ok = true;
+  if (quoting) {
+    ok = load.PutMark();
+    if (ok && load.At(i) == kBlank && load.At(i + 1) == '>')
+      ++i;
+    else if (ok)
+      ok = load.Put(kBlank, window.column);
+  }
+  while (ok) {
+    uint8_t c = load.At(i++);
+    if (c == 0) c = kEndOfText;
+    if (c == kEndOfText) break;
+    if (c == kBlank) {
+      if (load.At(i) == kSoftReturn) ++i;
+      if (load.At(i) == kLineFeed) ++i;
+      if (window.column + load.WordLengthFrom(i) > window.rightMargin) {
+        if (!quoting) window.currentLine->flags |= kSoftEnd;
+        ok = load.BreakLine();
+        if (ok && quoting) {
+          ok = load.PutMark();
+          if (ok && load.At(i) != '>') ok = load.Put(kBlank, window.column);
+        }
+      } else {
+        ok = load.Put(kBlank, window.column);
+      }
+    } else if (c == kSoftReturn || c == kLineFeed) {
+      continue;
+    } else if (c == kCarriageReturn) {
+      ok = load.BreakLine();
+      if (ok && quoting) {
+        ok = load.PutMark();
+        // A quoted line keeps its own marks: " >" + " > x" nests to " >> x". The line feed
+        // must stand between, so that a line like "A > b" keeps its first character.
+        if (!ok) break;
+        if (load.At(i) == kLineFeed && load.At(i + 1) == kBlank && load.At(i + 2) == '>')
+          i += 2;
+        else if (load.At(i) == kBlank && load.At(i + 1) == '>')
+          i += 1;
+        else
+          ok = load.Put(kBlank, window.column);
+      }
+    } else {
+      ok = load.Put(c, window.column + 1);
+    }
+  }
+  if (!ok) ShowError(state, kErrReadNoMemory);
+  window.topLine = top;
+  window.currentLine = current;
+  window.column = column;
+  window.cursorRow = cursorRow;
+}
+
+void ReleaseEditorText(State& state) {
+  EditorState& editor = state.editor;
+  if (editor.WindowRing) {
+    // Each text once, however many windows show it.
+    std::vector<TextLine*> released;
+    EditWindow* window = editor.WindowRing;
+    do {
+      TextLine* first = FirstLineOf(window->currentLine);
+      bool seen = false;
+      for (TextLine* r : released) seen = seen || r == first;
+      if (!seen) {
+        released.push_back(first);
+        DisposeLines(state, first);
+      }
+      window = window->next;
+    } while (window != editor.WindowRing);
+  }
+  DisposeLines(state, editor.DeletedLines.newest);
+  editor.DeletedLines = DeletedLineStack{};
+  editor.CurrentWindow = editor.WindowRing = nullptr;
+  editor.BlockBegin = editor.BlockEnd = nullptr;
+  for (TextLine*& marker : editor.Markers) marker = nullptr;
+  editor.FreeWindows = 0;
+}
