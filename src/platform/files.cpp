@@ -21,7 +21,7 @@ enum : int {
   kDosTooManyOpen = 4,
   kDosAccessDenied = 5,
   kDosInvalidHandle = 6,
-  kDosGeneralFailure = 31,
+  kDosGeneralFailure = 83,  // not 31: that number is the editor's own margin error
   kDosDiskFull = 39,
   kDosFileExists = 80,
 };
