@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "msgbase/area_directory.h"
 #include "reader/display.h"
+#include "reader/message_commands.h"
 
 namespace {
 
@@ -34,10 +35,26 @@ void PageUpCommand(State& state, uint8_t) { TurnPage(state, state.reader.TextPag
 void PageDownCommand(State& state, uint8_t) { TurnPage(state, state.reader.TextPage + 1); }
 void FirstPageCommand(State& state, uint8_t) { TurnPage(state, 1); }
 
-// The composing commands (Change, Enter, Forward, Kill, Move, Reply, '>') join this table as
-// they are built; until then their keys are unknown keys.
+void ChangeKey(State& state, uint8_t) { ChangeCommand(state); }
+void EnterKey(State& state, uint8_t) { EnterMessageCommand(state); }
+void ForwardKey(State& state, uint8_t) { ForwardCommand(state); }
+void KillKey(State& state, uint8_t) { KillCommand(state); }
+void MoveKey(State& state, uint8_t) { MoveCommand(state); }
+void ReplyKey(State& state, uint8_t) { ReplyCommand(state); }
+void QuotedReplyKey(State& state, uint8_t) {
+  state.app.QuotedReply = true;
+  ReplyCommand(state);
+}
+
 constexpr CommandEntry kCommands[] = {
     {"Aa", AreaCommand, true},
+    {"Cc", ChangeKey, true},
+    {"Ee", EnterKey, true},
+    {"Ff", ForwardKey, true},
+    {"Kk", KillKey, true},
+    {"Mm", MoveKey, true},
+    {"Rr", ReplyKey, true},
+    {">", QuotedReplyKey, true},
     {"Nn", NextCommand, true},
     {"Pp", PreviousCommand, true},
     {"Qq", QuitCommand, false},

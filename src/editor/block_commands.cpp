@@ -211,10 +211,10 @@ void DeleteBlockCommand(State& state) {
     UnlinkLine(line);
     RetireLine(state, line);
   }
+  // Retiring lines above the cursor moves the window's current line on; the cursor stays put.
   if (keep) window.currentLine = keep;
   SyncCursorRows(state);
-  EditWindow& current = CurrentWindow(state);
-  while (current.column > 1 && CharAt(*current.currentLine, current.column) == kBlank) --current.column;
+  while (window.column > 1 && CharAt(*window.currentLine, window.column) == kBlank) --window.column;
 }
 
 void GotoBlockBeginCommand(State& state) {

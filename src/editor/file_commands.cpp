@@ -91,6 +91,40 @@ bool PourFile(State& state, DosFile& file) {
   }
 }
 
+// Every line of the text (appended with AppendFlag): its characters, CR LF after a hard end or
+// 141 LF after a soft one, and two ^Z bytes at the end. Errors are shown.
+void WriteTextToFile(State& state, const std::string& fileName) {
+  if (fileName.empty()) return;
+  Host& host = *state.host;
+  DosFile file;
+  int code = state.compose.AppendFlag ? OpenExistingFile(host, fileName, file) : CreateFile(host, fileName, file);
+  if (code == kFileOk && state.compose.AppendFlag) code = SeekFileEnd(host, file);
+  if (code != kFileOk) {
+    if (file.isOpen()) CloseFile(host, file);
+    const int system = LastSystemErrorCode(host);
+    ShowError(state, static_cast<uint8_t>(system != 0 ? system : code));
+    return;
+  }
+  int lines = 0;
+  for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
+    std::string bytes = LineTextForSaving(*line);
+    if (line->next) bytes += EndsSoft(*line) ? "\x8d\n" : "\r\n";
+    if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) {
+      ShowWriteError(state);
+      CloseFile(host, file);
+      return;
+    }
+    if (++lines % kPollEveryLines == 0 && Interrupted(state)) break;
+  }
+  if (WriteFileBytes(host, file, "\x1a\x1a", 2) != kFileOk) {
+    ShowWriteError(state);
+    CloseFile(host, file);
+    return;
+  }
+  code = CloseFile(host, file);
+  if (code != kFileOk) ShowError(state, static_cast<uint8_t>(code));
+}
+
 void WriteCarbonList(State& state) {
   CurrentWindow(state).title = kCarbonsTitle;
   state.compose.AppendFlag = false;
@@ -128,38 +162,6 @@ void ReadFileCommand(State& state) {
   window.column = column;
   window.cursorRow = cursorRow;
   SyncCursorRows(state);
-}
-
-void WriteTextToFile(State& state, const std::string& fileName) {
-  if (fileName.empty()) return;
-  Host& host = *state.host;
-  DosFile file;
-  int code = state.compose.AppendFlag ? OpenExistingFile(host, fileName, file) : CreateFile(host, fileName, file);
-  if (code == kFileOk && state.compose.AppendFlag) code = SeekFileEnd(host, file);
-  if (code != kFileOk) {
-    if (file.isOpen()) CloseFile(host, file);
-    const int system = LastSystemErrorCode(host);
-    ShowError(state, static_cast<uint8_t>(system != 0 ? system : code));
-    return;
-  }
-  int lines = 0;
-  for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
-    std::string bytes = LineTextForSaving(*line);
-    if (line->next) bytes += EndsSoft(*line) ? "\x8d\n" : "\r\n";
-    if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) {
-      ShowWriteError(state);
-      CloseFile(host, file);
-      return;
-    }
-    if (++lines % kPollEveryLines == 0 && Interrupted(state)) break;
-  }
-  if (WriteFileBytes(host, file, "\x1a\x1a", 2) != kFileOk) {
-    ShowWriteError(state);
-    CloseFile(host, file);
-    return;
-  }
-  code = CloseFile(host, file);
-  if (code != kFileOk) ShowError(state, static_cast<uint8_t>(code));
 }
 
 void WriteFileCommand(State& state) {

@@ -1,8 +1,6 @@
 // The editor's file commands (read a file in, write the text out, the carbon-copy list), leaving
 // without saving, the nine markers and going to a line or column.
 #pragma once
-#include <string>
-
 #include "state/state.h"
 
 void ReadFileCommand(State& state);       // ^K R, F5
@@ -26,7 +24,3 @@ template <int N>
 void JumpToMarkerNCommand(State& state) {  // ^Q 1..9
   JumpToMarker(state, N);
 }
-
-// Writes every line of the text to fileName (appended with AppendFlag): its characters, CR LF
-// after a hard end or 141 LF after a soft one, and two ^Z bytes at the end. Errors are shown.
-void WriteTextToFile(State& state, const std::string& fileName);

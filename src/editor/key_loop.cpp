@@ -4,9 +4,13 @@
 #include "console/error_display.h"
 #include "console/key_queue.h"
 #include "console/prompt_line.h"
+#include "editor/block_commands.h"
 #include "editor/cursor_commands.h"
 #include "editor/editor.h"
+#include "editor/file_commands.h"
+#include "editor/margin_commands.h"
 #include "editor/screen.h"
+#include "editor/search_commands.h"
 #include "editor/text_buffer.h"
 #include "editor/typing_commands.h"
 
@@ -27,7 +31,7 @@ void SaveCommand(State& state);
 // Codes 0..31 and 127. ^U never arrives here: the key queue handles it.
 constexpr KeyBinding kKeyMap[] = {
     {Ctrl('A'), WordLeftCommand},
-    {Ctrl('B'), nullptr},  // reformat paragraph
+    {Ctrl('B'), ReformatParagraph},
     {Ctrl('C'), PageDownCommand},
     {Ctrl('D'), CharRightCommand},
     {Ctrl('E'), LineUpCommand},
@@ -37,7 +41,7 @@ constexpr KeyBinding kKeyMap[] = {
     {Ctrl('I'), TabCommand},
     {Ctrl('J'), LineStartOrEndCommand},
     {Ctrl('K'), CtrlKMenu},
-    {Ctrl('L'), nullptr},  // repeat the last find or replace
+    {Ctrl('L'), RepeatSearchCommand},
     {Ctrl('M'), EnterCommand},
     {Ctrl('N'), SplitLineCommand},
     {Ctrl('O'), CtrlOMenu},
@@ -56,62 +60,62 @@ constexpr KeyBinding kKeyMap[] = {
 };
 
 constexpr KeyBinding kCtrlKMenu[] = {
-    {Ctrl('A'), nullptr},  // carbon copies
-    {Ctrl('B'), nullptr},  // mark block begin
-    {Ctrl('C'), nullptr},  // copy block
+    {Ctrl('A'), CarbonCopiesCommand},
+    {Ctrl('B'), MarkBlockBeginCommand},
+    {Ctrl('C'), CopyBlockCommand},
     {Ctrl('D'), SaveCommand},
-    {Ctrl('H'), nullptr},  // hide / show block
-    {Ctrl('K'), nullptr},  // mark block end
-    {Ctrl('M'), nullptr},  // set a marker (asks its number)
-    {Ctrl('Q'), nullptr},  // discard and leave
-    {Ctrl('R'), nullptr},  // read a file into the text
-    {Ctrl('T'), nullptr},  // tab width
-    {Ctrl('V'), nullptr},  // move block
-    {Ctrl('W'), nullptr},  // write the text to a file
-    {Ctrl('Y'), nullptr},  // delete block
-    {'1', nullptr},        // set marker 1 .. 9
-    {'2', nullptr},
-    {'3', nullptr},
-    {'4', nullptr},
-    {'5', nullptr},
-    {'6', nullptr},
-    {'7', nullptr},
-    {'8', nullptr},
-    {'9', nullptr},
+    {Ctrl('H'), HideBlockCommand},
+    {Ctrl('K'), MarkBlockEndCommand},
+    {Ctrl('M'), SetMarkerCommand},
+    {Ctrl('Q'), DiscardCommand},
+    {Ctrl('R'), ReadFileCommand},
+    {Ctrl('T'), TabWidthCommand},
+    {Ctrl('V'), MoveBlockCommand},
+    {Ctrl('W'), WriteFileCommand},
+    {Ctrl('Y'), DeleteBlockCommand},
+    {'1', SetMarkerNCommand<1>},
+    {'2', SetMarkerNCommand<2>},
+    {'3', SetMarkerNCommand<3>},
+    {'4', SetMarkerNCommand<4>},
+    {'5', SetMarkerNCommand<5>},
+    {'6', SetMarkerNCommand<6>},
+    {'7', SetMarkerNCommand<7>},
+    {'8', SetMarkerNCommand<8>},
+    {'9', SetMarkerNCommand<9>},
 };
 
 constexpr KeyBinding kCtrlOMenu[] = {
-    {Ctrl('C'), nullptr},  // centre the line
-    {Ctrl('I'), nullptr},  // go to column
+    {Ctrl('C'), CentreLineCommand},
+    {Ctrl('I'), GotoColumnCommand},
     {Ctrl('K'), SwitchCaseCommand},
-    {Ctrl('L'), nullptr},  // left margin
-    {Ctrl('N'), nullptr},  // go to line
-    {Ctrl('R'), nullptr},  // right margin
+    {Ctrl('L'), LeftMarginCommand},
+    {Ctrl('N'), GotoLineCommand},
+    {Ctrl('R'), RightMarginCommand},
     {Ctrl('W'), SwitchWordWrapCommand},
 };
 
 constexpr KeyBinding kCtrlQMenu[] = {
-    {Ctrl('A'), nullptr},  // find and replace
-    {Ctrl('B'), nullptr},  // go to block begin
+    {Ctrl('A'), ReplaceCommand},
+    {Ctrl('B'), GotoBlockBeginCommand},
     {Ctrl('C'), TextEndCommand},
     {Ctrl('D'), LineEndCommand},
     {Ctrl('E'), EraseTextCommand},
-    {Ctrl('F'), nullptr},  // find
+    {Ctrl('F'), FindCommand},
     {Ctrl('I'), SwitchAutoIndentCommand},
-    {Ctrl('J'), nullptr},  // jump to a marker
-    {Ctrl('K'), nullptr},  // go to block end
+    {Ctrl('J'), JumpToMarkerCommand},
+    {Ctrl('K'), GotoBlockEndCommand},
     {Ctrl('R'), TextStartCommand},
     {Ctrl('S'), LineStartCommand},
     {Ctrl('Y'), DeleteToLineEndCommand},
-    {'1', nullptr},  // jump to marker 1 .. 9
-    {'2', nullptr},
-    {'3', nullptr},
-    {'4', nullptr},
-    {'5', nullptr},
-    {'6', nullptr},
-    {'7', nullptr},
-    {'8', nullptr},
-    {'9', nullptr},
+    {'1', JumpToMarkerNCommand<1>},
+    {'2', JumpToMarkerNCommand<2>},
+    {'3', JumpToMarkerNCommand<3>},
+    {'4', JumpToMarkerNCommand<4>},
+    {'5', JumpToMarkerNCommand<5>},
+    {'6', JumpToMarkerNCommand<6>},
+    {'7', JumpToMarkerNCommand<7>},
+    {'8', JumpToMarkerNCommand<8>},
+    {'9', JumpToMarkerNCommand<9>},
 };
 
 template <size_t N>
@@ -219,7 +223,8 @@ void HandleOneKey(State& state) {
     console.CursorDirty = true;
   }
   console.ScreenStale = true;
-  if (state.editor.CurrentWindow && !KeyWaiting(state)) ShowStatusLine(state);
+  // After the command that left the editor, a key typed ahead belongs to the reader: not taken.
+  if (state.editor.CurrentWindow && !state.editor.QuitRequest && !KeyWaiting(state)) ShowStatusLine(state);
 }
 
 uint8_t ReadSecondKey(State& state) {

@@ -62,10 +62,25 @@ struct Paragraph {
   TextLine* line;
   TextLine* next;
 
+  // Takes the next line out of the text; the one after it becomes next.
+  void RemoveNext() {
+    TextLine* blank = next;
+    next = blank->next;
+    UnlinkLine(blank);
+    RetireLine(state, blank);
+  }
+
   void Advance() {
     line = line->next;
     next = line ? line->next : nullptr;
     PollKeyboard(state);  // so that ^U can stop a long paragraph
+  }
+
+  // The line ends on the margin. A soft line emptied by filling goes, as Fill would remove it,
+  // rather than stay in the paragraph as an empty line.
+  void PassFullLine() {
+    while (next && (next->flags & kSoftEnd) && IsBlankLine(*next)) RemoveNext();
+    Advance();
   }
 
   bool Fail(uint8_t error) {
@@ -115,10 +130,7 @@ struct Paragraph {
       if (!NormaliseLine(state, next)) return Fail(kErrNoMemory);
       if (left != 1) next->flags &= ~kSoftEnd;
       if (!IsBlankLine(*next)) break;
-      TextLine* blank = next;
-      next = blank->next;
-      UnlinkLine(blank);
-      RetireLine(state, blank);
+      RemoveNext();
     }
     if (!next) return false;
     // The word fits when last + 1 + its length <= right; k stops on the blank after it.
@@ -181,7 +193,7 @@ void ReformatParagraph(State& state) {
     else if (last < paragraph.right)
       goOn = paragraph.Fill(last);
     else
-      paragraph.Advance();
+      paragraph.PassFullLine();
     if (!goOn || !paragraph.line || !(paragraph.line->flags & kSoftEnd) || state.editorConsole.Interrupted) break;
   }
   SyncCursorRows(state);

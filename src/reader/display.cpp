@@ -22,30 +22,13 @@ constexpr size_t kSeparatorLength = 91;
 constexpr size_t kSeparatorShown = 79;
 constexpr size_t kMaxWord = 79;
 
-// Header fields come from strangers: every byte is a glyph, so a CR, LF, BS or BEL in a subject
-// can neither ring nor move the rows of the header. The fields end before column 80.
-void WriteFieldGlyphs(State& state, const std::string& text) {
-  ScreenCells& screen = state.host->screen;
-  for (unsigned char ch : text) {
-    const int column = ConsoleColumn(state), row = ConsoleRow(state);
-    screen.cell[row - 1][column - 1] = Cell{ch, ConsoleAttribute(state)};
-    if (column == kScreenColumns) break;
-    ConsoleGotoXY(state, column + 1, row);
-  }
-  MarkScreenChanged(*state.host);
-}
-
 // " On net/node.point, " [Point under ] system name -- only the net mail area carries addresses.
+// Header rows are written as glyphs cut at column 80: a long name with a long system name must
+// not wrap and push the rows below it out of place.
 void ShowAddress(State& state, int16_t net, int16_t node, int16_t point) {
   if (state.config.CurrentArea != 0) return;
-  ConsoleWrite(state, " On ");
-  ConsoleWriteNumber(state, net);
-  ConsoleWrite(state, "/");
-  ConsoleWriteNumber(state, node);
-  ConsoleWrite(state, ".");
-  ConsoleWriteNumber(state, point);
-  ConsoleWrite(state, ", ");
-  if (point != 0) ConsoleWrite(state, "Point under ");
+  ConsoleWriteGlyphs(state, " On " + std::to_string(net) + "/" + std::to_string(node) + "." +
+                                std::to_string(point) + ", " + (point != 0 ? "Point under " : ""));
   ShowNodeName(state, net, node);
 }
 
@@ -56,7 +39,7 @@ void ShowParty(State& state, const char* label, int nameOffset, int netOffset, i
   ConsoleWrite(state, label);
   name = HeaderText(header, nameOffset, kNameWidth);
   ConsoleHighIntensity(state);
-  WriteFieldGlyphs(state, name);
+  ConsoleWriteGlyphs(state, name);
   ConsoleLowIntensity(state);
   net = HeaderNumber(header, netOffset);
   node = HeaderNumber(header, nodeOffset);
@@ -65,10 +48,13 @@ void ShowParty(State& state, const char* label, int nameOffset, int netOffset, i
 
 }  // namespace
 
+// Many labels together run past column 80; they are cut there rather than wrap into the date row.
 void ShowAttributes(State& state) {
   uint16_t attributes = HeaderAttributes(state.msgbase.MessageHeader);
+  std::string labels;
   for (int bit = 0; bit < 16; ++bit)
-    if (TestBit(attributes, bit)) ConsoleWrite(state, kAttributeLabels[bit]);
+    if (TestBit(attributes, bit)) labels += kAttributeLabels[bit];
+  ConsoleWriteGlyphs(state, labels);
   ConsoleGotoXY(state, 1, 5);
   ConsoleWrite(state, SubjectHoldsFiles(attributes) ? "File:" : "Subj:");
 }
@@ -93,7 +79,7 @@ void ShowHeader(State& state) {
 
   ConsoleGotoXY(state, 1, 2);
   ConsoleWrite(state, "Date: ");
-  WriteFieldGlyphs(state, HeaderText(header, kHdrDateTime, kDateTimeWidth));
+  ConsoleWriteGlyphs(state, HeaderText(header, kHdrDateTime, kDateTimeWidth));
   ConsoleLineEnd(state);
 
   ShowParty(state, "From: ", kHdrFromName, kHdrOrigNet, kHdrOrigNode, fields.FromName, fields.OrigNet,
@@ -105,7 +91,7 @@ void ShowHeader(State& state) {
   ConsoleHighIntensity(state);
   ConsoleGotoXY(state, 7, 5);
   fields.Subject = HeaderText(header, kHdrSubject, kSubjectWidth);
-  WriteFieldGlyphs(state, fields.Subject);
+  ConsoleWriteGlyphs(state, fields.Subject);
   ConsoleLineEnd(state);
   ConsoleLowIntensity(state);
 

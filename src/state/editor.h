@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "state/editor_search.h"
 
 struct State;
 
@@ -75,6 +76,7 @@ struct EditorState {
   int16_t DeletedLinesLimit = 20;
   bool QuitRequest = false;
   int16_t TabWidth = 8;
+  EditorSearchState Search;  // find and replace: the kept texts and options
 
   // The save action of this use of the editor (^K D, F2); it calls LeaveEditor when done.
   void (*Save)(State& state) = nullptr;

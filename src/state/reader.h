@@ -1,7 +1,9 @@
 // Message display and composing state.
 #pragma once
+#include <string>
 
 constexpr int kLastTextPage = 24;
+constexpr int kForwardLineCount = 3;
 
 struct ReaderState {
   int TextPage = 1;  // page on the screen, kept within 1..kLastTextPage
@@ -10,4 +12,14 @@ struct ReaderState {
   // only reachable one after the other.
   int PageStart[kLastTextPage + 2] = {};
   bool ShowKludges = false;  // false: ^A lines take no row
+
+  // Composing: set by the message commands, read by header entry, saving and the editor. They
+  // keep their values until the next composing command sets them.
+  bool ChangeMode = false;      // the editor starts from the stored text
+  bool DirectSave = false;      // the text is saved as it is, without the editor (Forward, Move)
+  bool Broadcast = false;       // one copy per address of AddressListFile
+  std::string AddressListFile;  // at most 255
+  std::string EditTitle;        // at most 64
+  // Written in front of a forwarded text when the first is not empty; each at most 255.
+  std::string ForwardLines[kForwardLineCount];
 };

@@ -1,0 +1,157 @@
+#include "compose/compose.h"
+
+#include "compose/address_list.h"
+#include "compose/message_file.h"
+#include "compose/message_text.h"
+#include "console/console.h"
+#include "console/error_display.h"
+#include "console/prompt_line.h"
+#include "editor/editor.h"
+#include "msgbase/stored_message.h"
+
+namespace {
+
+constexpr const char* kSavingNotice = "Saving message ...[Wait]....";
+constexpr const char* kCarbonListFile = "Carbons";
+
+// Written straight onto row 6 (and into the prompt line, which the editor draws there): an editor
+// redraw would look for waiting keys, and a key typed after the save belongs to the reader.
+void ShowSavingNotice(State& state) {
+  ClearPrompt(state);
+  ShowPrompt(state, kSavingNotice);
+  ConsoleClearRow(state, 6);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, kSavingNotice);
+  ConsoleLowIntensity(state);
+}
+
+void ClearSavingNotice(State& state) {
+  ClearPrompt(state);
+  ConsoleClearRow(state, 6);
+}
+
+// A save that could not be written: in the editor through the error display, by number; on the
+// reader screen (direct save) as a line on row 25 that waits for a key.
+void ReportFailedSave(State& state, int code, const std::string& who) {
+  if (!state.reader.DirectSave) {
+    ClearPrompt(state);
+    ShowPrompt(state, who);
+    ShowError(state, static_cast<uint8_t>(code));
+    return;
+  }
+  ConsoleClearRow(state, 25);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, who + ErrorText(state, static_cast<uint8_t>(code)) + " ! Hit any key....");
+  ConsoleLowIntensity(state);
+  ReadConsoleKey(state);
+}
+
+std::string MessageFileBytes(State& state, bool withNotice, const std::string& notice) {
+  const MsgbaseState& base = state.msgbase;
+  std::string bytes(reinterpret_cast<const char*>(base.MessageHeader), kHeaderSize);
+  if (state.reader.DirectSave) bytes += ForwardPreamble(state);
+  if (withNotice) bytes += notice;
+  const uint8_t* text = base.MessageText;
+  int length = 0;
+  while (length < kMessageTextSize - 1 && text[length] != 0) ++length;
+  bytes.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length) + 1);  // with its NUL
+  return bytes;
+}
+
+// What a failed save must give back, so that saving again starts as the first attempt did.
+struct Addressee {
+  std::string toName;
+  int16_t destNet, destNode, toPoint;
+  bool broadcast;
+};
+
+Addressee CurrentAddressee(const State& state) {
+  const MessageFields& f = state.msgbase.Fields;
+  return Addressee{f.ToName, f.DestNet, f.DestNode, f.ToPoint, state.reader.Broadcast};
+}
+
+void RestoreAddressee(State& state, const Addressee& a) {
+  MessageFields& f = state.msgbase.Fields;
+  f.ToName = a.toName;
+  f.DestNet = a.destNet;
+  f.DestNode = a.destNode;
+  f.ToPoint = a.toPoint;
+  state.reader.Broadcast = a.broadcast;
+}
+
+// One file per pass: the message itself, then (broadcast, carbon copies) one per list entry.
+// Returns the number of copies that could not be written; each was reported.
+int WriteCopies(State& state, AddressList& list) {
+  ReaderState& reader = state.reader;
+  MessageFields& fields = state.msgbase.Fields;
+  const bool carbonCopy = state.app.CarbonCopy;
+  const std::string notice = CarbonCopyNotice(state);
+  const bool changing = reader.ChangeMode && !state.app.QuotedReply;
+  std::string extension = changing ? std::string() : NewMessageExtension(state);
+  int failures = 0;
+  for (bool first = true;; first = false) {
+    if (reader.Broadcast) {
+      AddressListEntry entry;
+      if (!NextAddressListEntry(state, list, entry)) break;
+      TakeAddressListEntry(state, entry);
+      ShowAddresseeRow(state);
+    }
+    if (carbonCopy) reader.Broadcast = true;
+    BuildMessageText(state, FirstLineOfText(state));
+    BuildHeader(state, fields.OrigNet, fields.OrigNode, fields.FromName, fields.DestNet, fields.DestNode,
+                fields.ToName, fields.Subject);
+    const std::string bytes = MessageFileBytes(state, carbonCopy && !first, notice);
+    const int code = changing ? ReplaceCurrentMessageFile(state, bytes) : WriteNewMessageFile(state, extension, bytes);
+    if (code != kFileOk) {
+      ++failures;
+      ReportFailedSave(state, code, reader.Broadcast ? "Not saved for " + fields.ToName + ":" : "Not saved:");
+    }
+    if (!reader.Broadcast) break;
+  }
+  return failures;
+}
+
+}  // namespace
+
+bool ComposeMessage(State& state) {
+  ReaderState& reader = state.reader;
+  state.compose.Saved = false;
+  ConsoleClearRow(state, 25);
+  EditorEntry entry;
+  entry.title = reader.EditTitle;
+  entry.loadText = reader.ChangeMode;
+  entry.quoting = state.app.QuotedReply;
+  entry.directSave = reader.DirectSave;
+  entry.save = SaveMessage;
+  RunEditor(state, entry);
+  return state.compose.Saved;
+}
+
+void SaveMessage(State& state) {
+  ReaderState& reader = state.reader;
+  const bool carbonCopy = state.app.CarbonCopy;
+  const Addressee original = CurrentAddressee(state);
+  ShowSavingNotice(state);
+
+  if (carbonCopy) reader.AddressListFile = kCarbonListFile;
+  AddressList list;
+  if (reader.Broadcast || carbonCopy) OpenAddressList(state, reader.AddressListFile, list);
+  int failures = 0;
+  if (reader.Broadcast && !carbonCopy && !list.open) {
+    // A broadcast whose list has gone since it was chosen would write nothing and lose the text.
+    failures = 1;
+    ReportFailedSave(state, kFileNotFound, "Not saved, no " + reader.AddressListFile + ":");
+  } else {
+    failures = WriteCopies(state, list);
+  }
+  CloseAddressList(state, list);
+  state.compose.Saved = failures == 0;
+  if (failures == 0) {
+    ClearSavingNotice(state);
+    LeaveEditor(state);
+  } else {
+    // The text stays in the editor, so the user can save again or write it to a file; the last
+    // failure stays on the prompt line until the next key.
+    RestoreAddressee(state, original);
+  }
+}

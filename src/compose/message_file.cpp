@@ -1,0 +1,87 @@
+#include "compose/message_file.h"
+
+#include <vector>
+
+#include "msgbase/area_directory.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int16_t kHighestNumber = 32767;
+constexpr uint8_t kDirectoryAttribute = 0x10;
+
+// A new message of number n was found or written: the counters take it in.
+void CountMessage(MsgbaseState& base, int16_t n) {
+  if (base.HighMessage == 0) {
+    base.LowMessage = n;
+    base.CurrentMessage = n;
+  }
+  base.HighMessage = n;
+  ++base.MessageCount;
+}
+
+std::string ExtensionOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? ".msg" : name.substr(dot);
+}
+
+int WriteAndClose(Host& host, DosFile& file, const std::string& bytes) {
+  int code = WriteFileBytes(host, file, bytes.data(), bytes.size());
+  const int closed = CloseFile(host, file);
+  return code != kFileOk ? code : closed;
+}
+
+}  // namespace
+
+std::string NewMessageExtension(State& state) {
+  // The scan's highest number names the file to follow, and finding its spelling costs one probe.
+  const std::string highestName = MessageFileName(state, state.msgbase.HighMessage);
+  if (state.msgbase.HighMessage > 0 && FileExists(*state.host, highestName))
+    return ExtensionOf(ResolvePath(*state.host, highestName));
+  std::vector<DirEntry> entries;
+  std::string extension = ".msg";
+  if (ListMatchingEntries(*state.host, state.config.settings.MailDirectory + "*.MSG", entries) != kFileOk)
+    return extension;
+  int highest = 0;
+  for (const DirEntry& entry : entries) {
+    if (entry.attributes & kDirectoryAttribute) continue;
+    const int number = MessageNumberOfName(entry.name);
+    if (number <= highest) continue;
+    highest = number;
+    extension = ExtensionOf(entry.name);
+  }
+  return extension;
+}
+
+int WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes) {
+  Host& host = *state.host;
+  MsgbaseState& base = state.msgbase;
+  // Past the highest number there is none to take; the numbers never wrap to negative ones.
+  while (base.HighMessage < kHighestNumber && base.HighMessage >= 0) {
+    const int16_t n = static_cast<int16_t>(base.HighMessage + 1);
+    const std::string name = state.config.settings.MailDirectory + std::to_string(n) + extension;
+    DosFile file;
+    bool existed = false;
+    int code = CreateNewFile(host, name, file, &existed);
+    if (existed) {
+      // Another program's message: kept, counted, and now the highest, whose spelling new ones follow.
+      CountMessage(base, n);
+      extension = ExtensionOf(ResolvePath(host, name));
+      continue;
+    }
+    if (code != kFileOk) return code;
+    code = WriteAndClose(host, file, bytes);
+    if (code != kFileOk) {
+      DeleteFile(host, name);  // never leave a half-written message for a tosser to send
+      return code;
+    }
+    CountMessage(base, n);
+    return kFileOk;
+  }
+  return kFileDirectoryFull;
+}
+
+int ReplaceCurrentMessageFile(State& state, const std::string& bytes) {
+  return ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.CurrentMessage), bytes.data(),
+                               bytes.size());
+}

@@ -1,0 +1,18 @@
+// Writing a composed message into the current area: a new file under the next free number, or
+// the current message's file replaced whole.
+#pragma once
+#include <string>
+
+#include "state/state.h"
+
+// ".msg" or ".MSG", as the area's highest-numbered message file spells it; ".msg" in an area
+// without message files (tossers on Linux only pick up lower-case names).
+std::string NewMessageExtension(State& state);
+// Creates a new message file after HighMessage and writes bytes into it. A number that another
+// program took meanwhile is kept and counted, and the next one tried. The counters
+// (HighMessage, MessageCount, LowMessage and CurrentMessage of an empty area) follow the files
+// that exist afterwards, and extension follows a file found in the way. Returns the file result
+// code; a file that could not be written whole is removed again.
+int WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes);
+// Replaces the current message's file (written beside it, then renamed over it).
+int ReplaceCurrentMessageFile(State& state, const std::string& bytes);

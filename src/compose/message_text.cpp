@@ -1,0 +1,93 @@
+#include "compose/message_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/editor.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr size_t kMaxNoticeLength = 255;
+constexpr size_t kMaxForwardLineLength = 255;
+constexpr uint8_t kSoftReturn = 141;
+
+struct TextBuilder {
+  uint8_t* text;
+  int pos = 0;
+  void Put(uint8_t c) { text[pos++] = c; }
+  void Put(const std::string& bytes) {
+    for (char c : bytes) Put(static_cast<uint8_t>(c));
+  }
+};
+
+void PutPointLine(TextBuilder& out, const char* tag, int16_t point) {
+  if (point == 0) return;
+  out.Put(1);
+  out.Put(std::string(tag) + " " + std::to_string(point) + "\r\n");
+}
+
+std::string Address(int16_t net, int16_t node, int16_t point) {
+  return std::to_string(net) + "/" + std::to_string(node) + "." + std::to_string(point);
+}
+
+}  // namespace
+
+void BuildMessageText(State& state, const TextLine* first) {
+  MsgbaseState& base = state.msgbase;
+  std::memset(base.MessageText, 0, sizeof base.MessageText);
+  TextBuilder out{base.MessageText};
+  const bool changing = state.reader.ChangeMode && !state.app.QuotedReply;
+  if (!changing) {
+    PutPointLine(out, "TOPT", base.Fields.ToPoint);
+    PutPointLine(out, "FMPT", base.Fields.FromPoint);
+  }
+  for (const TextLine* line = first; line; line = line->next) {
+    const int room = kTextRoom - out.pos;
+    if (room <= 0) break;
+    std::string content = LineTextForSaving(*line);
+    const bool cut = static_cast<int>(content.size()) > room;
+    if (cut) content.resize(static_cast<size_t>(room));
+    // A NUL (read in with ^K R) would end the stored text there and lose the rest.
+    std::replace(content.begin(), content.end(), '\0', ' ');
+    out.Put(content);
+    if (cut || !line->next) break;
+    if (EndsSoft(*line)) {
+      if (out.text[out.pos - 1] != ' ') out.Put(' ');
+      out.Put(kSoftReturn);
+      out.Put('\n');
+    } else {
+      out.Put("\r\n");
+    }
+  }
+}
+
+std::string CarbonCopyNotice(State& state) {
+  const MessageFields& fields = state.msgbase.Fields;
+  std::string notice = "*  Carbon Copy from a message originally to\r\n*  " + fields.ToName + " on " +
+                       Address(fields.DestNet, fields.DestNode, fields.ToPoint) + " ";
+  if (fields.ToPoint != 0) notice += "Point under ";
+  notice += state.nodelist.LastNodeName + "\r\n\r\n";
+  return CutTo(notice, kMaxNoticeLength);
+}
+
+std::string ForwardPreamble(const State& state) {
+  const std::string* lines = state.reader.ForwardLines;
+  if (lines[0].empty()) return std::string();
+  std::string preamble;
+  for (int i = 0; i < kForwardLineCount; ++i) preamble += lines[i] + "\r\n";
+  return preamble + "\r\n";
+}
+
+void BuildForwardLines(State& state) {
+  const MessageFields& fields = state.msgbase.Fields;
+  const ConfigSettings& settings = state.config.settings;
+  std::string* lines = state.reader.ForwardLines;
+  lines[0] = "* Original:  FROM ..... " + fields.FromName + " ( " +
+             Address(fields.OrigNet, fields.OrigNode, fields.FromPoint) + ")";
+  lines[1] = "* Original:  TO ....... " + fields.ToName + " ( " +
+             Address(fields.DestNet, fields.DestNode, fields.ToPoint) + ")";
+  lines[2] = "* Forwarded: BY ....... Korvane  2.51 (" + std::to_string(settings.PointNet) + "/" +
+             std::to_string(settings.PointNode) + ")";
+  for (int i = 0; i < kForwardLineCount; ++i) lines[i] = CutTo(lines[i], kMaxForwardLineLength);
+}

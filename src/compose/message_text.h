@@ -1,0 +1,19 @@
+// The stored text of a composed message, built from the editor's lines, and the texts written
+// in front of it (forward lines, carbon-copy notice).
+#pragma once
+#include <string>
+
+#include "state/state.h"
+
+// Room for the editor's lines: a longer text is cut here.
+constexpr int kTextRoom = 8180;
+
+// MessageText from the point lines (unless an existing message is changed) and the lines from
+// `first` on, joined with CR LF after hard ends and blank, 141, LF after soft ends.
+void BuildMessageText(State& state, const TextLine* first);
+// The notice in front of each carbon copy, naming the message's own addressee.
+std::string CarbonCopyNotice(State& state);
+// The three ForwardLines, each followed by CR LF, and an empty line; empty when there are none.
+std::string ForwardPreamble(const State& state);
+// The three lines of a forward, describing the shown message and who forwards it.
+void BuildForwardLines(State& state);

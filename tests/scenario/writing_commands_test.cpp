@@ -1,0 +1,261 @@
+// The message commands in whole sessions: the files Enter, Reply, Change, Forward, Kill and Move
+// leave behind, byte for byte, and the counters and LASTREAD after the removals.
+#include <gtest/gtest.h>
+
+#include "msgbase/stored_message.h"
+#include "platform/files.h"
+#include "reader/message_commands.h"
+#include "scenario/writing_session.h"
+
+namespace {
+
+// The message shown at start-up in the net mail area: 7, from a point of 512/3.
+FixtureMessage Shown() {
+  FixtureMessage m;
+  m.from = "Jim Sender";
+  m.origNet = 512;
+  m.origNode = 3;
+  m.to = "Tom Gardner";
+  m.destNet = 2426;
+  m.destNode = 100;
+  m.subject = "Meeting";
+  m.text = "\x01" "FMPT 7\r\nSee you";
+  return m;
+}
+
+struct WritingCommand : ::testing::Test, WritingPoint {
+  void SetUp() override {
+    Put("MAIL/7.MSG", Shown());
+    s.WriteFile("MAIL/LASTREAD", LastReadBytes(7));
+  }
+};
+
+TEST_F(WritingCommand, EnterWritesTheNextNumberWithThePointLine) {
+  Put("MAIL/41.MSG", FixtureMessage{});
+  ASSERT_EQ(Session("EJOHN DOE<Enter>512/3.7<Enter>Hello there<Enter><Enter>First line<Enter>second^KD"), 0);
+  FixtureMessage expected = Written();
+  expected.to = "John Doe";
+  expected.destNet = 512;
+  expected.destNode = 3;
+  expected.subject = "Hello there";
+  expected.text = "\x01" "TOPT 7\r\nFirst line\r\nsecond";
+  EXPECT_EQ(File("MAIL/42.MSG"), MessageBytes(expected));
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(7)) << "saving leaves LASTREAD alone";
+  EXPECT_EQ(s.state->msgbase.HighMessage, 42);
+  EXPECT_EQ(s.state->msgbase.MessageCount, 3);
+}
+
+TEST_F(WritingCommand, EnterInAnEchoAreaAsksNoAddress) {
+  Put("ECHO/3.MSG", Shown());
+  ASSERT_EQ(Session("A1<Enter>Eall<Enter>Echo subject<Enter><Enter>Hi^KD"), 0);
+  FixtureMessage expected = Written();
+  expected.to = "All";  // to the address of the message shown last
+  expected.subject = "Echo subject";
+  expected.text = "Hi";
+  EXPECT_EQ(File("ECHO/4.MSG"), MessageBytes(expected));
+}
+
+TEST_F(WritingCommand, EmptyEntriesEndTheCommandWithoutSaving) {
+  for (const char* keys : {"E<Enter>", "EJohn Doe<Enter><Enter>", "EJohn Doe<Enter>5<Enter><Enter>",
+                           "EJohn Doe<Enter>5<Enter>Subject<Enter>Qy"}) {
+    SCOPED_TRACE(keys);
+    WritingPoint p;
+    p.Put("MAIL/7.MSG", Shown());
+    ASSERT_EQ(p.Session(keys), 0);
+    EXPECT_FALSE(p.s.Exists("MAIL/8.MSG") || p.s.Exists("MAIL/8.msg"));
+  }
+}
+
+TEST_F(WritingCommand, ReplyGoesToTheSendersPointWithTheOldSubject) {
+  ASSERT_EQ(Session("R<Enter><Enter>Thanks^KD"), 0);
+  FixtureMessage expected = Written();
+  expected.to = "Jim Sender";
+  expected.destNet = 512;
+  expected.destNode = 3;
+  expected.subject = "Meeting";
+  expected.text = "\x01" "TOPT 7\r\nThanks";
+  EXPECT_EQ(File("MAIL/8.MSG"), MessageBytes(expected));
+}
+
+TEST_F(WritingCommand, ReplyTakesATypedSubject) {
+  ASSERT_EQ(Session("RNew subject<Enter><Enter>Thanks^KD"), 0);
+  EXPECT_EQ(StoredText(File("MAIL/8.MSG"), kHdrSubject, 72), "New subject");
+}
+
+TEST_F(WritingCommand, QuotingReplyNestsTheMarksOfQuotedLines) {
+  FixtureMessage quoted = Shown();
+  quoted.text = "Line one\r\n > quoted before";
+  Put("MAIL/7.MSG", quoted);
+  ASSERT_EQ(Session("><Enter><Enter>^KD"), 0);
+  const std::string saved = File("MAIL/8.MSG");
+  EXPECT_EQ(saved.substr(kHeaderSize), std::string(" > Line one\r\n >> quoted before") + '\0');
+  EXPECT_EQ(StoredNumber(saved, kHdrAttributes), kLocalBit);
+}
+
+TEST_F(WritingCommand, ChangeOfASentMessageResendsItUnderItsOwnNumber) {
+  FixtureMessage sent = Shown();
+  sent.to = "Jim Receiver";
+  sent.text = "Old text";
+  sent.attributes = (1u << kAttrSent) | (1u << kAttrPrivate);
+  sent.timesRead = 4;
+  Put("MAIL/7.MSG", sent);
+  ASSERT_EQ(Session("CYP<Enter>New ^KD"), 0);  // P switches private off
+  FixtureMessage expected = sent;
+  expected.date = " 5 May 87 09:05:03";
+  expected.attributes = kLocalBit;
+  expected.text = "New Old text";  // no point line added to a changed message
+  expected.timesRead = 1;           // shown again afterwards
+  EXPECT_EQ(File("MAIL/7.MSG"), MessageBytes(expected));
+  EXPECT_EQ(s.state->msgbase.MessageCount, 1);
+}
+
+TEST_F(WritingCommand, ChangeOfASentMessageAnsweredNoChangesNothing) {
+  FixtureMessage sent = Shown();
+  sent.to = "Jim Receiver";
+  sent.attributes = 1u << kAttrSent;
+  Put("MAIL/7.MSG", sent);
+  ASSERT_EQ(Session("CxN"), 0);
+  sent.timesRead = 2;
+  EXPECT_EQ(File("MAIL/7.MSG"), MessageBytes(sent));
+}
+
+// The three lines a forward of Shown() starts with.
+const char* kForwardLines =
+    "* Original:  FROM ..... Jim Sender ( 512/3.7)\r\n"
+    "* Original:  TO ....... Tom Gardner ( 2426/100.0)\r\n"
+    "* Forwarded: BY ....... Korvane  2.51 (2426/100)\r\n\r\n";
+
+TEST_F(WritingCommand, ForwardWithACopyKeepsTheShownMessage) {
+  ASSERT_EQ(Session("Fann other<Enter>512/4.2<Enter>Fwd: meeting<Enter><Enter>Y"), 0);
+  const std::string forwarded = File("MAIL/8.MSG");
+  FixtureMessage header = Written();
+  header.to = "Ann Other";
+  header.destNet = 512;
+  header.destNode = 4;
+  header.subject = "Fwd: meeting";
+  EXPECT_EQ(forwarded.substr(0, kHeaderSize), MessageBytes(header).substr(0, kHeaderSize));
+  // The new addressee's point line follows the forward lines; the old kludges stay in the text.
+  EXPECT_EQ(forwarded.substr(kHeaderSize),
+            std::string(kForwardLines) + "\x01TOPT 2\r\n\x01" "FMPT 7\r\nSee you" + '\0');
+  EXPECT_TRUE(s.Exists("MAIL/7.MSG"));
+}
+
+TEST_F(WritingCommand, ForwardWithoutACopyKillsTheShownMessage) {
+  ASSERT_EQ(Session("FAnn<Enter>5<Enter>Fwd<Enter><Enter>n"), 0);
+  EXPECT_TRUE(s.Exists("MAIL/8.MSG"));
+  EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
+  EXPECT_EQ(s.state->msgbase.CurrentMessage, 8);
+}
+
+TEST_F(WritingCommand, ForwardQuitInTheMenuStillAsksAboutTheCopy) {
+  ASSERT_EQ(Screen("FAnn<Enter>5<Enter>Fwd<Enter>QyN"), -1);
+  EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
+  EXPECT_FALSE(s.Exists("MAIL/8.MSG"));
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(0));
+  EXPECT_NE(s.ScreenText().find("NO MESSAGES in Mailarea !"), std::string::npos) << s.ScreenText();
+}
+
+// Kills in the area of 3, 7 and 12: where the reader lands and what LASTREAD holds.
+TEST(WritingKill, RepositionsAndKeepsLastReadInTheArea) {
+  struct Case {
+    const char* keys;
+    int16_t lastReadBefore;
+    int killed;
+    int16_t current, low, high, lastRead;
+  } cases[] = {
+      {"Ky", 0, 3, 7, 7, 12, 7},     // the lowest: LASTREAD follows up
+      {"Ky", 12, 12, 7, 3, 7, 7},    // the highest: LASTREAD comes down with it
+      {"NKy", 3, 7, 12, 3, 12, 12},  // a middle one after Next: onward
+      {"PKy", 12, 7, 3, 3, 12, 12},  // after Previous: backward
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.lastReadBefore));
+    WritingPoint p;
+    for (int n : {3, 7, 12}) p.Put("MAIL/" + std::to_string(n) + ".MSG", FixtureMessage{});
+    p.s.WriteFile("MAIL/LASTREAD", LastReadBytes(c.lastReadBefore));
+    ASSERT_EQ(p.Session(c.keys), 0);
+    EXPECT_FALSE(p.s.Exists("MAIL/" + std::to_string(c.killed) + ".MSG"));
+    const MsgbaseState& base = p.s.state->msgbase;
+    EXPECT_EQ(base.CurrentMessage, c.current);
+    EXPECT_EQ(base.LowMessage, c.low);
+    EXPECT_EQ(base.HighMessage, c.high);
+    EXPECT_EQ(base.MessageCount, 2);
+    EXPECT_EQ(p.File("MAIL/LASTREAD"), LastReadBytes(c.lastRead));
+  }
+}
+
+TEST_F(WritingCommand, KillingTheOnlyMessageEmptiesTheArea) {
+  ASSERT_EQ(Screen("KxY"), -1);
+  EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(0));
+  const MsgbaseState& base = s.state->msgbase;
+  EXPECT_EQ(base.MessageCount + base.CurrentMessage + base.LowMessage + base.HighMessage + base.LastRead, 0);
+  EXPECT_NE(s.ScreenText().find("NO MESSAGES in Mailarea !"), std::string::npos) << s.ScreenText();
+}
+
+TEST_F(WritingCommand, KillAnsweredNoKeepsTheMessage) {
+  ASSERT_EQ(Session("Kn"), 0);
+  EXPECT_TRUE(s.Exists("MAIL/7.MSG"));
+}
+
+TEST_F(WritingCommand, KillOfAFileThatCannotBeDeletedEndsWithTheIoErrorReport) {
+  ASSERT_EQ(Start(), -1);
+  ArmFault(s.host, FaultKind::Delete, 1, kFileAccessDenied);
+  EXPECT_EQ(Continue("Ky"), 1);
+  EXPECT_NE(s.ScreenText().find("Program aborted"), std::string::npos);
+  EXPECT_TRUE(s.Exists("MAIL/7.MSG"));
+}
+
+TEST_F(WritingCommand, MoveSavesIntoTheTargetAreaAndStaysInTheOldOne) {
+  FixtureMessage echo = Shown();
+  echo.attributes = 1u << kAttrPrivate;
+  echo.timesRead = 3;
+  echo.text = "Moved text";
+  Put("ECHO/5.MSG", echo);
+  Put("ECHO/6.MSG", FixtureMessage{});
+  ASSERT_EQ(Session("A1<Enter>M0<Enter>"), 0);
+  FixtureMessage expected = echo;
+  expected.date = " 5 May 87 09:05:03";
+  expected.timesRead = 0;
+  expected.text = "Moved text";  // FromPoint and ToPoint of an echo message's fields are 0
+  EXPECT_EQ(File("MAIL/8.MSG"), MessageBytes(expected));
+  EXPECT_FALSE(s.Exists("ECHO/5.MSG"));
+  EXPECT_EQ(s.state->config.CurrentArea, 1);
+  EXPECT_EQ(s.state->config.settings.MailDirectory, "ECHO/");
+  EXPECT_EQ(s.state->msgbase.CurrentMessage, 6);
+  EXPECT_EQ(s.state->msgbase.MessageCount, 1);
+  EXPECT_EQ(File("ECHO/LASTREAD"), LastReadBytes(6));
+}
+
+TEST_F(WritingCommand, MoveAddsThePointLinesOfTheShownMessage) {
+  ASSERT_EQ(Session("M1<Enter>"), 0);
+  EXPECT_EQ(File("ECHO/1.msg").substr(kHeaderSize), std::string("\x01" "FMPT 7\r\n\x01" "FMPT 7\r\nSee you") + '\0');
+}
+
+TEST_F(WritingCommand, MoveToNoAreaChangesNothing) {
+  for (const char* keys : {"M99<Enter>", "M<Enter>", "M0<Enter>", "Mtwo<Enter>", "M5<Enter>99<Enter>"}) {
+    SCOPED_TRACE(keys);
+    WritingPoint p;
+    p.Put("MAIL/7.MSG", Shown());
+    ASSERT_EQ(p.Session(keys), 0);
+    EXPECT_TRUE(p.s.Exists("MAIL/7.MSG"));
+    EXPECT_EQ(p.s.state->config.CurrentArea, 0);
+    EXPECT_FALSE(p.s.Exists("ECHO/1.msg") || p.s.Exists("OTHER/1.msg"));
+  }
+}
+
+TEST(WritingMove, TargetNumberOfTheTypedLine) {
+  struct Case {
+    const char* line;
+    int expected;
+  } cases[] = {{"", 3}, {"   ", 3}, {"0", 0}, {"00", 0}, {"2", 2}, {" 2 ", 2}, {"abc", 99}, {"0x", 99}, {"2b", 99}};
+  for (const Case& c : cases) EXPECT_EQ(MoveTargetOf(c.line, 3), c.expected) << '"' << c.line << '"';
+}
+
+TEST_F(WritingCommand, CommandsOnTheShownMessageDoNothingInAnEmptyArea) {
+  std::remove((s.dir + "/MAIL/7.MSG").c_str());
+  ASSERT_EQ(Session("RCFKM>"), 0);
+  EXPECT_EQ(s.backend.bells, 12);
+}
+
+}  // namespace

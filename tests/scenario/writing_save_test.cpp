@@ -1,0 +1,242 @@
+// Saving: broadcasts and carbon copies, the names and numbers of new files, and saves that
+// fail without losing anything.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "compose/compose.h"
+#include "editor/editor.h"
+#include "msgbase/stored_message.h"
+#include "platform/files.h"
+#include "scenario/writing_session.h"
+
+namespace {
+
+std::string ReadShippedFile(const std::string& relativePath) {
+  std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/" + relativePath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct WritingSave : ::testing::Test, WritingPoint {
+  void SetUp() override {
+    FixtureMessage m;
+    m.text = "Original";
+    Put("MAIL/41.MSG", m);
+    s.WriteFile("MAIL/LASTREAD", LastReadBytes(41));
+  }
+  // The addressee fields of a saved file.
+  struct Addressee {
+    std::string name;
+    int16_t net, node;
+    bool operator==(const Addressee&) const = default;
+  };
+  Addressee To(const std::string& path) const {
+    const std::string file = File(path);
+    return Addressee{StoredText(file, kHdrToName, 36), StoredNumber(file, kHdrDestNet),
+                     StoredNumber(file, kHdrDestNode)};
+  }
+  std::string Text(const std::string& path) const { return File(path).substr(kHeaderSize); }
+};
+
+void PrintTo(const WritingSave::Addressee& a, std::ostream* os) { *os << a.name << " " << a.net << "/" << a.node; }
+
+TEST_F(WritingSave, BroadcastWritesOneCopyPerListedAddress) {
+  s.WriteFile("list.txt", "; my points\r\n512/3\r\nMary only\r\n\r\n512/4.1 MARY VAN MAJOR\r\n");
+  ASSERT_EQ(Session("EJohn Doe<Enter>=list.txt<Enter><Enter>News<Enter><Enter>Hi all^KD"), 0);
+  EXPECT_EQ(To("MAIL/42.MSG"), (Addressee{"John Doe", 512, 3}));
+  EXPECT_EQ(To("MAIL/43.MSG"), (Addressee{"Mary Van major", 512, 4}));
+  EXPECT_FALSE(s.Exists("MAIL/44.MSG"));
+  EXPECT_EQ(Text("MAIL/42.MSG"), std::string("Hi all") + '\0');
+  EXPECT_EQ(Text("MAIL/43.MSG"), std::string("\x01TOPT 1\r\nHi all") + '\0');
+  EXPECT_EQ(s.state->msgbase.MessageCount, 3);
+}
+
+TEST_F(WritingSave, BroadcastAnsweredNoOrWithoutAFileAsksForTheAddressAgain) {
+  ASSERT_EQ(Session("EJohn Doe<Enter>=list.txt<Enter>N=<Enter>Y=nofile<Enter><Enter>5<Enter>One<Enter><Enter>Hi^KD"), 0);
+  EXPECT_EQ(To("MAIL/42.MSG"), (Addressee{"John Doe", 2426, 5}));
+  EXPECT_FALSE(s.Exists("MAIL/43.MSG"));
+}
+
+TEST_F(WritingSave, CarbonCopiesGoToTheMessageAndThenToEveryListEntry) {
+  // The list is typed into the editor and written by ^K A; then the message itself is typed.
+  ASSERT_EQ(Session("EJohn Doe<Enter>512/3.7<Enter>Plans<Enter><Enter>"
+                    "512/4 ann other<Enter>512/5^KAy^QEThe message^KD"),
+            0);
+  EXPECT_EQ(File("Carbons"), "512/4 ann other\r\n512/5\x1a\x1a");
+  EXPECT_EQ(To("MAIL/42.MSG"), (Addressee{"John Doe", 512, 3}));
+  EXPECT_EQ(To("MAIL/43.MSG"), (Addressee{"Ann Other", 512, 4}));
+  EXPECT_EQ(To("MAIL/44.MSG"), (Addressee{"Ann Other", 512, 5}));  // no name: the one before
+  EXPECT_EQ(Text("MAIL/42.MSG"), std::string("\x01TOPT 7\r\nThe message") + '\0');
+  const std::string notice =
+      "*  Carbon Copy from a message originally to\r\n*  John Doe on 512/3.7 Point under \r\n\r\n";
+  EXPECT_EQ(Text("MAIL/43.MSG"), notice + "The message" + '\0');
+  EXPECT_EQ(Text("MAIL/44.MSG"), notice + "The message" + '\0');
+  EXPECT_TRUE(s.state->reader.Broadcast) << "stays set after carbon copies";
+}
+
+TEST_F(WritingSave, CarbonCopiesWithoutAListWriteOnlyTheMessage) {
+  ASSERT_EQ(Start(), -1);
+  ArmFault(s.host, FaultKind::Create, 1, kFileDirectoryFull);  // "Carbons" cannot be written
+  EXPECT_EQ(Continue("EJohn Doe<Enter>5<Enter>Plans<Enter><Enter>512/4^KAy<Esc>^QEText^KD"), -1);
+  EXPECT_FALSE(s.Exists("Carbons"));
+  EXPECT_EQ(To("MAIL/42.MSG"), (Addressee{"John Doe", 2426, 5}));
+  EXPECT_FALSE(s.Exists("MAIL/43.MSG"));
+}
+
+TEST_F(WritingSave, NewFilesFollowTheCaseOfTheAreasHighestFile) {
+  struct Case {
+    std::vector<std::string> present;
+    std::string expected;
+  } cases[] = {
+      {{"41.MSG"}, "42.MSG"},
+      {{"41.msg"}, "42.msg"},
+      {{"3.MSG", "41.msg"}, "42.msg"},
+      {{"3.msg", "41.MSG"}, "42.MSG"},
+      {{}, "1.msg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    WritingPoint p;
+    for (const std::string& name : c.present) p.Put("MAIL/" + name, FixtureMessage{});
+    ASSERT_EQ(p.Session("EJohn Doe<Enter>5<Enter>Case<Enter><Enter>Hi^KD"), 0);
+    EXPECT_TRUE(p.s.Exists("MAIL/" + c.expected));
+    EXPECT_EQ(p.s.state->msgbase.HighMessage, c.present.empty() ? 1 : 42);
+  }
+}
+
+TEST_F(WritingSave, FirstMessageOfAnEmptyAreaBecomesCurrent) {
+  WritingPoint p;
+  ASSERT_EQ(p.Session("EJohn Doe<Enter>5<Enter>First<Enter><Enter>Hi^KD"), 0);
+  FixtureMessage expected = Written();
+  expected.to = "John Doe";
+  expected.destNet = 2426;
+  expected.destNode = 5;
+  expected.subject = "First";
+  expected.text = "Hi";
+  expected.timesRead = 1;  // shown after the save
+  EXPECT_EQ(p.File("MAIL/1.msg"), MessageBytes(expected));
+  const MsgbaseState& base = p.s.state->msgbase;
+  EXPECT_EQ(base.CurrentMessage, 1);
+  EXPECT_EQ(base.LowMessage, 1);
+  EXPECT_EQ(base.MessageCount, 1);
+}
+
+TEST_F(WritingSave, AMessageWrittenMeanwhileByAnotherProgramIsKept) {
+  ASSERT_EQ(Start(), -1);
+  FixtureMessage tossed;
+  tossed.subject = "Tossed in";
+  Put("MAIL/42.msg", tossed);  // after the area was scanned
+  ASSERT_EQ(Continue("EJohn Doe<Enter>5<Enter>Mine<Enter><Enter>Hi^KD"), -1);
+  EXPECT_EQ(File("MAIL/42.msg"), MessageBytes(tossed));
+  EXPECT_EQ(StoredText(File("MAIL/43.msg"), kHdrSubject, 72), "Mine");  // 42.msg is the highest now
+  EXPECT_EQ(s.state->msgbase.HighMessage, 43);
+  EXPECT_EQ(s.state->msgbase.MessageCount, 3);
+}
+
+TEST_F(WritingSave, AFailedSaveKeepsTheTextInTheEditorForAnotherTry) {
+  struct Case {
+    FaultKind kind;
+    int code;
+  } cases[] = {{FaultKind::Create, kFileDirectoryFull}, {FaultKind::Write, kFileDiskWriteError}};
+  for (const Case& c : cases) {
+    WritingPoint p;
+    p.Put("MAIL/41.MSG", FixtureMessage{});
+    ASSERT_EQ(p.Start(), -1);
+    ArmFault(p.s.host, c.kind, 1, c.code);
+    p.s.Keys("EJohn Doe<Enter>5<Enter>Retry<Enter><Enter>Keep me^KD");
+    // The failure shows on the prompt line and waits for Esc; the editor is still open then.
+    p.s.Keys("<Esc> too^KD");
+    ASSERT_EQ(p.Continue(""), -1);
+    EXPECT_EQ(p.File("MAIL/42.MSG").substr(kHeaderSize), std::string("Keep me too") + '\0');
+    EXPECT_FALSE(p.s.Exists("MAIL/43.MSG"));
+    EXPECT_EQ(p.s.state->msgbase.HighMessage, 42);
+    EXPECT_EQ(p.s.state->msgbase.MessageCount, 2);
+  }
+}
+
+TEST(WritingSaveFailure, IsShownByNumberOnThePromptLineAndTheEditorStays) {
+  Scenario sc;
+  State& st = *sc.state;
+  sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
+  sc.MakeDir("MAIL");
+  st.config.settings.MailDirectory = "MAIL/";
+  st.msgbase.Fields.ToName = "John Doe";
+  ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
+  ArmFault(sc.host, FaultKind::Create, 1, kFileDirectoryFull);
+  sc.Keys("<Esc>");
+  EXPECT_EQ(sc.Run(SaveMessage), -1);
+  EXPECT_EQ(sc.RowTrimmed(6), "Not saved: Directory full, file not created - Press <Esc>");
+  EXPECT_FALSE(st.editor.QuitRequest);
+  EXPECT_FALSE(st.compose.Saved);
+  EXPECT_EQ(st.msgbase.HighMessage, 0);
+  EXPECT_EQ(st.msgbase.MessageCount, 0);
+  EndEditing(st);
+}
+
+TEST(WritingSaveFailure, ABroadcastWhoseListIsGoneKeepsTheEditorOpen) {
+  Scenario sc;
+  State& st = *sc.state;
+  sc.MakeDir("MAIL");
+  st.config.settings.MailDirectory = "MAIL/";
+  st.reader.Broadcast = true;
+  st.reader.AddressListFile = "gone.lst";
+  ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER BROADCAST MESSAGE"}));
+  sc.Keys("<Esc>");
+  EXPECT_EQ(sc.Run(SaveMessage), -1);
+  EXPECT_TRUE(sc.backend.keys.empty()) << "the failure waited for Esc";
+  EXPECT_FALSE(st.editor.QuitRequest);
+  EXPECT_FALSE(st.compose.Saved);
+  EndEditing(st);
+}
+
+TEST_F(WritingSave, AFailedCopyOfABroadcastIsReportedAndTheOthersWritten) {
+  s.WriteFile("list.txt", "512/3\r\n512/4 Ann\r\n512/5 Bob\r\n");
+  ASSERT_EQ(Start(), -1);
+  ArmFault(s.host, FaultKind::Create, 2, kFileDirectoryFull);  // the copy to Ann
+  ASSERT_EQ(Continue("EJohn Doe<Enter>=list.txt<Enter>YNews<Enter><Enter>Hi^KD<Esc>^KQy"), -1);
+  EXPECT_EQ(To("MAIL/42.MSG"), (Addressee{"John Doe", 512, 3}));
+  EXPECT_EQ(To("MAIL/43.MSG"), (Addressee{"Bob", 512, 5}));
+  EXPECT_FALSE(s.Exists("MAIL/44.MSG"));
+}
+
+TEST_F(WritingSave, AChangeThatCannotBeWrittenLeavesTheMessageAsItWas) {
+  const std::string before = File("MAIL/41.MSG");
+  ASSERT_EQ(Start(), -1);
+  const std::string shown = File("MAIL/41.MSG");  // counted as shown once
+  ArmFault(s.host, FaultKind::Rename, 1, kFileAccessDenied);
+  ASSERT_EQ(Continue("C<Enter>Changed ^KD<Esc>^KQy"), -1);
+  EXPECT_EQ(File("MAIL/41.MSG").substr(kHeaderSize), before.substr(kHeaderSize));
+  EXPECT_EQ(StoredText(File("MAIL/41.MSG"), kHdrDateTime, 20), StoredText(shown, kHdrDateTime, 20));
+}
+
+TEST_F(WritingSave, AForwardThatCannotBeWrittenKeepsTheOriginal) {
+  ASSERT_EQ(Start(), -1);
+  ArmFault(s.host, FaultKind::Create, 1, kFileDirectoryFull);
+  ASSERT_EQ(Continue("FAnn<Enter>5<Enter>Fwd<Enter><Enter> "), -1);  // a key after the notice
+  EXPECT_TRUE(s.Exists("MAIL/41.MSG"));
+  EXPECT_FALSE(s.Exists("MAIL/42.MSG"));
+}
+
+TEST_F(WritingSave, AMoveThatCannotBeWrittenKeepsTheOriginal) {
+  s.WriteFile("ECHO/LASTREAD", LastReadBytes(0));
+  ASSERT_EQ(Start(), -1);
+  ArmFault(s.host, FaultKind::Write, 1, kFileDiskWriteError);
+  ASSERT_EQ(Continue("M1<Enter> "), -1);
+  EXPECT_TRUE(s.Exists("MAIL/41.MSG"));
+  EXPECT_FALSE(s.Exists("ECHO/1.msg"));
+  EXPECT_EQ(s.state->config.CurrentArea, 0);
+  EXPECT_EQ(s.state->msgbase.MessageCount, 1);
+}
+
+TEST_F(WritingSave, ASavedMessageIsCutAtTheRoomOfTheText) {
+  // Lines of 100 characters and their line ends: 80 of them take 8160, the 81st is cut to 20.
+  std::string keys = "EJohn Doe<Enter>5<Enter>Long<Enter><Enter>^OW";  // no word wrap
+  for (int i = 0; i < 90; ++i) keys += std::string(100, 'x') + "<Enter>";
+  ASSERT_EQ(Session(keys + "^KD"), 0);
+  const std::string text = Text("MAIL/42.MSG");
+  EXPECT_EQ(text.size(), 8180u + 1);
+  EXPECT_EQ(text.substr(8180 - 22), "\r\n" + std::string(20, 'x') + '\0');
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The stored text built from the editor's lines, the carbon-copy notice, and address list lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compose/address_list.h"
+#include "compose/message_text.h"
+#include "scenario/editor_session.h"
+
+namespace {
+
+struct ComposeText : EditorFixture {
+  // Lines marked 'S' (soft end) or 'H' (hard end) before their text.
+  void SetText(const std::vector<std::string>& marked) {
+    std::vector<std::string> lines;
+    for (const std::string& m : marked) lines.push_back(m.substr(1));
+    SetEditorText(s, lines);
+    for (size_t i = 0; i < marked.size(); ++i) Line(static_cast<int>(i))->flags = marked[i][0] == 'S' ? kSoftEnd : 0;
+  }
+  // The stored text up to its NUL, and a check that everything after it is NUL too.
+  std::string Built() {
+    BuildMessageText(s, FirstLineOfText(s));
+    const uint8_t* text = s.msgbase.MessageText;
+    const size_t length = strnlen(reinterpret_cast<const char*>(text), kMessageTextSize);
+    for (size_t i = length; i < kMessageTextSize; ++i) EXPECT_EQ(text[i], 0) << i;
+    return std::string(reinterpret_cast<const char*>(text), length);
+  }
+};
+
+TEST_F(ComposeText, LinesAreJoinedWithHardAndSoftEnds) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string stored;
+  } cases[] = {
+      {{"Sline one", "Hline two", "Hline three"}, "line one \x8d\nline two\r\nline three"},
+      {{"Hfirst", "H", "Hlast"}, "first\r\n \r\nlast"},  // an empty line is one blank
+      {{"S", "Hx"}, " \x8d\nx"},                          // already ends with a blank
+      {{"H"}, " "},
+      {{"S  indented  ", "Hend"}, "  indented \x8d\nend"},
+      {{std::string("Ha\0b", 4), "Hc"}, "a b\r\nc"},  // a NUL would end the stored text
+  };
+  for (const Case& c : cases) {
+    SetText(c.lines);
+    EXPECT_EQ(Built(), c.stored) << c.lines[0];
+  }
+}
+
+TEST_F(ComposeText, PointLinesComeFirstExceptInAChangedMessage) {
+  SetText({"Htext"});
+  MessageFields& fields = s.msgbase.Fields;
+  fields.ToPoint = 7;
+  fields.FromPoint = 12;
+  EXPECT_EQ(Built(), "\x01TOPT 7\r\n\x01" "FMPT 12\r\ntext");
+  fields.FromPoint = 0;
+  EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext");
+  s.reader.ChangeMode = true;
+  EXPECT_EQ(Built(), "text");
+  s.app.QuotedReply = true;  // a quoting reply is a new message
+  EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext");
+}
+
+TEST_F(ComposeText, TextIsCutAtItsRoom) {
+  SetText({"H" + std::string(9000, 'a'), "Hnever"});
+  EXPECT_EQ(Built(), std::string(8180, 'a'));
+
+  // A point line takes room too.
+  s.msgbase.Fields.ToPoint = 7;
+  EXPECT_EQ(Built().size(), 8180u);
+  s.msgbase.Fields.ToPoint = 0;
+
+  // A soft-ended line that fills the room exactly still gets its end; nothing follows.
+  SetText({"S" + std::string(8180, 'b'), "Hnever"});
+  EXPECT_EQ(Built(), std::string(8180, 'b') + " \x8d\n");
+  SetText({"H" + std::string(8179, 'c'), "Hdef"});
+  EXPECT_EQ(Built(), std::string(8179, 'c') + "\r\n");
+}
+
+TEST_F(ComposeText, CarbonCopyNoticeNamesTheOriginalAddressee) {
+  MessageFields& fields = s.msgbase.Fields;
+  fields.ToName = "John Doe";
+  fields.DestNet = 512;
+  fields.DestNode = 3;
+  fields.ToPoint = 7;
+  s.nodelist.LastNodeName = "Point Land";
+  EXPECT_EQ(CarbonCopyNotice(s),
+            "*  Carbon Copy from a message originally to\r\n*  John Doe on 512/3.7 Point under Point Land\r\n\r\n");
+  fields.ToPoint = 0;
+  s.nodelist.LastNodeName = std::string(300, 'n');
+  const std::string start = "*  Carbon Copy from a message originally to\r\n*  John Doe on 512/3.0 ";
+  EXPECT_EQ(CarbonCopyNotice(s), start + std::string(255 - start.size(), 'n'));
+}
+
+TEST(ComposeAddressList, LinesWithASlashAreEntries) {
+  struct Case {
+    const char* line;
+    bool entry;
+    const char* address;
+    const char* name;
+  } cases[] = {
+      {"512/3", true, "512/3", ""},
+      {"512/4.1 mary van major", true, "512/4.1", "mary van major"},
+      {"2426/5    Ann  Other ", true, "2426/5", "Ann  Other "},
+      {"512/6 ", true, "512/6", ""},
+      {"Mary only", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    AddressListEntry entry;
+    EXPECT_EQ(ParseAddressListLine(c.line, entry), c.entry) << c.line;
+    if (!c.entry) continue;
+    EXPECT_EQ(entry.address, c.address) << c.line;
+    EXPECT_EQ(entry.name, c.name) << c.line;
+  }
+}
+
+TEST(ComposeAddressList, AnEntryBecomesTheAddressee) {
+  Scenario sc;
+  State& s = *sc.state;
+  s.config.settings.BossNet = 2426;
+  s.msgbase.Fields.ToName = "typed NAME";
+  TakeAddressListEntry(s, AddressListEntry{"5", ""});
+  EXPECT_EQ(s.msgbase.Fields.ToName, "Typed Name") << "no name: the one before, name-cased";
+  EXPECT_EQ(s.msgbase.Fields.DestNet, 2426);
+  EXPECT_EQ(s.msgbase.Fields.DestNode, 5);
+  for (const char* name : {"JOHN DOE", "john doe"}) {
+    TakeAddressListEntry(s, AddressListEntry{"512/3.7", name});
+    EXPECT_EQ(s.msgbase.Fields.ToName, "John Doe");
+  }
+  EXPECT_EQ(s.msgbase.Fields.ToPoint, 7);
+  TakeAddressListEntry(s, AddressListEntry{"1/1", std::string(50, 'z')});
+  EXPECT_EQ(s.msgbase.Fields.ToName.size(), 36u);
+}
+
+}  // namespace
