@@ -99,6 +99,9 @@ void ScrollHorizontally(EditWindow& window) {
   if (window.column > kTextColumns && window.column > window.leftEdge + 77)
     window.leftEdge = static_cast<int16_t>(window.column - 78);
   if (window.column < window.leftEdge) window.leftEdge = window.column < kTextColumns ? 1 : window.column;
+  // Once the start of the line fits again the view goes back to column 1; otherwise a word wrap
+  // typed at column 80 would leave every following line shown without its first character.
+  if (window.column < kTextColumns) window.leftEdge = 1;
 }
 
 void PlaceEditorCursor(State& state) {

@@ -130,6 +130,19 @@ TEST(EditorCursor, LongLinesScrollTheViewSideways) {
   ASSERT_EQ(RunEditorSession(back, "^OW" + digits + "^QS^KD"), -1);
   EXPECT_EQ(LastSnapshot().window.leftEdge, 1);
   EXPECT_EQ(back.Row(8).substr(0, 79), digits.substr(0, 79));
+
+  Scenario left;
+  ASSERT_EQ(RunEditorSession(left, "^OW" + digits.substr(0, 79) + "^S^S^KD"), -1);
+  EXPECT_EQ(LastSnapshot().window.leftEdge, 1);  // column 78: the line's start fits again
+}
+
+TEST(EditorCursor, AWrapAtTheScreenEdgeShowsTheNextLineFromColumnOne) {
+  std::string words;
+  while (words.size() < 79) words += "word ";
+  Scenario sc;
+  ASSERT_EQ(RunEditorSession(sc, words.substr(0, 79) + "xyz^KD"), -1);
+  EXPECT_EQ(LastSnapshot().window.leftEdge, 1);
+  EXPECT_EQ(sc.RowTrimmed(9).substr(0, 8), "wordxyz");
 }
 
 }  // namespace
