@@ -11,17 +11,6 @@ constexpr size_t kListLineLength = 255;
 
 }  // namespace
 
-void WriteNameGlyphs(State& state, const std::string& name) {
-  ScreenCells& screen = state.host->screen;
-  for (unsigned char ch : name) {
-    const int column = ConsoleColumn(state), row = ConsoleRow(state);
-    screen.cell[row - 1][column - 1] = Cell{ch, ConsoleAttribute(state)};
-    if (column == kScreenColumns) break;
-    ConsoleGotoXY(state, column + 1, row);
-  }
-  MarkScreenChanged(*state.host);
-}
-
 void ShowAddresseeAddress(State& state) {
   const MessageFields& fields = state.msgbase.Fields;
   ConsoleLowIntensity(state);
@@ -40,7 +29,7 @@ void ShowAddresseeRow(State& state) {
   ConsoleGotoXY(state, 7, 4);
   ConsoleClearEol(state);
   ConsoleHighIntensity(state);
-  WriteNameGlyphs(state, state.msgbase.Fields.ToName);
+  ConsoleWriteGlyphs(state, state.msgbase.Fields.ToName);
   ShowAddresseeAddress(state);
 }
 

@@ -6,9 +6,6 @@
 #include "platform/files.h"
 #include "state/state.h"
 
-// Writes every byte as its glyph at the cursor, up to column 80: names come from message files
-// and list files, and a control byte in one must not move the header rows.
-void WriteNameGlyphs(State& state, const std::string& name);
 // " on net/node.point, " then "Point under " for a point, then the node's system name, in low
 // intensity at the cursor.
 void ShowAddresseeAddress(State& state);

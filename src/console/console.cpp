@@ -119,6 +119,16 @@ void ConsoleWriteChar(State& state, uint8_t ch) {
   MarkScreenChanged(*state.host);
 }
 
+void ConsoleWriteGlyphs(State& state, const std::string& bytes) {
+  ScreenCells& screen = Screen(state);
+  for (char ch : bytes) {
+    screen.cell[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{static_cast<uint8_t>(ch), state.console.attribute};
+    if (screen.cursorColumn == kScreenColumns) break;
+    ++screen.cursorColumn;
+  }
+  MarkScreenChanged(*state.host);
+}
+
 void ConsoleWriteNumber(State& state, long value) { ConsoleWrite(state, std::to_string(value)); }
 
 void ConsoleLineEnd(State& state) { ConsoleWrite(state, "\r\n"); }

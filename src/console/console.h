@@ -21,6 +21,10 @@ uint8_t ConsoleAttribute(const State& state);
 // Writes bytes at the cursor: 13, 10, 8 and 7 act as the console does, every other byte is a glyph.
 void ConsoleWrite(State& state, const std::string& bytes);
 void ConsoleWriteChar(State& state, uint8_t ch);
+// Writes bytes as glyphs from the cursor to the end of its row: no byte acts as a control and
+// nothing wraps, so a stranger's text can neither ring, move the cursor nor run into the next
+// row. The cursor ends after the last glyph, at column 80 at most.
+void ConsoleWriteGlyphs(State& state, const std::string& bytes);
 void ConsoleWriteNumber(State& state, long value);  // decimal, no leading blanks
 void ConsoleLineEnd(State& state);                  // CR LF
 void ConsoleWriteLine(State& state, const std::string& bytes);  // bytes, then a line end

@@ -262,10 +262,14 @@ void DeleteLineCommand(State& state) {
     line->prev->next = nullptr;
     RetireLine(state, line);
   } else {
-    if (window.topLine == line) window.topLine = line->next;
-    window.currentLine = line->next;
+    TextLine* const below = line->next;
+    if (window.topLine == line) window.topLine = below;
+    window.currentLine = below;
     UnlinkLine(line);
     RetireLine(state, line);
+    // RetireLine sees a line gone from above the cursor and moves the cursor one line on to
+    // keep its row; here the line below has already taken the deleted one's place.
+    window.currentLine = below;
   }
   window.column = 1;
   SyncCursorRows(state);

@@ -64,7 +64,7 @@ bool AcceptBroadcast(State& state, const std::string& typed) {
   GotoAfterName(state);
   ConsoleLowIntensity(state);
   ConsoleWrite(state, " BroadcastFile: ");
-  WriteNameGlyphs(state, fileName);
+  ConsoleWriteGlyphs(state, fileName);
   if (!CanBeOpened(state, fileName)) return false;
   ReaderState& reader = state.reader;
   reader.AddressListFile = CutTo(fileName, kListFileNameLength);
@@ -124,7 +124,7 @@ void NewHeaderScreen(State& state) {
   ConsoleGotoXY(state, 1, 3);
   ConsoleWrite(state, "From: ");
   ConsoleHighIntensity(state);
-  WriteNameGlyphs(state, settings.UserName);
+  ConsoleWriteGlyphs(state, settings.UserName);
   ConsoleLowIntensity(state);
   if (state.config.CurrentArea == 0) {
     ConsoleWrite(state, " on ");
@@ -181,7 +181,7 @@ bool AskSubject(State& state) {
 
 void ReplyHeader(State& state) {
   MessageFields& fields = state.msgbase.Fields;
-  WriteNameGlyphs(state, fields.ToName);
+  ConsoleWriteGlyphs(state, fields.ToName);
   if (state.config.CurrentArea == 0) {
     GotoAfterName(state);
     ShowAddresseeAddress(state);
@@ -192,13 +192,13 @@ void ReplyHeader(State& state) {
   ConsoleHighIntensity(state);
   ConsoleClearRow(state, 24);
   ConsoleWrite(state, "ENTER= ");
-  WriteNameGlyphs(state, fields.Subject);
+  ConsoleWriteGlyphs(state, fields.Subject);
   ConsoleGotoXY(state, 7, 5);
   const std::string typed = ReadConsoleLine(state, kSubjectWidth, false);
   ConsoleClearRow(state, 24);
   if (!typed.empty()) fields.Subject = typed;
   ConsoleGotoXY(state, 7, 5);
-  WriteNameGlyphs(state, fields.Subject);
+  ConsoleWriteGlyphs(state, fields.Subject);
   ConsoleLowIntensity(state);
 }
 
