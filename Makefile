@@ -5,7 +5,7 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DEMO_RUN = $(BUILD)/demo-run
 
-.PHONY: all build demo test test-sanitize bench install clean
+.PHONY: all build demo test test-sanitize fuzz fuzz-ci bench install clean
 
 all: build
 
@@ -33,6 +33,14 @@ test-sanitize:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target korvane_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/korvane_tests
+
+# Every fuzz target under AddressSanitizer and UndefinedBehaviorSanitizer (clang, libFuzzer):
+# a longer local run, and the short one CI makes.
+fuzz:
+	tests/fuzz/run.sh 60
+
+fuzz-ci:
+	tests/fuzz/run.sh 6
 
 bench: build
 	$(BUILD)/korvane_bench

@@ -59,11 +59,11 @@ void ShowEntry(State& state, const std::string& key, int16_t dataRef) {
   ConsoleClearRow(state, 4);
   ConsoleWrite(state, "To  : ");
   ConsoleHighIntensity(state);
-  ConsoleWrite(state, shown.displayName);
+  ConsoleWriteGlyphs(state, shown.displayName);
   ConsoleLowIntensity(state);
-  ConsoleWrite(state, shown.point != 0 ? " Point under " : " on ");
-  ConsoleWrite(state, std::to_string(shown.net) + "/" + std::to_string(shown.node) + "." +
-                          std::to_string(shown.point) + ", " + shown.systemName);
+  ConsoleWriteGlyphs(state, (shown.point != 0 ? " Point under " : " on ") + std::to_string(shown.net) + "/" +
+                                std::to_string(shown.node) + "." + std::to_string(shown.point) + ", " +
+                                shown.systemName);
 }
 
 void WriteHelpAndPrompt(State& state) {
@@ -132,7 +132,7 @@ void ShowNodeName(State& state, int16_t net, int16_t node) {
   uint8_t record[kNodeRecordSize];
   ReadDataRecord(state, nodelist.NodelistData, dataRef, record);
   nodelist.LastNodeName = SystemNameOf(record);
-  ConsoleWrite(state, nodelist.LastNodeName);
+  ConsoleWriteGlyphs(state, nodelist.LastNodeName);
 }
 
 bool LookupAddressee(State& state) {
@@ -160,7 +160,7 @@ bool LookupAddressee(State& state) {
       ConsoleLowIntensity(state);
       ConsoleWrite(state, "To  : ");
       ConsoleHighIntensity(state);
-      ConsoleWrite(state, fields.ToName);
+      ConsoleWriteGlyphs(state, fields.ToName);
       ConsoleLowIntensity(state);
       return false;
     } else if (command == 13) {

@@ -1,0 +1,31 @@
+// An area file of any bytes: at most 29 areas, fields cut to 64, area 0 kept, and the list drawn
+// only where it belongs.
+#include "config/areas.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Program program;
+  fuzz::WriteFile("KORVANE.ARE", std::string_view(reinterpret_cast<const char*>(data), size));
+  const fuzz::Ending ending = program.Run([&](State& s) {
+    s.config.settings.MailDirectory = "NETMAIL/";
+    LoadAreas(s);
+    const ConfigState& config = s.config;
+    fuzz::Check(config.AreaCount >= 0 && config.AreaCount <= kMaxAreaFileLines, "area count out of range");
+    fuzz::Check(config.AreaTable[0].Name == "Mailarea" && config.AreaTable[0].Directory == "NETMAIL/",
+                "area 0 was overwritten");
+    for (int i = 0; i < kAreaTableSize; ++i) {
+      const AreaEntry& entry = config.AreaTable[i];
+      fuzz::Check(entry.Name.size() <= kAreaFieldWidth && entry.Directory.size() <= kAreaFieldWidth,
+                  "an area field longer than 64");
+      if (i > config.AreaCount) fuzz::Check(entry.Name.empty() && entry.Directory.empty(), "an entry past the count");
+    }
+    std::string header;
+    for (int row = 1; row <= 6; ++row) header += program.Row(row);
+    ShowAreaList(s);
+    std::string after;
+    for (int row = 1; row <= 6; ++row) after += program.Row(row);
+    fuzz::Check(after == header, "the area list drew into the header rows");
+  });
+  fuzz::Check(ending == fuzz::Ending::Returned, "an area file ended the program");
+  return 0;
+}

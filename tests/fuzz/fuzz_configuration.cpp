@@ -1,0 +1,34 @@
+// A configuration file of any bytes: every line is offered to every keyword, nothing is ever an
+// error, values are cut to their widths, and a second reading gives the same settings.
+#include "config/configuration.h"
+#include "fuzz_support.h"
+
+namespace {
+
+bool SameSettings(const ConfigSettings& a, const ConfigSettings& b) {
+  return a.UserName == b.UserName && a.MailDirectory == b.MailDirectory && a.PointNet == b.PointNet &&
+         a.PointNode == b.PointNode && a.BossNet == b.BossNet && a.BossNode == b.BossNode &&
+         a.Expert == b.Expert && a.ExpertMode == b.ExpertMode && a.NodeSearch == b.NodeSearch &&
+         a.NodelistEnabled == b.NodelistEnabled && a.RightMargin == b.RightMargin;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Program program;
+  fuzz::WriteFile("KORVANE.CFG", std::string_view(reinterpret_cast<const char*>(data), size));
+  const fuzz::Ending ending = program.Run([](State& s) {
+    ReadConfiguration(s, "KORVANE.CFG");
+    const ConfigSettings first = s.config.settings;
+    fuzz::Check(first.UserName.size() <= 36, "a user name longer than 36");
+    fuzz::Check(first.MailDirectory.size() <= 40 && first.Expert.size() <= 40 && first.NodeSearch.size() <= 40,
+                "a setting longer than 40");
+    fuzz::Check(first.ExpertMode == (first.Expert == "ON"), "expert mode not derived from its setting");
+    fuzz::Check(first.NodelistEnabled == !first.NodeSearch.empty(), "nodelist switch not derived from its setting");
+    s.config.settings.UserName = "left over";
+    ReadConfiguration(s, "KORVANE.CFG");
+    fuzz::Check(SameSettings(first, s.config.settings), "a second reading gave other settings");
+  });
+  fuzz::Check(ending == fuzz::Ending::Returned, "an existing configuration file ended the program");
+  return 0;
+}

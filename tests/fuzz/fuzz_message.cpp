@@ -1,0 +1,166 @@
+// A message file from a stranger, read and shown the way the reader shows it: entering the area,
+// the header, every text page forward and back, and the See toggle.
+//
+// Input: one options byte (bit 0 show kludges, bit 1 an echo area, bit 2 a lower-case file name,
+// bit 3 message number 32767, bit 4 nodelist lookups on the demo nodelist), one byte of right
+// margin (signed), then the message file.
+#include <algorithm>
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "msgbase/area_directory.h"
+#include "msgbase/stored_message.h"
+#include "nodelist/keyed_index.h"
+#include "nodelist/lookup.h"
+#include "nodelist_compiler.h"
+#include "reader/display.h"
+
+namespace {
+
+constexpr int kTimesReadBytes = kHdrTimesRead;  // MarkRead may change these two header words
+constexpr int kAttributeBytes = kHdrAttributes;
+
+constexpr const char* kNodelistFiles[] = {"Nodelist.dat", "Nodelist.k1", "Nodelist.k2"};
+
+// The demo nodelist, compiled once per process, so that headers show system names.
+const std::vector<std::string>& DemoNodelist() {
+  static const std::vector<std::string> files = [] {
+    CompileOptions options;
+    options.nodelistFile = KORVANE_SOURCE_DIR "/demo/NODELIST.TXT";
+    options.pointsFile = KORVANE_SOURCE_DIR "/demo/POINTS.TXT";
+    options.outputDirectory = fuzz::WorkDirectory::Path();
+    CompileResult result;
+    if (!CompileNodelist(options, result)) fuzz::Fail("cannot compile the demo nodelist: " + result.error);
+    std::vector<std::string> bytes;
+    for (const char* name : kNodelistFiles) bytes.push_back(fuzz::ReadFile(name));
+    return bytes;
+  }();
+  return files;
+}
+
+void OpenDemoNodelist(State& s) {
+  for (size_t i = 0; i < std::size(kNodelistFiles); ++i) fuzz::WriteFile(kNodelistFiles[i], DemoNodelist()[i]);
+  s.config.settings.NodelistEnabled = true;
+  OpenNodelistFiles(s);
+}
+
+void CloseNodelist(State& s) {
+  CloseKeyIndex(s, s.nodelist.NameIndex);
+  CloseKeyIndex(s, s.nodelist.NumberIndex);
+  CloseKeyedData(s, s.nodelist.NodelistData);
+}
+
+std::string Padded(std::string text) {
+  text.resize(kScreenColumns, ' ');
+  return text;
+}
+
+// The header block keeps its rows whatever its fields hold: every row starts with its label,
+// and nothing runs into the row below or into the text window.
+void CheckHeaderRows(const fuzz::Program& program, const State& s) {
+  const uint8_t* header = s.msgbase.MessageHeader;
+  const MessageFields& fields = s.msgbase.Fields;
+  fuzz::Check(program.Row(1).starts_with("Message #" + std::to_string(s.msgbase.CurrentMessage) + ", "),
+              "row 1 does not start with the message number");
+  fuzz::Check(program.Row(2) == Padded("Date: " + HeaderText(header, kHdrDateTime, kDateTimeWidth)),
+              "the date row holds more than the date");
+  fuzz::Check(program.Row(3).starts_with("From: " + fields.FromName), "the sender row is out of place");
+  fuzz::Check(program.Row(4).starts_with("To  : " + fields.ToName), "the addressee row is out of place");
+  const std::string label = SubjectHoldsFiles(HeaderAttributes(header)) ? "File: " : "Subj: ";
+  fuzz::Check(program.Row(5) == Padded(label + fields.Subject), "the subject row holds more than the subject");
+  for (int row = kTextFirstRow; row <= kScreenRows; ++row)
+    fuzz::Check(program.Row(row) == Padded(""), "the header drew below row 6");
+}
+
+std::string BottomRows(const fuzz::Program& program) {
+  return program.Row(23) + program.Row(24) + program.Row(25);
+}
+
+void CheckFields(const State& s) {
+  const MessageFields& fields = s.msgbase.Fields;
+  fuzz::Check(fields.FromName.size() <= 36 && fields.ToName.size() <= 36, "a name longer than its field");
+  fuzz::Check(fields.Subject.size() <= 72, "a subject longer than its field");
+  fuzz::Check(s.msgbase.MessageText[kMessageTextSize - 1] == 0, "the text buffer lost its closing NUL");
+}
+
+// Pages 2, 3, ... until the text ends; returns the last page shown.
+int PageForward(fuzz::Program& program, State& s) {
+  int last = 1;
+  for (int wanted = 2; wanted <= kLastTextPage + 2; ++wanted) {
+    const std::string bottom = BottomRows(program);
+    const int start = s.reader.PageStart[std::min(wanted, kLastTextPage)];
+    int page = wanted;
+    ShowTextPage(s, page);
+    const int clamped = std::min(wanted, kLastTextPage);
+    fuzz::Check(page == clamped || page == clamped - 1, "the page number left its range");
+    fuzz::Check(BottomRows(program) == bottom, "the text page drew into rows 23 to 25");
+    if (page == clamped)
+      fuzz::Check(s.reader.PageStart[page + 1] > start, "a page that does not move the text on");
+    if (page < clamped) return page;
+    last = page;
+  }
+  return last;
+}
+
+void PageBack(fuzz::Program& program, State& s, int from) {
+  for (int wanted = from - 1; wanted >= 0; --wanted) {
+    const std::string bottom = BottomRows(program);
+    int page = wanted;
+    ShowTextPage(s, page);
+    fuzz::Check(page == std::max(wanted, 1), "paging back did not reach the page asked for");
+    fuzz::Check(BottomRows(program) == bottom, "the text page drew into rows 23 to 25");
+  }
+}
+
+// Showing a message only counts the showing: nothing but the times-read and attribute words of
+// the header may change in its file.
+void CheckFileKept(std::string_view original, const std::string& now) {
+  fuzz::Check(now.size() == original.size(), "showing the message changed its file's size");
+  for (size_t i = 0; i < now.size(); ++i) {
+    const bool counted = (i >= kTimesReadBytes && i < kTimesReadBytes + 2u) ||
+                         (i >= kAttributeBytes && i < kAttributeBytes + 2u);
+    if (!counted && now[i] != original[i])
+      fuzz::Fail("showing the message changed byte " + std::to_string(i) + " of its file");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t options = data[0];
+  const int8_t margin = static_cast<int8_t>(data[1]);
+  const std::string_view file(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const int number = (options & 8) ? 32767 : 1;
+  const std::string name = std::to_string(number) + ((options & 4) ? ".msg" : ".MSG");
+
+  fuzz::Program program;
+  fuzz::WriteFile(name, file);
+  program.Run([&](State& s) {
+    s.config.settings.UserName = "Tom Gardner";
+    s.config.settings.RightMargin = margin;
+    s.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
+    s.config.AreaTable[1] = AreaEntry{"Fido technical talk", ""};
+    s.config.AreaCount = 1;
+    s.config.CurrentArea = (options & 2) ? 1 : 0;
+    s.reader.ShowKludges = (options & 1) != 0;
+    if (options & 16) OpenDemoNodelist(s);
+
+    EnterArea(s);
+    fuzz::Check(s.msgbase.CurrentMessage == number, "entering the area missed the only message");
+    ShowCurrent(s);
+    CheckFields(s);
+    ShowHeader(s);
+    CheckHeaderRows(program, s);
+    const int last = PageForward(program, s);
+    PageBack(program, s, last);
+
+    s.reader.ShowKludges = !s.reader.ShowKludges;  // the See command
+    ShowCurrent(s);
+    CheckFields(s);
+    PageForward(program, s);
+    CloseNodelist(s);
+  });
+  CheckFileKept(file, fuzz::ReadFile(name));
+  return 0;
+}
