@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Long enough that an idle polling loop costs nothing, short enough that a key feels immediate.
@@ -46,4 +48,5 @@ void HostNoteAllocation(Host& host, long long bytes) {
 void EndProgram(Host& host, int code, bool showScreen) {
   PresentIfChanged(host);
   host.backend.end(host.backend.context, code, showScreen);
+  std::abort();  // a backend whose end returned: the program must not go on
 }

@@ -64,8 +64,9 @@ struct Backend {
   KeyStroke (*takeKey)(void* context) = nullptr;
   void (*bell)(void* context) = nullptr;
   ClockReading (*clock)(void* context) = nullptr;
-  // Ends the program. showScreen: leave the last screen's text readable after the end.
-  [[noreturn]] void (*end)(void* context, int code, bool showScreen) = nullptr;
+  // Ends the program and never returns. showScreen: leave the last screen's text readable after
+  // the end. (Not marked noreturn: the attribute cannot stand on a pointer in every compiler.)
+  void (*end)(void* context, int code, bool showScreen) = nullptr;
 };
 
 struct Host {
@@ -80,6 +81,12 @@ struct Host {
   int lastSystemError = 0;  // DOS-style code of the last failed system call (LastSystemErrorCode)
   // DOS directory text (separators turned to '/') -> the host directory it resolved to.
   std::unordered_map<std::string, std::string> resolvedDirectories;
+  // Set while ending now would lose typed text (the editor is open): the terminal backend calls it
+  // once on hangup or termination, before the terminal is restored, so the text can go to a file.
+  void (*emergencySave)(void* context) = nullptr;
+  void* emergencyContext = nullptr;
+  // Printed after the terminal is restored on such an end, to tell where the text went.
+  std::string emergencyNotice;
 };
 
 // --- screen and keys --------------------------------------------------------------------------
