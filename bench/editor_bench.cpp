@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/key_queue.h"
 #include "editor/cursor_commands.h"
@@ -120,6 +121,17 @@ void BM_PageDownOn30000Lines(benchmark::State& bench) {
 }
 BENCHMARK(BM_PageDownOn30000Lines)->Unit(benchmark::kMicrosecond);
 
+// A full message of replies and quotes; every fifth line is longer than the margin.
+std::string QuotedMessageText() {
+  std::string text;
+  for (int i = 0; text.size() < 8191; ++i)
+    text += (i % 3 == 0 ? " > earlier quote, line " : "A line of the message replied to, number ") +
+            std::to_string(i) + (i % 5 == 4 ? " with a longer tail of words that wraps at the margin" : "") +
+            "\r\n";
+  text.resize(8191);
+  return text;
+}
+
 // Loading an 8 KB message with quoting into a fresh editor.
 void BM_LoadQuoted8KMessage(benchmark::State& bench) {
   Host host;
@@ -127,12 +139,7 @@ void BM_LoadQuoted8KMessage(benchmark::State& bench) {
   AttachHeadless(host, backend);
   auto state = std::make_unique<State>();
   state->host = &host;
-  std::string text;
-  for (int i = 0; text.size() < 8191; ++i)
-    text += (i % 3 == 0 ? " > earlier quote, line " : "A line of the message replied to, number ") +
-            std::to_string(i) + (i % 5 == 4 ? " with a longer tail of words that wraps at the margin" : "") +
-            "\r\n";
-  text.resize(8191);
+  const std::string text = QuotedMessageText();
   std::memcpy(state->msgbase.MessageText, text.data(), text.size());
   for (auto _ : bench) {
     BeginEditing(*state, EditorEntry{"REPLY A MESSAGE", true, true});
@@ -143,5 +150,35 @@ void BM_LoadQuoted8KMessage(benchmark::State& bench) {
   bench.SetBytesProcessed(bench.iterations() * 8191);
 }
 BENCHMARK(BM_LoadQuoted8KMessage)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same bytes copied into a fresh heap buffer per line, as the editor's lines are
+// kept, without quoting, wrapping or blank padding.
+void BM_CopyMessageIntoLineBuffers(benchmark::State& bench) {
+  const std::string text = QuotedMessageText();
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> lines;
+  for (auto _ : bench) {
+    lines.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(std::make_unique<std::vector<uint8_t>>(text.begin() + start, text.begin() + end));
+      start = end + 2;
+    }
+    benchmark::DoNotOptimize(lines.back()->data());
+  }
+  bench.SetBytesProcessed(bench.iterations() * 8191);
+}
+BENCHMARK(BM_CopyMessageIntoLineBuffers)->Unit(benchmark::kMicrosecond);
+
+// Baseline of a find that finds nothing: a plain byte search for the word over the same lines
+// joined by line ends.
+void BM_PlainByteSearchFindsNothing(benchmark::State& bench) {
+  std::string text;
+  for (int i = 0; i < bench.range(0); ++i) text += "the cat saw a cat and a cat, then cat met cat again\r\n";
+  for (auto _ : bench) benchmark::DoNotOptimize(memmem(text.data(), text.size(), "dog", 3));
+  bench.SetComplexityN(bench.range(0));
+}
+BENCHMARK(BM_PlainByteSearchFindsNothing)->Arg(7500)->Arg(15000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

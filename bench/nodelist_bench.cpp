@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "nodelist/index_format.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist_compiler.h"
@@ -21,61 +21,19 @@ namespace {
 
 constexpr int kNodes = 20000;
 constexpr int kPoints = 5000;
-constexpr int kNodesPerNet = 200;
 constexpr int kLookups = 1000;
 
-const char* const kFirstNames[] = {"Anna", "Bernd", "Carla", "Dieter", "Elke", "Frank", "Gisela",
-                                   "Holger", "Ines", "Jens", "Karin", "Lothar", "Monika", "Norbert",
-                                   "Olga", "Peter", "Renate", "Sven", "Tanja", "Uwe"};
-const char* const kLastNames[] = {"Adler", "Brandt", "Claus", "Dorn", "Eber", "Falk", "Grau",
-                                  "Horn", "Iser", "Jahn", "Kern", "Lang", "Mohr", "Noll", "Ott",
-                                  "Pohl", "Rau", "Stein", "Thal", "Ulm", "Voss", "Wald", "Zeh"};
-
 struct Sample {
-  std::string dir;
-  std::vector<std::pair<int16_t, int16_t>> addresses;
-  std::vector<std::string> names;  // as typed, for the name lookups
-
-  Sample() {
-    char pattern[] = "/tmp/korvane-nodelist-bench-XXXXXX";
-    dir = mkdtemp(pattern);
-    std::mt19937 random(1);
-    auto name = [&](int salt) {
-      return std::string(kFirstNames[random() % std::size(kFirstNames)]) + "_" +
-             kLastNames[random() % std::size(kLastNames)] + (salt % 3 == 0 ? "" : "_" + std::to_string(salt));
-    };
-    std::ofstream nodelist(dir + "/NODELIST.TXT", std::ios::binary);
-    nodelist << "Zone,2,Zone_Office,Europe,Zoe_Zonen,49-1,9600,CM\r\n";
-    for (int n = 1; n < kNodes; ++n) {
-      const int net = 1000 + n / kNodesPerNet;
-      const int node = n % kNodesPerNet;
-      const std::string sysop = name(n);
-      if (node == 0) nodelist << "Host," << net;
-      else nodelist << "," << node;
-      nodelist << ",System_" << n << ",Town_" << net << "," << sysop << ",49-" << n << ",9600,CM,XA\r\n";
-      addresses.push_back({static_cast<int16_t>(net), static_cast<int16_t>(node)});
-      names.push_back(sysop);
-    }
-    std::ofstream points(dir + "/POINTS.TXT", std::ios::binary);
-    for (int p = 0; p < kPoints; ++p) {
-      if (p % 5 == 0) {
-        const auto& boss = addresses[random() % addresses.size()];
-        points << "Boss,2:" << boss.first << "/" << boss.second << "\r\n";
-      }
-      points << "," << (p % 5 + 1) << ",Point,Town," << name(p) << ",-,9600,\r\n";
-    }
-    for (std::string& typed : names) {
-      for (char& ch : typed) {
-        if (ch == '_') ch = ' ';
-      }
-    }
-  }
-  ~Sample() { std::filesystem::remove_all(dir); }
+  ScratchDirectory scratch{"nodelist-bench"};
+  std::string dir = scratch.path;
+  SampleNodelist list = WriteSampleNodelist(dir, kNodes, kPoints);
+  const std::vector<std::pair<int16_t, int16_t>>& addresses = list.addresses;
+  const std::vector<std::string>& names = list.sysops;  // as typed, for the name lookups
 
   CompileOptions Options(const std::string& output) const {
     CompileOptions options;
-    options.nodelistFile = dir + "/NODELIST.TXT";
-    options.pointsFile = dir + "/POINTS.TXT";
+    options.nodelistFile = dir + "NODELIST.TXT";
+    options.pointsFile = dir + "POINTS.TXT";
     options.outputDirectory = output;
     return options;
   }
@@ -98,10 +56,10 @@ struct Opened {
     AttachHeadless(host, backend);
     state->host = &host;
     NodelistState& nodelist = state->nodelist;
-    OpenKeyedData(*state, nodelist.NodelistData, sample.dir + "/Nodelist.dat", kNodeRecordSize);
+    OpenKeyedData(*state, nodelist.NodelistData, sample.dir + "Nodelist.dat", kNodeRecordSize);
     ResetPagePool(*state);
-    OpenKeyIndex(*state, nodelist.NumberIndex, sample.dir + "/Nodelist.k1", kNumberKeyLength, 0);
-    OpenKeyIndex(*state, nodelist.NameIndex, sample.dir + "/Nodelist.k2", kNameKeyLength, 1);
+    OpenKeyIndex(*state, nodelist.NumberIndex, sample.dir + "Nodelist.k1", kNumberKeyLength, 0);
+    OpenKeyIndex(*state, nodelist.NameIndex, sample.dir + "Nodelist.k2", kNameKeyLength, 1);
     if (!nodelist.IndexStatusOK) std::abort();
   }
 };
@@ -113,7 +71,7 @@ Opened& TheFiles() {
 
 void BM_CompileNodelist(benchmark::State& state) {
   const Sample& sample = TheSample();
-  const std::string output = sample.dir + "/out";
+  const std::string output = sample.dir + "out";
   std::filesystem::create_directories(output);
   for (auto _ : state) {
     CompileResult result;
@@ -187,8 +145,8 @@ void BM_PlainReadsOfAColdLookup(benchmark::State& state) {
   index.PathDepth = 0;
   IndexNext(program, index, ref, key);
   const int levels = index.PathDepth;
-  const int indexFd = open((TheSample().dir + "/Nodelist.k1").c_str(), O_RDONLY);
-  const int dataFd = open((TheSample().dir + "/Nodelist.dat").c_str(), O_RDONLY);
+  const int indexFd = open((TheSample().dir + "Nodelist.k1").c_str(), O_RDONLY);
+  const int dataFd = open((TheSample().dir + "Nodelist.dat").c_str(), O_RDONLY);
   const long long pages = index.records.RecordCount;
   const long long records = program.nodelist.NodelistData.RecordCount;
   std::mt19937 random(4);

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "bench_support.h"
 #include "platform/files.h"
 
 namespace {
@@ -17,10 +17,9 @@ constexpr int kProbes = 30000;
 
 // An area of 1,000 message files written by a tosser in lower case, made once per run.
 struct Area {
-  std::string dir;
+  ScratchDirectory scratch{"platform-bench"};
+  std::string dir = scratch.path;
   Area() {
-    char pattern[] = "/tmp/korvane-bench-XXXXXX";
-    dir = std::string(mkdtemp(pattern)) + "/";
     for (int n = 1; n <= kFilesInArea; ++n) {
       const int fd = open((dir + std::to_string(n) + ".msg").c_str(), O_CREAT | O_WRONLY, 0644);
       if (fd >= 0) close(fd);
@@ -28,7 +27,6 @@ struct Area {
     // Let the directory's timestamp age, as it has in an area that is being read.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ~Area() { std::filesystem::remove_all(dir); }
 };
 
 const std::string& AreaDirectory() {

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "msgbase/area_directory.h"
 #include "platform/headless.h"
 #include "reader/display.h"
@@ -19,10 +20,9 @@ namespace {
 
 // A directory of message files, made once per size and run.
 struct BenchArea {
-  std::string dir;  // ends with '/'
+  ScratchDirectory scratch{"reading-bench"};
+  std::string dir = scratch.path;
   explicit BenchArea(const std::vector<int>& numbers) {
-    char pattern[] = "/tmp/korvane-reading-bench-XXXXXX";
-    dir = std::string(mkdtemp(pattern)) + "/";
     FixtureMessage m;
     m.text = "A short message of a busy echo.\r\n";
     const std::string bytes = MessageBytes(m);
@@ -33,7 +33,6 @@ struct BenchArea {
       close(fd);
     }
   }
-  ~BenchArea() { std::filesystem::remove_all(dir); }
 };
 
 const BenchArea& AreaOf(int files) {
@@ -147,5 +146,28 @@ void BM_DrawTextPage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long long>(reader.state.reader.PageStart[2]));
 }
 BENCHMARK(BM_DrawTextPage)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same bytes of page 1 copied into the text rows' cells, 80 to a row, with no
+// decoding, wrapping or kludge handling.
+void BM_CopyPageBytesIntoCells(benchmark::State& state) {
+  Reader reader("");
+  const std::string text = EightKilobyteText();
+  std::memcpy(reader.state.msgbase.MessageText, text.data(), text.size());
+  int page = 1;
+  ShowTextPage(reader.state, page);
+  const int bytes = reader.state.reader.PageStart[2];
+  ScreenCells& screen = reader.host.screen;
+  for (auto _ : state) {
+    for (int i = 0; i < bytes; ++i) {
+      Cell& cell = screen.cell[6 + (i / kScreenColumns) % 16][i % kScreenColumns];
+      cell.ch = reader.state.msgbase.MessageText[i];
+      cell.attr = 0x07;
+    }
+    MarkScreenChanged(reader.host);
+    benchmark::DoNotOptimize(screen.cell[6][0]);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
+}
+BENCHMARK(BM_CopyPageBytesIntoCells)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

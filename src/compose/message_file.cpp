@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int16_t kHighestNumber = 32767;
 constexpr uint8_t kDirectoryAttribute = 0x10;
 
 // A new message of number n was found or written: the counters take it in.
@@ -17,7 +16,7 @@ void CountMessage(MsgbaseState& base, int16_t n) {
     base.CurrentMessage = n;
   }
   base.HighMessage = n;
-  ++base.MessageCount;
+  if (base.MessageCount < kHighestMessageNumber) ++base.MessageCount;
 }
 
 std::string ExtensionOf(const std::string& name) {
@@ -57,7 +56,7 @@ int WriteNewMessageFile(State& state, std::string& extension, const std::string&
   Host& host = *state.host;
   MsgbaseState& base = state.msgbase;
   // Past the highest number there is none to take; the numbers never wrap to negative ones.
-  while (base.HighMessage < kHighestNumber && base.HighMessage >= 0) {
+  while (base.HighMessage < kHighestMessageNumber && base.HighMessage >= 0) {
     const int16_t n = static_cast<int16_t>(base.HighMessage + 1);
     const std::string name = state.config.settings.MailDirectory + std::to_string(n) + extension;
     DosFile file;

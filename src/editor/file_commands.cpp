@@ -50,8 +50,8 @@ bool Interrupted(State& state) {
 }
 
 // A failed write: 39 when the disk took fewer bytes than written, 6 for any other failure.
-void ShowWriteError(State& state) {
-  ShowError(state, LastSystemErrorCode(*state.host) == kErrDiskFull ? kErrDiskFull : kErrWriteFailed);
+int WriteErrorNumber(State& state) {
+  return LastSystemErrorCode(*state.host) == kErrDiskFull ? kErrDiskFull : kErrWriteFailed;
 }
 
 // Pours the file's bytes in at the cursor; false when it had to stop early.
@@ -91,8 +91,7 @@ bool PourFile(State& state, DosFile& file) {
   }
 }
 
-// Every line of the text (appended with AppendFlag): its characters, CR LF after a hard end or
-// 141 LF after a soft one, and two ^Z bytes at the end. Errors are shown.
+// The whole text (appended with AppendFlag) written by WriteTextInto. Errors are shown.
 void WriteTextToFile(State& state, const std::string& fileName) {
   if (fileName.empty()) return;
   Host& host = *state.host;
@@ -105,24 +104,8 @@ void WriteTextToFile(State& state, const std::string& fileName) {
     ShowError(state, static_cast<uint8_t>(system != 0 ? system : code));
     return;
   }
-  int lines = 0;
-  for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
-    std::string bytes = LineTextForSaving(*line);
-    if (line->next) bytes += EndsSoft(*line) ? "\x8d\n" : "\r\n";
-    if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) {
-      ShowWriteError(state);
-      CloseFile(host, file);
-      return;
-    }
-    if (++lines % kPollEveryLines == 0 && Interrupted(state)) break;
-  }
-  if (WriteFileBytes(host, file, "\x1a\x1a", 2) != kFileOk) {
-    ShowWriteError(state);
-    CloseFile(host, file);
-    return;
-  }
-  code = CloseFile(host, file);
-  if (code != kFileOk) ShowError(state, static_cast<uint8_t>(code));
+  code = WriteTextInto(state, file, true);
+  if (code != 0) ShowError(state, static_cast<uint8_t>(code));
 }
 
 void WriteCarbonList(State& state) {
@@ -133,6 +116,27 @@ void WriteCarbonList(State& state) {
 }
 
 }  // namespace
+
+int WriteTextInto(State& state, DosFile& file, bool watchInterrupt) {
+  Host& host = *state.host;
+  int lines = 0;
+  for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
+    std::string bytes = LineTextForSaving(*line);
+    if (line->next) bytes += EndsSoft(*line) ? "\x8d\n" : "\r\n";
+    if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) {
+      const int error = WriteErrorNumber(state);
+      CloseFile(host, file);
+      return error;
+    }
+    if (watchInterrupt && ++lines % kPollEveryLines == 0 && Interrupted(state)) break;
+  }
+  if (WriteFileBytes(host, file, "\x1a\x1a", 2) != kFileOk) {
+    const int error = WriteErrorNumber(state);
+    CloseFile(host, file);
+    return error;
+  }
+  return CloseFile(host, file);
+}
 
 void ReadFileCommand(State& state) {
   const std::string name = AskText(state, "Read file: ");

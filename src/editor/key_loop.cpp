@@ -7,6 +7,7 @@
 #include "editor/block_commands.h"
 #include "editor/cursor_commands.h"
 #include "editor/editor.h"
+#include "editor/emergency_save.h"
 #include "editor/file_commands.h"
 #include "editor/margin_commands.h"
 #include "editor/screen.h"
@@ -198,10 +199,12 @@ bool BeginEditing(State& state, const EditorEntry& entry) {
   }
   state.editor.CurrentWindow = state.editor.WindowRing = window;
   console.EditorReady = true;
+  ArmEmergencySave(state);
   return true;
 }
 
 void EndEditing(State& state) {
+  DisarmEmergencySave(state);
   ReleaseEditorText(state);
   EditorConsoleState& console = state.editorConsole;
   console.EditorReady = false;

@@ -1,5 +1,6 @@
 #include "editor/screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,7 +41,12 @@ void BuildTextRow(const EditWindow& window, const TextLine* line, Row cells) {
     return;
   }
   uint8_t attr = (line->flags & kInBlock) ? kBlockColour : kTextColour;
-  for (int c = 0; c < kTextColumns; ++c) cells[c] = Cell{CharAt(*line, window.leftEdge + c), attr};
+  // Every row is built on every update: the line's positions are copied in one run, with blanks
+  // outside 1..capacity.
+  const int from = window.leftEdge;
+  const int last = std::min<int>(line->capacity, from + kTextColumns - 1);
+  for (int c = 0; c < kTextColumns; ++c) cells[c] = Cell{kBlank, attr};
+  for (int p = std::max(from, 1); p <= last; ++p) cells[p - from].ch = line->text[p];
   cells[kScreenColumns - 1] = Cell{(line->flags & kSoftEnd) ? kBlank : kHardEndMark, attr};
 }
 
@@ -90,6 +96,24 @@ bool MarkBlock(State& state) {
     line->flags |= kInBlock;
     if (line == editor.BlockEnd) break;
   }
+  return true;
+}
+
+bool BlockShown(const State& state) {
+  const EditorState& editor = state.editor;
+  return editor.BlockBegin && editor.BlockEnd && !editor.BlockHidden;
+}
+
+// The rows that can differ after a full drawing when no block is marked: the line numbers, and
+// the current line and prompt, which a Ctrl-U taken during the count may have cleared.
+bool RedrawCountedRows(State& state) {
+  if (state.editor.CurrentWindow) DrawCurrentLineRow(state);
+  DrawPromptRow(state);
+  EditWindow* window = state.editor.WindowRing;
+  do {
+    DrawStatusRow(state, *window);
+    window = window->next;
+  } while (window != state.editor.WindowRing);
   return true;
 }
 
@@ -148,14 +172,16 @@ void UpdateEditorScreen(State& state) {
     console.CursorDirty = false;
     PlaceEditorCursor(state);
   }
-  RedrawEditorScreen(state);
+  const bool drawnBefore = RedrawEditorScreen(state);
   if (!state.editor.WindowRing) {
     console.ScreenStale = false;
     return;
   }
   bool counted = RecountLineNumbers(state);
   bool marked = MarkBlock(state);
-  bool drawn = RedrawEditorScreen(state);
+  // Without a shown block the count changed only the status lines: the text rows drawn in full
+  // just now are still right.
+  bool drawn = drawnBefore && !BlockShown(state) ? RedrawCountedRows(state) : RedrawEditorScreen(state);
   if (counted && marked && drawn) console.ScreenStale = false;
 }
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "util/bits.h"
-#include "util/dir_search.h"
 #include "util/text.h"
 
 std::string MessageFileName(const State& state, int number) {
@@ -35,7 +36,14 @@ bool MessageFileOpens(State& state, int number) {
   return true;
 }
 
+// The directory search of files.cpp without the read-only bit (01h never set), for scans that
+// only look at names.
+int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
+
 namespace {
+
+constexpr uint8_t kDirectoryBit = 0x10;
+constexpr int kDosAccessDenied = 5;  // LastSystemErrorCode
 
 [[noreturn]] void MailareaProblem(State& state) {
   ConsoleClearScreen(state);
@@ -48,26 +56,30 @@ namespace {
   EndProgram(*state.host, 0, true);
 }
 
+// The count needs names only: a listing without the read-only bit saves a system call per file.
 void CountMessageFiles(State& state) {
   MsgbaseState& base = state.msgbase;
   int high = -1, low = 32000, count = 0;
-  int found = FindFirstFile(state, state.config.settings.MailDirectory + "*.MSG");
-  while (found == 0) {
-    AttributeSet attributes = FoundAttributes(state);
-    if (!IsExactly(attributes, kAttrMemberVolumeLabel) && !IsExactly(attributes, kAttrMemberDirectory)) {
-      ++count;
-      // A number beyond 32767 is counted but takes no part in the numbering.
-      int number = MessageNumberOfName(FoundFileName(state));
-      if (number >= 0) {
-        high = std::max(high, number);
-        low = std::min(low, number);
-      }
+  std::vector<DirEntry> entries;
+  ListMatchingNames(*state.host, state.config.settings.MailDirectory + "*.MSG", entries);
+  for (const DirEntry& entry : entries) {
+    if (entry.attributes & kDirectoryBit) continue;
+    ++count;
+    // The name as the directory search gives it (7-bit, at most 80 characters). A number beyond
+    // 32767 is counted but takes no part in the numbering.
+    std::string name = CutTo(entry.name, 80);
+    for (char& ch : name) ch = static_cast<char>(static_cast<uint8_t>(ch) & 0x7F);
+    int number = MessageNumberOfName(name);
+    if (number >= 0) {
+      high = std::max(high, number);
+      low = std::min(low, number);
     }
-    found = FindNextFile(state);
   }
   base.HighMessage = static_cast<int16_t>(high);
   base.LowMessage = static_cast<int16_t>(low);
-  base.MessageCount = static_cast<int16_t>(count);
+  // More files than 16 bits count (names beyond 32767, two spellings of a number) must not wrap
+  // the count to an empty or negative area.
+  base.MessageCount = static_cast<int16_t>(std::min(count, int{kHighestMessageNumber}));
 }
 
 // LASTREAD holds its number in its first two bytes; a shorter file cannot be read.
@@ -135,6 +147,11 @@ void NextMessage(State& state) {
       base.CurrentMessage = static_cast<int16_t>(n);
       return;
     }
+  }
+  // A tosser adds new mail above the highest number; one probe past it finds that without a scan.
+  if (base.HighMessage < kHighestMessageNumber && MessageFileOpens(state, base.HighMessage + 1)) {
+    ++base.HighMessage;
+    if (base.MessageCount < kHighestMessageNumber) ++base.MessageCount;
   }
   base.CurrentMessage = base.HighMessage;
 }
@@ -222,9 +239,24 @@ void MarkRead(State& state, int16_t number) {
   if (code != kFileOk) IOErrorReport(state, code, "MarkRead");
 }
 
-void WriteLastRead(State& state) {
-  uint16_t value = static_cast<uint16_t>(state.msgbase.LastRead);
+int SaveLastRead(State& state) {
+  Host& host = *state.host;
+  const uint16_t value = static_cast<uint16_t>(state.msgbase.LastRead);
   const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-  int code = ReplaceFileAtomically(*state.host, LastReadFileName(state), bytes, sizeof bytes);
+  const std::string name = LastReadFileName(state);
+  const int code = ReplaceFileAtomically(host, name, bytes, sizeof bytes);
+  // A directory that refuses new files (shared, not ours to write) still lets its LASTREAD be
+  // written: two bytes over the first two of the existing file never leave it shorter.
+  if (code == kFileOk || LastSystemErrorCode(host) != kDosAccessDenied) return code;
+  DosFile file;
+  if (OpenExistingFile(host, name, file) != kFileOk) return code;
+  int written = WriteFileBytes(host, file, bytes, sizeof bytes);
+  const int closed = CloseFile(host, file);
+  if (written == kFileOk) written = closed;
+  return written == kFileOk ? kFileOk : code;
+}
+
+void WriteLastRead(State& state) {
+  const int code = SaveLastRead(state);
   if (code != kFileOk) IOErrorReport(state, code, "ShowCurrent");
 }

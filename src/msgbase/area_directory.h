@@ -6,6 +6,8 @@
 
 #include "state/state.h"
 
+constexpr int16_t kHighestMessageNumber = 32767;
+
 // MailDirectory + number + ".MSG" (the file layer also finds a tosser's lower-case "n.msg").
 std::string MessageFileName(const State& state, int number);
 std::string LastReadFileName(const State& state);
@@ -30,7 +32,11 @@ void ReadMessage(State& state);
 // Counts one showing in message n's file and sets its received bit when it is addressed to the
 // user. Only the header fields that change are written back, in place.
 void MarkRead(State& state, int16_t number);
-// Replaces LASTREAD with LastRead (written to a temporary file and renamed over the old one).
+// Replaces LASTREAD with LastRead: written to a temporary file and renamed over the old one, or,
+// in a directory that refuses new files, written over the old two bytes in place. Returns the
+// result code.
+int SaveLastRead(State& state);
+// SaveLastRead; a failure ends the program with the I/O error report.
 void WriteLastRead(State& state);
 // "NO MESSAGES in <area> !" on a cleared screen.
 void ShowNoMessages(State& state);

@@ -123,17 +123,39 @@ bool ListingCurrent(const DirectoryListing& listing, const struct stat& dirStat)
          listing.device == dirStat.st_dev && ListingSettled(listing);
 }
 
-// The listing of an existing directory, taken again unless the cached one is still current.
-// Returns nullptr when the directory cannot be read.
-const DirectoryListing* ListingOf(Host& host, const std::string& hostDir, const struct stat& dirStat) {
+bool ListingRemembered(const Host& host, const std::string& hostDir, const struct stat& dirStat) {
   auto found = host.listings.find(hostDir);
-  if (found != host.listings.end() && ListingCurrent(found->second, dirStat)) return &found->second;
+  return found != host.listings.end() && ListingCurrent(found->second, dirStat);
+}
 
+// An empty listing of a directory whose stat (taken before reading it) is dirStat.
+DirectoryListing StartListing(const struct stat& dirStat) {
   DirectoryListing listing;
   listing.listedAtNs = NowNs();
   listing.mtimeNs = NanosOf(dirStat.st_mtim);
   listing.inode = dirStat.st_ino;
   listing.device = dirStat.st_dev;
+  return listing;
+}
+
+void AddListedName(DirectoryListing& listing, const std::string& name) {
+  auto [slot, inserted] = listing.byFoldedName.emplace(Folded(name), name);
+  // Several spellings of one name: keep a fixed choice, whatever order readdir gives.
+  if (!inserted && name < slot->second) slot->second = name;
+}
+
+DirectoryListing& RememberListing(Host& host, const std::string& hostDir, DirectoryListing&& listing) {
+  DirectoryListing& stored = host.listings[hostDir];
+  stored = std::move(listing);
+  return stored;
+}
+
+// The listing of an existing directory, taken again unless the cached one is still current.
+// Returns nullptr when the directory cannot be read.
+const DirectoryListing* ListingOf(Host& host, const std::string& hostDir, const struct stat& dirStat) {
+  if (ListingRemembered(host, hostDir, dirStat)) return &host.listings.find(hostDir)->second;
+
+  DirectoryListing listing = StartListing(dirStat);
   DIR* dir = opendir(DirForSystem(hostDir));
   if (!dir) {
     host.listings.erase(hostDir);
@@ -142,14 +164,10 @@ const DirectoryListing* ListingOf(Host& host, const std::string& hostDir, const 
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    auto [slot, inserted] = listing.byFoldedName.emplace(Folded(name), name);
-    // Several spellings of one name: keep a fixed choice, whatever order readdir gives.
-    if (!inserted && name < slot->second) slot->second = name;
+    AddListedName(listing, name);
   }
   closedir(dir);
-  DirectoryListing& stored = host.listings[hostDir];
-  stored = std::move(listing);
-  return &stored;
+  return &RememberListing(host, hostDir, std::move(listing));
 }
 
 enum class Presence { Exists, Missing, Unknown };
@@ -303,14 +321,25 @@ void SyncDirectory(const std::string& hostDir) {
   close(fd);
 }
 
-uint8_t AttributesOf(const std::string& hostDir, const std::string& name, const struct stat& st) {
-  uint8_t attributes = 0;
-  if (S_ISDIR(st.st_mode)) {
-    attributes |= 0x10;
-  } else {
-    attributes |= 0x20;
-    if (faccessat(AT_FDCWD, (hostDir + name).c_str(), W_OK, AT_EACCESS) != 0) attributes |= 0x01;
+// Whether a listed entry is a regular file or a directory, without a stat where readdir says
+// which; false for anything else, for an entry that vanished and for a dangling link.
+bool IsFileOrDirectory(DIR* dir, const dirent& entry, bool* isDirectory) {
+  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) {
+    *isDirectory = entry.d_type == DT_DIR;
+    return true;
   }
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+  struct stat st {};
+  if (fstatat(dirfd(dir), entry.d_name, &st, 0) != 0) return false;
+  *isDirectory = S_ISDIR(st.st_mode);
+  return *isDirectory || S_ISREG(st.st_mode);
+}
+
+// The read-only bit costs a system call per file, so it is looked up only when asked for.
+uint8_t AttributesOf(DIR* dir, const std::string& name, bool isDirectory, bool withReadOnly) {
+  uint8_t attributes = isDirectory ? 0x10 : 0x20;
+  if (!isDirectory && withReadOnly && faccessat(dirfd(dir), name.c_str(), W_OK, AT_EACCESS) != 0)
+    attributes |= 0x01;
   if (!name.empty() && name[0] == '.') attributes |= 0x02;
   return attributes;
 }
@@ -564,7 +593,9 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
   return false;
 }
 
-int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
+namespace {
+
+int ListEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries, bool withReadOnly) {
   entries.clear();
   const std::string path = WithSlashes(pattern);
   const std::string dirPart = DirPartOf(path);
@@ -576,6 +607,11 @@ int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirE
     host.lastSystemError = kDosPathNotFound;
     return kFileNotFound;
   }
+  // A search reads every name anyway; when the remembered names of the directory are out of date
+  // they come from the same pass, so the probe that follows (an area scan is followed by opening
+  // a message) needs no listing of its own.
+  const bool remember = !ListingRemembered(host, hostDir, dirStat);
+  DirectoryListing listing = remember ? StartListing(dirStat) : DirectoryListing{};
   DIR* dir = opendir(DirForSystem(hostDir));
   if (!dir) {
     const int error = errno;
@@ -584,13 +620,15 @@ int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirE
   }
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name == "." || name == ".." || !WildcardMatch(wildcard, name)) continue;
-    struct stat st {};
-    if (stat((hostDir + name).c_str(), &st) != 0) continue;  // vanished, or a dangling link
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-    entries.push_back(DirEntry{name, AttributesOf(hostDir, name, st)});
+    bool isDirectory = false;
+    if (name == "." || name == "..") continue;
+    if (remember) AddListedName(listing, name);
+    if (!WildcardMatch(wildcard, name)) continue;
+    if (!IsFileOrDirectory(dir, *entry, &isDirectory)) continue;
+    entries.push_back(DirEntry{name, AttributesOf(dir, name, isDirectory, withReadOnly)});
   }
   closedir(dir);
+  if (remember) RememberListing(host, hostDir, std::move(listing));
   // Directory order differs between file systems; a fixed order keeps scans reproducible.
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   if (entries.empty()) {
@@ -598,6 +636,16 @@ int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirE
     return kNoMoreFiles;
   }
   return kFileOk;
+}
+
+}  // namespace
+
+int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
+  return ListEntries(host, pattern, entries, true);
+}
+
+int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
+  return ListEntries(host, pattern, entries, false);
 }
 
 // --- text files -------------------------------------------------------------------------------

@@ -303,11 +303,14 @@ void PrintScreenText(const TerminalBackend& t, const ScreenCells& screen) {
 }
 
 [[noreturn]] void EndOnSignal(TerminalBackend& t, int signal) {
-  if (gEmergencyHook != nullptr && !t.emergencyRunning) {
+  Host& host = *t.host;
+  if (!t.emergencyRunning) {
     t.emergencyRunning = true;
-    gEmergencyHook(gEmergencyContext);
+    if (gEmergencyHook != nullptr) gEmergencyHook(gEmergencyContext);
+    if (host.emergencySave != nullptr) host.emergencySave(host.emergencyContext);
   }
   RestoreTerminal(t);
+  if (!host.emergencyNotice.empty()) std::fprintf(stderr, "%s\n", host.emergencyNotice.c_str());
   std::exit(128 + signal);
 }
 

@@ -47,9 +47,7 @@ void StartComposing(State& state, bool directSave) {
 }
 
 void StoreLastRead(State& state, bool stopOnError) {
-  const uint16_t value = static_cast<uint16_t>(state.msgbase.LastRead);
-  const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-  const int code = ReplaceFileAtomically(*state.host, LastReadFileName(state), bytes, sizeof bytes);
+  const int code = SaveLastRead(state);
   if (code != kFileOk && stopOnError) IOErrorReport(state, code, "RemoveCurrent");
 }
 

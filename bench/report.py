@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Prints the benchmark figures of one korvane_bench run as one table, each figure next to the
+baseline measured in the same run and their ratio, then every other figure of the run.
+
+    korvane_bench --benchmark_out=bench.json --benchmark_out_format=json
+    python3 bench/report.py bench.json
+
+The table is Markdown, so it can be pasted into docs/PERFORMANCE.md as it is.
+"""
+
+import json
+import re
+import sys
+
+# (section, what is measured, figure, baseline, what the baseline is). A figure is a benchmark
+# name, optionally with ":counter" to take that counter instead of the time.
+PAIRS = [
+    ("Reading", "Enter an area of 1,000 messages", "BM_EnterArea/1000",
+     "BM_BareListing/1000", "bare listing of the directory"),
+    ("Reading", "Enter an area of 10,000 messages", "BM_EnterArea/10000",
+     "BM_BareListing/10000", "bare listing of the directory"),
+    ("Reading", "Enter an area of 30,000 messages", "BM_EnterArea/30000",
+     "BM_BareListing/30000", "bare listing of the directory"),
+    ("Reading", "Next across a gap of 30,000 numbers", "BM_NextAcrossGap",
+     "BM_OpenMissingFilesBaseline", "30,000 opens of missing files"),
+    ("Reading", "30,000 probes for missing message files", "BM_ProbeMissingThroughOpenExistingFile",
+     "BM_ProbeMissingThroughPlainOpen", "30,000 opens of missing files"),
+    ("Reading", "Draw page 1 of an 8 KB text", "BM_DrawTextPage",
+     "BM_CopyPageBytesIntoCells", "copying the page's bytes into cells"),
+    ("Editor", "Load an 8 KB message, quoting", "BM_LoadQuoted8KMessage",
+     "BM_CopyMessageIntoLineBuffers", "copying the bytes into line buffers"),
+    ("Editor", "Find that finds nothing, 7,500 lines", "BM_SearchFindsNothing/7500",
+     "BM_PlainByteSearchFindsNothing/7500", "plain byte search of the same text"),
+    ("Editor", "Find that finds nothing, 15,000 lines", "BM_SearchFindsNothing/15000",
+     "BM_PlainByteSearchFindsNothing/15000", "plain byte search of the same text"),
+    ("Editor", "Find that finds nothing, 30,000 lines", "BM_SearchFindsNothing/30000",
+     "BM_PlainByteSearchFindsNothing/30000", "plain byte search of the same text"),
+    ("Nodelist", "1,000 lookups by number, cold pages", "BM_FindExactByNumberCold",
+     "BM_PlainReadsOfAColdLookup", "the same number of plain reads"),
+    ("Nodelist", "1,000 lookups by number, warm pages", "BM_FindExactByNumberWarm",
+     "BM_PlainReadsOfAColdLookup", "the same number of plain reads"),
+    ("Nodelist", "1,000 lookups by name, cold pages", "BM_FindAtLeastByNameCold",
+     "BM_PlainReadsOfAColdLookup", "the same number of plain reads"),
+    ("Nodelist", "1,000 lookups by name, warm pages", "BM_FindAtLeastByNameWarm",
+     "BM_PlainReadsOfAColdLookup", "the same number of plain reads"),
+    ("Terminal", "Type one character mid-line, full editor screen",
+     "BM_TerminalBytesTypeOneCharacter:bytes/key",
+     "BM_TerminalBytesOneRowRedrawn:bytes/key", "one text row drawn"),
+    ("Terminal", "Cursor down one line (editor)", "BM_TerminalBytesCursorDownOneLine:bytes/key",
+     "BM_TerminalBytesOneRowRedrawn:bytes/key", "one text row drawn"),
+    ("Terminal", "PgDn in the editor", "BM_TerminalBytesEditorPageDown:bytes/key",
+     "BM_TerminalBytesWholeScreenRedrawn:bytes/key", "the whole screen drawn"),
+    ("Terminal", "PgDn in the reader", "BM_TerminalBytesReaderPageDown:bytes/key",
+     "BM_TerminalBytesWholeScreenRedrawn:bytes/key", "the whole screen drawn"),
+    ("Terminal", "Next message in the reader", "BM_TerminalBytesReaderNewMessage:bytes/key",
+     "BM_TerminalBytesWholeScreenRedrawn:bytes/key", "the whole screen drawn"),
+]
+
+# Figures with a target rather than a baseline.
+SINGLES = [
+    ("Editor", "CPU per typed character, end of 5,000 lines", "BM_TypeAtTheEndOf5000Lines", "time"),
+    ("Idle", "Command bar, 10 s", "BM_IdleCommandBar", "idle"),
+    ("Idle", "Editor, 10 s", "BM_IdleEditor", "idle"),
+    ("Start-up", "Demo setup, to the first message", "BM_StartUpDemo", "time"),
+    ("Start-up", "the same, in-process share", "BM_StartUpInProcessDemo", "time"),
+    ("Start-up", "10,000 messages, 20,000-node nodelist", "BM_StartUp10000Messages20000Nodes", "time"),
+    ("Start-up", "the same, in-process share", "BM_StartUpInProcess10000Messages20000Nodes", "time"),
+]
+
+NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def plain_name(name):
+    """A benchmark's name without the suffixes Google Benchmark adds for its run options."""
+    return re.sub(r"/(iterations:\d+|manual_time|real_time|min_time:[\d.]+s?)", "", name)
+
+
+def load(path):
+    with open(path, encoding="utf-8") as stream:
+        data = json.load(stream)
+    runs = {}
+    for run in data.get("benchmarks", []):
+        if run.get("run_type", "iteration") != "iteration" or run.get("error_occurred"):
+            continue
+        runs.setdefault(plain_name(run["name"]), run)
+    return data.get("context", {}), runs
+
+
+def time_ns(run):
+    return run["real_time"] * NS_PER_UNIT[run.get("time_unit", "ns")]
+
+
+def format_time(ns):
+    for unit, size in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if ns >= size:
+            return f"{ns / size:.3g} {unit}"
+    return f"{ns:.3g} ns"
+
+
+def figure(runs, spec):
+    """(value, text) of a figure "NAME" (its time) or "NAME:counter", or None when it did not run."""
+    name, _, counter = spec.partition(":")
+    run = runs.get(name)
+    if run is None:
+        return None
+    if counter:
+        if counter not in run:
+            return None
+        value = run[counter]
+        return value, f"{value:.0f} bytes" if counter.startswith("bytes") else f"{value:.3g}"
+    value = time_ns(run)
+    return value, format_time(value)
+
+
+def single(runs, name, kind):
+    run = runs.get(name)
+    if run is None:
+        return "did not run"
+    if kind == "idle":
+        return f"{run.get('cpu_ms', 0):.1f} ms CPU, {run.get('wakeups', 0):.0f} wake-ups"
+    return format_time(time_ns(run))
+
+
+def counters_of(run):
+    skip = {"name", "run_name", "run_type", "family_index", "per_family_instance_index", "repetitions",
+            "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit",
+            "aggregate_name", "aggregate_unit", "label"}
+    shown = []
+    for key, value in run.items():
+        if key in skip or not isinstance(value, (int, float)):
+            continue
+        shown.append(f"{key}={value:.4g}")
+    return ", ".join(shown)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip())
+        return 2
+    context, runs = load(argv[1])
+    used = set()
+    lines = ["| Part | Figure | Measured | Baseline | Baseline measured | Ratio |",
+             "|---|---|---|---|---|---|"]
+    for section, label, spec, baseline_spec, baseline_label in PAIRS:
+        measured = figure(runs, spec)
+        base = figure(runs, baseline_spec)
+        used.update({spec.partition(":")[0], baseline_spec.partition(":")[0]})
+        ratio = f"{measured[0] / base[0]:.2f}x" if measured and base and base[0] > 0 else "-"
+        lines.append(f"| {section} | {label} | {measured[1] if measured else 'did not run'} | "
+                     f"{baseline_label} | {base[1] if base else 'did not run'} | {ratio} |")
+    for section, label, name, kind in SINGLES:
+        used.add(name)
+        lines.append(f"| {section} | {label} | {single(runs, name, kind)} | - | - | - |")
+
+    host = context.get("host_name", "this machine")
+    cpus = context.get("num_cpus", "?")
+    print(f"Figures of one run on {host} ({cpus} CPUs), {context.get('date', '')}")
+    print()
+    print("\n".join(lines))
+    others = [name for name in runs if name not in used]
+    if others:
+        print()
+        print("| Other figures | Time | Counters |")
+        print("|---|---|---|")
+        for name in others:
+            print(f"| {name} | {format_time(time_ns(runs[name]))} | {counters_of(runs[name])} |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

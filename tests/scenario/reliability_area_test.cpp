@@ -1,0 +1,126 @@
+// The area directory under the feet of other programs and permissions: a directory that takes no
+// new file, messages deleted or added by a tosser while the area is open.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "msgbase/stored_message.h"
+#include "scenario/writing_session.h"
+
+namespace {
+
+// Runs check in a child without root rights (permissions do not bind root); its exit status.
+int RunAsNobody(const std::function<int()>& check) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+struct ReliabilityArea : ::testing::Test, WritingPoint {
+  FixtureMessage seven, nine;
+  void SetUp() override {
+    seven.subject = "Seven";
+    seven.text = "Text of seven";
+    nine.subject = "Nine";
+    nine.text = "Text of nine";
+    Put("MAIL/7.MSG", seven);
+    Put("MAIL/9.MSG", nine);
+    s.WriteFile("MAIL/LASTREAD", LastReadBytes(7));
+  }
+  // Everything open to all, then the net mail area's directory and files as given.
+  void LockMailArea(mode_t directoryMode, mode_t fileMode) {
+    for (const char* path : {"", "/KORVANE.CFG", "/KORVANE.ARE"}) chmod((s.dir + path).c_str(), 0777);
+    for (const char* dir : {"/ECHO", "/OTHER"}) chmod((s.dir + dir).c_str(), 0777);
+    for (const char* file : {"/MAIL/7.MSG", "/MAIL/9.MSG", "/MAIL/LASTREAD"}) chmod((s.dir + file).c_str(), fileMode);
+    chmod((s.dir + "/MAIL").c_str(), directoryMode);
+  }
+  std::string Subject(const std::string& path) const { return StoredText(File(path), kHdrSubject, 72); }
+};
+
+TEST_F(ReliabilityArea, ADirectoryThatTakesNoNewFileIsReadAndItsLastReadKept) {
+  LockMailArea(0555, 0666);  // a shared area: its files ours to mark, the directory not
+  const int status = RunAsNobody([&] {
+    if (Start() != -1) return 1;
+    // Next raises LASTREAD; a new message cannot be created and the editor keeps its text, which
+    // ^K W can still write elsewhere.
+    if (Continue("NEJohn Doe<Enter>5<Enter>Locked<Enter><Enter>Kept text^KD<Esc>^KWkept.txt<Enter>^KQy") != -1)
+      return 2;
+    return s.state->msgbase.CurrentMessage == 9 ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(File("kept.txt"), "Kept text\x1a\x1a");
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(9));
+  EXPECT_EQ(StoredNumber(File("MAIL/9.MSG"), kHdrTimesRead), 2);  // shown after Next and after Enter
+  EXPECT_FALSE(s.Exists("MAIL/10.msg") || s.Exists("MAIL/10.MSG"));
+}
+
+TEST_F(ReliabilityArea, AnAreaThatCannotBeWrittenAtAllIsAMailareaProblem) {
+  LockMailArea(0555, 0444);  // files that cannot be written count as missing, LASTREAD too
+  const std::string before = File("MAIL/7.MSG");
+  const int status = RunAsNobody([&] {
+    if (Start() != 0) return 1;
+    return s.ScreenText().find("Mailarea problem with MAIL/. Is your directory definition") != std::string::npos
+               ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(File("MAIL/7.MSG"), before);
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(7));
+}
+
+TEST_F(ReliabilityArea, AMessageDeletedByAnotherProgramIsReportedNotRecreated) {
+  ASSERT_EQ(Start(), -1);
+  std::remove((s.dir + "/MAIL/9.MSG").c_str());  // after the scan
+  ASSERT_EQ(Continue("N"), -1);
+  // The read says so; the header then shown under the number is the last one read.
+  EXPECT_EQ(s.state->msgbase.CurrentMessage, 9);
+  EXPECT_EQ(s.RowTrimmed(1).substr(0, 11), "Message #9,");
+  EXPECT_FALSE(s.Exists("MAIL/9.MSG"));
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(9));
+
+  std::remove((s.dir + "/MAIL/7.MSG").c_str());
+  ASSERT_EQ(Continue("P"), -1);  // nothing below 9 opens any more: stays on the lowest number
+  EXPECT_EQ(s.state->msgbase.CurrentMessage, 7);
+  EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
+  // Killing what is already gone is a failed delete: the I/O error report, nothing else touched.
+  EXPECT_EQ(Continue("Ky"), 1);
+  EXPECT_NE(s.ScreenText().find("I/O error 01 at RemoveCurrent"), std::string::npos) << s.ScreenText();
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(9));
+}
+
+TEST_F(ReliabilityArea, MessagesAddedWhileTheAreaIsOpenAreFoundAndNeverWrittenOver) {
+  ASSERT_EQ(Start(), -1);
+  FixtureMessage tossed;
+  tossed.subject = "Tossed 8";
+  Put("MAIL/8.msg", tossed);  // in a gap
+  tossed.subject = "Tossed 10";
+  Put("MAIL/10.msg", tossed);  // above the highest
+  tossed.subject = "Tossed 11";
+  Put("MAIL/11.msg", tossed);
+  const MsgbaseState& base = s.state->msgbase;
+  const int shown[] = {8, 9, 10, 11, 11};
+  for (int expected : shown) {
+    ASSERT_EQ(Continue("N"), -1);
+    EXPECT_EQ(base.CurrentMessage, expected);
+  }
+  EXPECT_EQ(base.HighMessage, 11);
+  EXPECT_EQ(base.MessageCount, 4) << "8 was in the range already; 10 and 11 counted as found";
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(11));
+
+  tossed.subject = "Tossed 12";
+  Put("MAIL/12.msg", tossed);  // while the user writes
+  ASSERT_EQ(Continue("EJohn Doe<Enter>5<Enter>Mine<Enter><Enter>Hi^KD"), -1);
+  EXPECT_EQ(Subject("MAIL/12.msg"), "Tossed 12");
+  EXPECT_EQ(Subject("MAIL/13.msg"), "Mine");
+  EXPECT_EQ(base.HighMessage, 13);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The directory listing takes an entry's kind from readdir where it can, and the area scan lists
+// without the read-only bit: links, special files and locked files must come out as before.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "msgbase/area_directory.h"
+#include "platform/files.h"
+#include "scenario/harness.h"
+#include "scenario/msg_fixture.h"
+
+int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
+
+namespace {
+
+using Listed = std::vector<std::pair<std::string, int>>;
+
+Listed Names(const std::vector<DirEntry>& entries) {
+  Listed listed;
+  for (const DirEntry& e : entries) listed.emplace_back(e.name, e.attributes);
+  return listed;
+}
+
+// A file, links to a file and to a directory, a dangling link, a FIFO and a directory.
+struct PerfListingArea : ::testing::Test {
+  Scenario s;
+  PerfListingArea() {
+    s.WriteFile("mail/1.MSG", MessageBytes(FixtureMessage{}));
+    s.MakeDir("mail/sub");
+    s.MakeDir("mail/6.MSG");
+    EXPECT_EQ(symlink("1.MSG", (s.dir + "/mail/2.msg").c_str()), 0);
+    EXPECT_EQ(symlink("sub", (s.dir + "/mail/3.MSG").c_str()), 0);
+    EXPECT_EQ(symlink("gone.MSG", (s.dir + "/mail/4.MSG").c_str()), 0);
+    EXPECT_EQ(mkfifo((s.dir + "/mail/5.MSG").c_str(), 0644), 0);
+  }
+};
+
+TEST_F(PerfListingArea, BothListingsFollowLinksAndLeaveOutWhatIsNoFileOrDirectory) {
+  const Listed expected = {{"1.MSG", 0x20}, {"2.msg", 0x20}, {"3.MSG", 0x10}, {"6.MSG", 0x10}};
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(ListMatchingEntries(s.host, "MAIL\\*.MSG", entries), kFileOk);
+  EXPECT_EQ(Names(entries), expected);
+  ASSERT_EQ(ListMatchingNames(s.host, "MAIL\\*.MSG", entries), kFileOk);
+  EXPECT_EQ(Names(entries), expected);
+  EXPECT_EQ(ListMatchingNames(s.host, "MAIL\\*.ZZZ", entries), kNoMoreFiles);
+  EXPECT_EQ(ListMatchingNames(s.host, "NOPE\\*.MSG", entries), kFileNotFound);
+}
+
+TEST_F(PerfListingArea, TheScanCountsTheFileAndTheLinkToIt) {
+  State& state = *s.state;
+  state.config.settings.MailDirectory = "MAIL/";
+  ASSERT_EQ(s.Run(ScanArea), -1);
+  EXPECT_EQ(state.msgbase.MessageCount, 2);
+  EXPECT_EQ(state.msgbase.LowMessage, 1);
+  EXPECT_EQ(state.msgbase.HighMessage, 2);
+}
+
+// A search remembers every name of the directory for the probes that follow, also names its
+// pattern left out, and what changes afterwards is still seen.
+TEST(PerfListing, NamesASearchRemembersServeLaterProbesWhileCurrent) {
+  Scenario s;
+  s.WriteFile("area/1.msg", "1");
+  s.WriteFile("area/LastRead", "lr");
+  usleep(60000);  // an aged directory: the listing the search takes is trusted
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(ListMatchingNames(s.host, "AREA\\*.MSG", entries), kFileOk);
+  EXPECT_TRUE(FileExists(s.host, "AREA\\1.MSG"));
+  EXPECT_TRUE(FileExists(s.host, "AREA\\LASTREAD"));
+  EXPECT_FALSE(FileExists(s.host, "AREA\\2.MSG"));
+
+  s.WriteFile("area/2.msg", "2");  // another program adds and removes files
+  ASSERT_EQ(unlink((s.dir + "/area/1.msg").c_str()), 0);
+  EXPECT_TRUE(FileExists(s.host, "AREA\\2.MSG"));
+  EXPECT_FALSE(FileExists(s.host, "AREA\\1.MSG"));
+}
+
+// Without root rights (which permissions do not bind), only the full listing marks a file that
+// cannot be written.
+TEST(PerfListing, OnlyTheFullListingLooksUpTheReadOnlyBit) {
+  Scenario s;
+  s.WriteFile("area/1.MSG", "locked");
+  chmod(s.dir.c_str(), 0755);
+  chmod((s.dir + "/area").c_str(), 0755);
+  chmod((s.dir + "/area/1.MSG").c_str(), 0444);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    std::vector<DirEntry> entries;
+    if (ListMatchingEntries(s.host, "AREA\\*.MSG", entries) != kFileOk || entries[0].attributes != 0x21) _exit(1);
+    if (ListMatchingNames(s.host, "AREA\\*.MSG", entries) != kFileOk || entries[0].attributes != 0x20) _exit(2);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
