@@ -54,9 +54,12 @@ void BuildStatusRow(const EditWindow& window, Row cells) {
   FillRow(cells, kBlank, kStatusColour);
   PutText(cells, 15, window.title);
   PutText(cells, 52, "Line:");
-  PutText(cells, 57, std::to_string(window.lineNumber));
-  PutText(cells, 62, "Col:");
-  PutText(cells, 66, std::to_string(window.column));
+  const std::string lineText = std::to_string(window.lineNumber);
+  PutText(cells, 57, lineText);
+  // A line number of six digits pushes the column along instead of running into it.
+  const int columnAt = std::max(62, 57 + static_cast<int>(lineText.size()) + 1);
+  PutText(cells, columnAt, "Col:");
+  PutText(cells, columnAt + 4, std::to_string(window.column));
   if (window.autoIndent) PutText(cells, 72, "AI");
   if (!window.overwrite) PutText(cells, 75, "INS");
   if (window.wordWrap) PutText(cells, 79, "WW");

@@ -301,7 +301,7 @@ bool RecountLineNumbers(State& state) {
     for (const TextLine* line = window->currentLine; line->prev; line = line->prev) {
       if (++count % kRecountPollEvery == 0 && KeyInterruptsUpdate(state)) return false;
     }
-    window->lineNumber = static_cast<int16_t>(count);
+    window->lineNumber = count;
     window = window->next;
   } while (window != state.editor.WindowRing);
   return true;

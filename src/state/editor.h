@@ -41,7 +41,7 @@ struct EditWindow {
   int16_t rightMargin = 78;
   int16_t cursorRow = 1;
   int16_t column = 1;
-  int16_t lineNumber = 0;
+  int32_t lineNumber = 0;  // not 16-bit: a text read from a file can have more than 32767 lines
   TextLine* topLine = nullptr;
   TextLine* currentLine = nullptr;
   int16_t id = 0;

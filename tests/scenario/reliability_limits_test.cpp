@@ -10,6 +10,7 @@
 #include "compose/compose.h"
 #include "editor/file_commands.h"
 #include "editor/key_loop.h"
+#include "editor/screen.h"
 #include "msgbase/area_directory.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/keyed_index.h"
@@ -101,6 +102,9 @@ TEST(ReliabilityEditorLimits, ATextOf100000LinesIsReadWrittenAndWalked) {
   sc.Keys("^QC");
   ASSERT_EQ(sc.Run([](State& st) { HandleOneKey(st); }), -1);
   EXPECT_EQ(CurrentWindow(*sc.state).currentLine->next, nullptr) << "^Q C reaches the last line";
+  UpdateEditorScreen(*sc.state);
+  EXPECT_EQ(CurrentWindow(*sc.state).lineNumber, 100001);
+  EXPECT_NE(sc.Row(7).find("Line:100001 Col:"), std::string::npos) << sc.Row(7);
   sc.Keys("copy.txt<Enter>");
   ASSERT_EQ(sc.Run(WriteFileCommand), -1);
   EXPECT_EQ(sc.ReadFile("copy.txt"), file);
