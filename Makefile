@@ -43,7 +43,8 @@ fuzz-ci:
 	tests/fuzz/run.sh 6
 
 bench: build
-	$(BUILD)/korvane_bench
+	$(BUILD)/korvane_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	python3 bench/report.py $(BUILD)/bench.json
 
 install: build
 	cmake --install $(BUILD)

@@ -179,6 +179,11 @@ void BM_PlainByteSearchFindsNothing(benchmark::State& bench) {
   for (auto _ : bench) benchmark::DoNotOptimize(memmem(text.data(), text.size(), "dog", 3));
   bench.SetComplexityN(bench.range(0));
 }
-BENCHMARK(BM_PlainByteSearchFindsNothing)->Arg(7500)->Arg(15000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PlainByteSearchFindsNothing)
+    ->Arg(7500)
+    ->Arg(15000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

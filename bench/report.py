@@ -97,9 +97,9 @@ def format_time(ns):
     return f"{ns:.3g} ns"
 
 
-def figure(runs, spec):
+def figure(runs, wanted):
     """(value, text) of a figure "NAME" (its time) or "NAME:counter", or None when it did not run."""
-    name, _, counter = spec.partition(":")
+    name, _, counter = wanted.partition(":")
     run = runs.get(name)
     if run is None:
         return None
@@ -139,12 +139,12 @@ def main(argv):
         return 2
     context, runs = load(argv[1])
     used = set()
-    lines = ["| Part | Figure | Measured | Baseline | Baseline measured | Ratio |",
+    lines = ["| Of | Figure | Measured | Baseline | Baseline measured | Ratio |",
              "|---|---|---|---|---|---|"]
-    for section, label, spec, baseline_spec, baseline_label in PAIRS:
-        measured = figure(runs, spec)
-        base = figure(runs, baseline_spec)
-        used.update({spec.partition(":")[0], baseline_spec.partition(":")[0]})
+    for section, label, wanted, baseline, baseline_label in PAIRS:
+        measured = figure(runs, wanted)
+        base = figure(runs, baseline)
+        used.update({wanted.partition(":")[0], baseline.partition(":")[0]})
         ratio = f"{measured[0] / base[0]:.2f}x" if measured and base and base[0] > 0 else "-"
         lines.append(f"| {section} | {label} | {measured[1] if measured else 'did not run'} | "
                      f"{baseline_label} | {base[1] if base else 'did not run'} | {ratio} |")

@@ -21,6 +21,7 @@
 #include "editor/editor.h"
 #include "editor/screen.h"
 #include "editor/text_buffer.h"
+#include "nodelist/keyed_index.h"
 #include "platform/headless.h"
 #include "platform/terminal.h"
 #include "scenario/msg_fixture.h"
@@ -395,10 +396,16 @@ void StartUpInProcess(benchmark::State& bench, const std::string& dir) {
         for (const Cell& cell : host.screen.cell[row]) screen += static_cast<char>(cell.ch);
         screen += '|';
       }
-      bench.SkipWithError(("the start-up ended the program with " + std::to_string(ended.code) + ": " + screen).c_str());
+      const std::string why = "the start-up ended the program with " + std::to_string(ended.code) + ": " + screen;
+      bench.SkipWithError(why.c_str());
       break;
     }
     benchmark::DoNotOptimize(host.screen.cell[0][0]);
+    // The program keeps its nodelist files open to its end; thousands of start-ups here must not.
+    NodelistState& nodelist = state->nodelist;
+    CloseKeyIndex(*state, nodelist.NameIndex);
+    CloseKeyIndex(*state, nodelist.NumberIndex);
+    CloseKeyedData(*state, nodelist.NodelistData);
   }
   std::filesystem::current_path(home);
 }

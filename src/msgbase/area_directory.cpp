@@ -36,9 +36,6 @@ bool MessageFileOpens(State& state, int number) {
   return true;
 }
 
-// The directory search of files.cpp without the read-only bit (01h never set), for scans that
-// only look at names.
-int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
 
 namespace {
 
@@ -56,7 +53,8 @@ constexpr int kDosAccessDenied = 5;  // LastSystemErrorCode
   EndProgram(*state.host, 0, true);
 }
 
-// The count needs names only: a listing without the read-only bit saves a system call per file.
+// The count needs names only: a listing without the read-only bit saves a system call per file,
+// and the count does not depend on their order.
 void CountMessageFiles(State& state) {
   MsgbaseState& base = state.msgbase;
   int high = -1, low = 32000, count = 0;

@@ -335,11 +335,14 @@ bool IsFileOrDirectory(DIR* dir, const dirent& entry, bool* isDirectory) {
   return *isDirectory || S_ISREG(st.st_mode);
 }
 
-// The read-only bit costs a system call per file, so it is looked up only when asked for.
-uint8_t AttributesOf(DIR* dir, const std::string& name, bool isDirectory, bool withReadOnly) {
+// What a directory search gives: everything, or for scans that count names only, the names and
+// kinds in directory order without the read-only bit (a system call per file).
+enum class ListingDetail { Full, NamesOnly };
+
+uint8_t AttributesOf(DIR* dir, const std::string& name, bool isDirectory, ListingDetail detail) {
   uint8_t attributes = isDirectory ? 0x10 : 0x20;
-  if (!isDirectory && withReadOnly && faccessat(dirfd(dir), name.c_str(), W_OK, AT_EACCESS) != 0)
-    attributes |= 0x01;
+  const bool full = detail == ListingDetail::Full;
+  if (!isDirectory && full && faccessat(dirfd(dir), name.c_str(), W_OK, AT_EACCESS) != 0) attributes |= 0x01;
   if (!name.empty() && name[0] == '.') attributes |= 0x02;
   return attributes;
 }
@@ -595,7 +598,7 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
 
 namespace {
 
-int ListEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries, bool withReadOnly) {
+int ListEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries, ListingDetail detail) {
   entries.clear();
   const std::string path = WithSlashes(pattern);
   const std::string dirPart = DirPartOf(path);
@@ -625,12 +628,13 @@ int ListEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& e
     if (remember) AddListedName(listing, name);
     if (!WildcardMatch(wildcard, name)) continue;
     if (!IsFileOrDirectory(dir, *entry, &isDirectory)) continue;
-    entries.push_back(DirEntry{name, AttributesOf(dir, name, isDirectory, withReadOnly)});
+    entries.push_back(DirEntry{name, AttributesOf(dir, name, isDirectory, detail)});
   }
   closedir(dir);
   if (remember) RememberListing(host, hostDir, std::move(listing));
-  // Directory order differs between file systems; a fixed order keeps scans reproducible.
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  // Directory order differs between file systems; a fixed order keeps searches reproducible.
+  if (detail == ListingDetail::Full)
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   if (entries.empty()) {
     host.lastSystemError = kNoMoreFiles;
     return kNoMoreFiles;
@@ -641,11 +645,11 @@ int ListEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& e
 }  // namespace
 
 int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
-  return ListEntries(host, pattern, entries, true);
+  return ListEntries(host, pattern, entries, ListingDetail::Full);
 }
 
 int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
-  return ListEntries(host, pattern, entries, false);
+  return ListEntries(host, pattern, entries, ListingDetail::NamesOnly);
 }
 
 // --- text files -------------------------------------------------------------------------------

@@ -85,6 +85,9 @@ struct DirEntry {
 // hidden, 02h; "." and ".." are left out), kNoMoreFiles when nothing matches, or kFileNotFound
 // when the directory does not exist (LastSystemErrorCode then gives 3, path not found).
 int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
+// The same for scans that only count names: without the read-only bit (01h never set) and in
+// directory order, so a large area costs about what a bare listing costs.
+int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
 bool WildcardMatch(const std::string& pattern, const std::string& name);  // case-insensitive
 
 // Text files: lines ended by CR LF, LF or CR; a Ctrl-Z byte (26) ends the file.

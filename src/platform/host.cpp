@@ -4,8 +4,9 @@
 
 namespace {
 
-// Long enough that an idle polling loop costs nothing, short enough that a key feels immediate.
-constexpr int kKeyPollWaitMs = 50;
+// An idle polling loop sleeps in the terminal's poll: a key or a signal ends the wait at once, so
+// the length only decides how often an idle editor wakes up for nothing.
+constexpr int kKeyPollWaitMs = 1000;
 
 void PresentIfChanged(Host& host) {
   if (!host.screen.changed) return;

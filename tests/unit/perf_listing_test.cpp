@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,6 @@
 #include "platform/files.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"
-
-int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
 
 namespace {
 
@@ -46,7 +45,9 @@ TEST_F(PerfListingArea, BothListingsFollowLinksAndLeaveOutWhatIsNoFileOrDirector
   ASSERT_EQ(ListMatchingEntries(s.host, "MAIL\\*.MSG", entries), kFileOk);
   EXPECT_EQ(Names(entries), expected);
   ASSERT_EQ(ListMatchingNames(s.host, "MAIL\\*.MSG", entries), kFileOk);
-  EXPECT_EQ(Names(entries), expected);
+  Listed names = Names(entries);  // in directory order
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
   EXPECT_EQ(ListMatchingNames(s.host, "MAIL\\*.ZZZ", entries), kNoMoreFiles);
   EXPECT_EQ(ListMatchingNames(s.host, "NOPE\\*.MSG", entries), kFileNotFound);
 }
