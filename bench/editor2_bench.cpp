@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,11 @@
 #include "editor/search_commands.h"
 #include "editor/text_buffer.h"
 #include "platform/headless.h"
+#include "scenario/editor_text.h"
 
 namespace {
 
-// An editor over a headless host, its text replaced by the given lines.
+// An editor over a headless host; SetEditorText replaces its text.
 struct Editor {
   Host host;
   HeadlessBackend backend;
@@ -29,26 +29,6 @@ struct Editor {
     BeginEditing(state, EditorEntry{"BENCH"});
   }
   ~Editor() { EndEditing(state); }
-
-  void SetText(const std::vector<std::string>& lines, uint16_t flags) {
-    EditWindow& window = CurrentWindow(state);
-    DisposeLines(state, FirstLineOf(window.currentLine));
-    TextLine* previous = nullptr;
-    TextLine* first = nullptr;
-    for (const std::string& text : lines) {
-      TextLine* line = NewLine(state, static_cast<int>(text.size()));
-      std::memcpy(&line->text[1], text.data(), text.size());
-      line->flags = flags;
-      if (previous)
-        LinkAfter(previous, line);
-      else
-        first = line;
-      previous = line;
-    }
-    window.topLine = window.currentLine = first;
-    window.cursorRow = 1;
-    window.column = 1;
-  }
 };
 
 // A soft paragraph whose lines are alternately too long and too short for the margin, so the
@@ -69,7 +49,7 @@ void BM_ReformatSoftParagraph(benchmark::State& bench) {
   const std::vector<std::string> lines = SoftParagraph(static_cast<int>(bench.range(0)));
   for (auto _ : bench) {
     bench.PauseTiming();
-    editor.SetText(lines, kSoftEnd);
+    SetEditorText(editor.state, lines, kSoftEnd);
     bench.ResumeTiming();
     ReformatParagraph(editor.state);
   }
@@ -91,7 +71,7 @@ void ReplaceEveryCat(benchmark::State& bench, const char* replacement) {
   kept.Options = "GN";
   for (auto _ : bench) {
     bench.PauseTiming();
-    editor.SetText(lines, 0);
+    SetEditorText(editor.state, lines);
     bench.ResumeTiming();
     Replace(editor.state);
   }
@@ -106,7 +86,7 @@ BENCHMARK(BM_ReplaceAllShorter)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmar
 
 void BM_SearchFindsNothing(benchmark::State& bench) {
   Editor editor;
-  editor.SetText(CatText(static_cast<int>(bench.range(0))), 0);
+  SetEditorText(editor.state, CatText(static_cast<int>(bench.range(0))));
   const SearchPattern pattern{"dog", false, false};
   for (auto _ : bench) {
     int column = 1;

@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "editor/screen.h"
 #include "editor/text_buffer.h"
+#include "scenario/editor_text.h"
 #include "scenario/harness.h"
 
 struct EditorSnapshot {
@@ -75,26 +76,6 @@ inline int RunEditorSession(Scenario& scenario, const std::string& keys, EditorE
   if (!entry.save) entry.save = SnapshotAndLeave;
   scenario.Keys(keys);
   return scenario.Run([&](State& s) { RunEditor(s, entry); });
-}
-
-// Replaces the editor's text with these lines (the cursor on the first, column 1).
-inline void SetEditorText(State& state, const std::vector<std::string>& lines) {
-  EditWindow& window = CurrentWindow(state);
-  DisposeLines(state, FirstLineOf(window.currentLine));
-  TextLine* previous = nullptr;
-  TextLine* first = nullptr;
-  for (const std::string& text : lines) {
-    TextLine* line = NewLine(state, static_cast<int>(text.size()));
-    std::memcpy(&line->text[1], text.data(), text.size());
-    if (previous)
-      LinkAfter(previous, line);
-    else
-      first = line;
-    previous = line;
-  }
-  window.topLine = window.currentLine = first;
-  window.cursorRow = 1;
-  window.column = 1;
 }
 
 inline std::vector<std::string> EditorText(State& state) {

@@ -3,11 +3,8 @@
 # of keys, the text of the saved message, and a second message given up with F1.
 source "$(dirname "$0")/lib.sh" "$@"
 
-DEMO=$WORK/demo
-cp -r "$SOURCE_DIR/demo" "$DEMO"
-cp "$SOURCE_DIR/data/KORVAERR.MSG" "$SOURCE_DIR/data/KORVAED.TLT" "$DEMO/"
-sed -i '/NODESEARCH/d' "$DEMO/KORVANE.CFG"  # addresses are typed, not looked up
-NEW=$DEMO/NETMAIL/9.MSG                     # the net mail area's highest message is 8.MSG
+copy_demo typed
+NEW=$DEMO/NETMAIL/9.MSG  # the net mail area's highest message is 8.MSG
 
 key() { tm send-keys -t t "$@"; }
 type_text() { tm send-keys -t t -l "$1"; }
@@ -21,28 +18,9 @@ cursor_at() {
   check "$1: cursor" "$(pane_value cursor_x),$(pane_value cursor_y)" "$(($2 - 1)),$(($3 - 1))"
 }
 
-# E in the net mail area, then the header: addressee, address, subject, Enter at the menu.
-new_message() {
-  key E
-  wait_for_row 4 '^To  :'
-  type_text 'ann other'
-  key Enter
-  wait_for_row 4 '^To  : ann other on$'
-  type_text '2426/5.3'
-  key Enter
-  wait_for_row 4 '^To  : ann other on 2426/5.3, Point under$'
-  type_text "$1"
-  key Enter
-  wait_for_row 25 '^Yes Tom \? :'
-  key Enter
-  wait_for_row 7 'ENTER NEW MESSAGE'
-}
-
 start_shell
 run_in_shell "clear; cd $DEMO && $KORVANE; echo \"exit=\$?\""
-wait_for_line 'Hit any key to continue'
-key Space
-wait_for_row 1 '^Message #2, '
+past_title
 new_message 'Editor keys'
 status 1 1
 text_row "empty text" 8 ""

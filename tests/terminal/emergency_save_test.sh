@@ -2,27 +2,12 @@
 # KORVANE.SAV in the form ^K W writes, gives the terminal back and ends the program.
 source "$(dirname "$0")/lib.sh" "$@"
 
-DEMO=$WORK/demo
-cp -r "$SOURCE_DIR/demo" "$DEMO"
-cp "$SOURCE_DIR/data/KORVAERR.MSG" "$SOURCE_DIR/data/KORVAED.TLT" "$DEMO/"
-sed -i '/NODESEARCH/d' "$DEMO/KORVANE.CFG"  # addresses are typed, not looked up
+copy_demo typed
 
 # open_editor SUBJECT: from the title screen of a starting korvane to the editor of a new message.
 open_editor() {
-  wait_for_line 'Hit any key to continue'
-  tm send-keys -t t Space
-  wait_for_row 1 '^Message #2, '
-  tm send-keys -t t E
-  wait_for_row 4 '^To  :'
-  tm send-keys -t t -l 'ann other'
-  tm send-keys -t t Enter
-  tm send-keys -t t -l '2426/5'
-  tm send-keys -t t Enter
-  tm send-keys -t t -l "$1"
-  tm send-keys -t t Enter
-  wait_for_row 25 '^Yes Tom \? :'
-  tm send-keys -t t Enter
-  wait_for_row 7 'ENTER NEW MESSAGE'
+  past_title
+  new_message "$1"
 }
 
 start_shell

@@ -92,6 +92,45 @@ wait_for_file() {
   exit 1
 }
 
+# copy_demo [typed]: a copy of the demo point with the program's data files in $DEMO, for the test
+# to change; with "typed", addresses are typed rather than looked up in the nodelist.
+copy_demo() {
+  DEMO=$WORK/demo
+  cp -r "$SOURCE_DIR/demo" "$DEMO"
+  cp "$SOURCE_DIR/data/KORVAERR.MSG" "$SOURCE_DIR/data/KORVAED.TLT" "$DEMO/"
+  if [[ ${1:-} == typed ]]; then sed -i '/NODESEARCH/d' "$DEMO/KORVANE.CFG"; fi
+}
+
+# past_title: from the title screen of a starting korvane to the demo's first message.
+past_title() {
+  wait_for_line 'Hit any key to continue'
+  tm send-keys -t t Space
+  wait_for_row 1 '^Message #2, '
+}
+
+# enter_header SUBJECT: E in the demo's net mail area, then a typed addressee, address and
+# subject, up to the attribute menu.
+enter_header() {
+  tm send-keys -t t E
+  wait_for_row 4 '^To  :'
+  tm send-keys -t t -l 'ann other'
+  tm send-keys -t t Enter
+  wait_for_row 4 '^To  : ann other on$'
+  tm send-keys -t t -l '2426/5.3'
+  tm send-keys -t t Enter
+  wait_for_row 4 '^To  : ann other on 2426/5.3, Point under$'
+  tm send-keys -t t -l "$1"
+  tm send-keys -t t Enter
+  wait_for_row 25 '^Yes Tom \? :'
+}
+
+# new_message SUBJECT: the header, then Enter at the menu, into the editor of the new message.
+new_message() {
+  enter_header "$1"
+  tm send-keys -t t Enter
+  wait_for_row 7 'ENTER NEW MESSAGE'
+}
+
 row() { screen_text | sed -n "${1}p"; }
 pane_value() { tm display-message -p -t t "#{$1}"; }
 

@@ -2,9 +2,7 @@
 # terminal back.
 source "$(dirname "$0")/lib.sh" "$@"
 
-DEMO=$WORK/demo
-cp -r "$SOURCE_DIR/demo" "$DEMO"
-cp "$SOURCE_DIR/data/KORVAERR.MSG" "$SOURCE_DIR/data/KORVAED.TLT" "$DEMO/"
+copy_demo
 if [[ ! -x $BUILD_DIR/korvane-nodelist ]]; then
   echo "FAIL: $BUILD_DIR/korvane-nodelist is missing; the demo looks up nodes in its nodelist"
   exit 1

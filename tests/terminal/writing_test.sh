@@ -2,29 +2,14 @@
 # no) and F2, and the message file that results.
 source "$(dirname "$0")/lib.sh" "$@"
 
-DEMO=$WORK/demo
-cp -r "$SOURCE_DIR/demo" "$DEMO"
-cp "$SOURCE_DIR/data/KORVAERR.MSG" "$SOURCE_DIR/data/KORVAED.TLT" "$DEMO/"
-sed -i '/NODESEARCH/d' "$DEMO/KORVANE.CFG"  # addresses are typed, not looked up
-NEW=$DEMO/NETMAIL/9.MSG                     # the net mail area's highest message is 8.MSG
+copy_demo typed
+NEW=$DEMO/NETMAIL/9.MSG  # the net mail area's highest message is 8.MSG
 
 start_shell
 run_in_shell "clear; cd $DEMO && $KORVANE; echo \"exit=\$?\""
-wait_for_line 'Hit any key to continue'
-tm send-keys -t t Space
-wait_for_row 1 '^Message #2, '
+past_title
 
-tm send-keys -t t E
-wait_for_row 4 '^To  :'
-tm send-keys -t t -l 'ann other'
-tm send-keys -t t Enter
-wait_for_row 4 '^To  : ann other on$'
-tm send-keys -t t -l '2426/5.3'
-tm send-keys -t t Enter
-wait_for_row 4 '^To  : ann other on 2426/5.3, Point under$'
-tm send-keys -t t -l 'Terminal test'
-tm send-keys -t t Enter
-wait_for_row 25 '^Yes Tom \? :'
+enter_header 'Terminal test'
 check "attribute menu" "$(row 24)" "Priv Crash Fileatt Hold Kill/sent FileReq Updatereq GoEdit Quit"
 tm send-keys -t t Enter
 
