@@ -42,6 +42,10 @@ printf '\001\000' >"$POINT/MAIL/LASTREAD"
           substr($escapes x 3, 0, 72), substr("\e[5n\e[c" x 3, 0, 20), "$escapes\r\n" x 30);
 ') || { echo "FAIL: cannot build the fixture"; exit 1; }
 
+# A title file holding escape sequences and control bytes: the title screen shows them as glyphs.
+printf 'KORVANE \033]2;TITLE-PWNED\033\\\033[2J\033c title\r\n\001\002\003\004\005\006 end\r\n' \
+  >"$POINT/KORVAED.TLT"
+
 # glyphs FIRST LAST: the glyphs of the bytes FIRST..LAST.
 glyphs() {
   local text="" byte
@@ -90,6 +94,13 @@ wait_for_line 'ready\$'
 tm pipe-pane -t t -o "cat >>$WORK/output.raw"
 # The marks around the run are built by printf, so the echoed command line does not hold them.
 run_in_shell "cd $POINT && printf '\\103KORVANE-START\\n' && $KORVANE; printf '\\103KORVANE-END exit=%s\\n' \$?"
+
+wait_for_line 'Hit any key to continue'
+esc=$(glyphs 27 27)
+check "title: escapes stay text" "$(trimmed "$(row 1)")" "KORVANE $esc]2;TITLE-PWNED$esc\\$esc[2J${esc}c title"
+check "title: control bytes are glyphs" "$(trimmed "$(row 2)")" "$(glyphs 1 6) end"
+check_widths "title"
+tm send-keys -t t Space
 
 wait_for_row 1 '^Message #1, '
 check_header 1
