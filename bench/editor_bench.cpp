@@ -35,7 +35,7 @@ struct BenchEditor {
     for (int i = 1; i < lines; ++i) {
       TextLine* line = NewLine(*state, static_cast<int>(text.size()));
       std::memcpy(&line->text[1], text.data(), text.size());
-      LinkAfter(last, line);
+      LinkAfter(*state, last, line);
       last = line;
     }
     UpdateEditorScreen(*state);

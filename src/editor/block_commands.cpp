@@ -62,7 +62,7 @@ TextLine* CopyBlockLines(State& state) {
     }
     copy->flags &= ~kInBlock;
     if (last)
-      LinkAfter(last, copy);
+      LinkAfter(state, last, copy);
     else
       first = copy;
     last = copy;
@@ -134,13 +134,9 @@ void CopyBlockCommand(State& state) {
     TextLine* rest = first->next;
     first->next = nullptr;
     DisposeLine(state, first);
-    current->next = rest;
-    if (rest) rest->prev = current;
+    if (rest) LinkChainAfter(state, current, rest, last);
   } else {
-    last->next = current->next;
-    if (current->next) current->next->prev = last;
-    current->next = first;
-    first->prev = current;
+    LinkChainAfter(state, current, first, last);
   }
   SyncCursorRows(state);
 }
@@ -175,9 +171,9 @@ void MoveBlockCommand(State& state) {
     }
     if (!newBegin) newBegin = copy;
     newEnd = copy;
-    UnlinkLine(line);
+    UnlinkLine(state, line);
     RetireLine(state, line);
-    LinkAfter(place, copy);
+    LinkAfter(state, place, copy);
     place = copy;
   }
   if (complete) {
@@ -208,7 +204,7 @@ void DeleteBlockCommand(State& state) {
       editor.BlockHidden = true;
       break;
     }
-    UnlinkLine(line);
+    UnlinkLine(state, line);
     RetireLine(state, line);
   }
   // Retiring lines above the cursor moves the window's current line on; the cursor stays put.

@@ -66,7 +66,7 @@ struct Paragraph {
   void RemoveNext() {
     TextLine* blank = next;
     next = blank->next;
-    UnlinkLine(blank);
+    UnlinkLine(state, blank);
     RetireLine(state, blank);
   }
 
@@ -114,7 +114,7 @@ struct Paragraph {
       TextLine* fresh = NewLine(state, left + length);
       if (!fresh) return Fail(kErrNoMemory);
       fresh->flags = left == 1 ? kSoftEnd : 0;
-      LinkAfter(line, fresh);
+      LinkAfter(state, line, fresh);
       std::memcpy(&fresh->text[left], &line->text[b], length);
     }
     BlankPositions(*line, b, last);

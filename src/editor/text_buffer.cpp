@@ -1,6 +1,7 @@
 #include "editor/text_buffer.h"
 
 #include <cstring>
+#include <optional>
 
 #include "console/error_display.h"
 #include "console/key_queue.h"
@@ -179,6 +180,7 @@ TextLine* NewLine(State& state, int n) {
 
 void DisposeLine(State& state, TextLine* line) {
   if (!line) return;
+  ++state.editor.LinkChanges;  // a later line may reuse the address of a remembered one
   HostNoteAllocation(*state.host, -(static_cast<long long>(line->text.size()) + kLineRecordBytes));
   delete line;
 }
@@ -196,21 +198,26 @@ bool GrowLine(State& state, TextLine* line, int n) {
   return true;
 }
 
-void LinkAfter(TextLine* anchor, TextLine* line) {
-  line->prev = anchor;
-  line->next = anchor->next;
-  if (anchor->next) anchor->next->prev = line;
-  anchor->next = line;
+void LinkAfter(State& state, TextLine* anchor, TextLine* line) { LinkChainAfter(state, anchor, line, line); }
+
+void LinkChainAfter(State& state, TextLine* anchor, TextLine* first, TextLine* last) {
+  ++state.editor.LinkChanges;
+  first->prev = anchor;
+  last->next = anchor->next;
+  if (anchor->next) anchor->next->prev = last;
+  anchor->next = first;
 }
 
-void LinkBefore(TextLine* anchor, TextLine* line) {
+void LinkBefore(State& state, TextLine* anchor, TextLine* line) {
+  ++state.editor.LinkChanges;
   line->next = anchor;
   line->prev = anchor->prev;
   if (anchor->prev) anchor->prev->next = line;
   anchor->prev = line;
 }
 
-void UnlinkLine(TextLine* line) {
+void UnlinkLine(State& state, TextLine* line) {
+  ++state.editor.LinkChanges;
   if (line->prev) line->prev->next = line->next;
   if (line->next) line->next->prev = line->prev;
 }
@@ -219,7 +226,7 @@ bool InsertLineAfterCurrent(State& state, int n) {
   TextLine* line = NewLine(state, n);
   if (!line) return false;
   EditWindow& window = CurrentWindow(state);
-  LinkAfter(window.currentLine, line);
+  LinkAfter(state, window.currentLine, line);
   window.currentLine = line;
   MoveViewDownOne(window);
   return true;
@@ -267,7 +274,7 @@ bool JoinNextLine(State& state) {
     return false;
   }
   std::memcpy(&current->text[window.column], &next->text[1], length);
-  UnlinkLine(next);
+  UnlinkLine(state, next);
   RetireLine(state, next);
   return true;
 }
@@ -294,14 +301,36 @@ void SyncCursorRows(State& state) {
   } while (window != state.editor.WindowRing);
 }
 
+namespace {
+
+// The number of the window's current line, found by walking back to the first line and, while
+// no line joined or left the text since the last count, also from the current line to the line
+// counted then, both ways at once; none when a waiting key stopped the walk.
+std::optional<int32_t> CountLineNumber(State& state, const EditWindow& window) {
+  const TextLine* remembered = window.countedAt == state.editor.LinkChanges ? window.countedLine : nullptr;
+  const TextLine* back = window.currentLine;
+  const TextLine* ahead = window.currentLine;
+  for (int32_t steps = 0;; ++steps) {
+    if (back == remembered) return window.countedNumber + steps;
+    if (ahead && ahead == remembered) return window.countedNumber - steps;
+    if (!back->prev) return steps + 1;
+    back = back->prev;
+    if (ahead) ahead = ahead->next;
+    if ((steps + 1) % kRecountPollEvery == 0 && KeyInterruptsUpdate(state)) return std::nullopt;
+  }
+}
+
+}  // namespace
+
 bool RecountLineNumbers(State& state) {
   EditWindow* window = state.editor.WindowRing;
   do {
-    int count = 1;
-    for (const TextLine* line = window->currentLine; line->prev; line = line->prev) {
-      if (++count % kRecountPollEvery == 0 && KeyInterruptsUpdate(state)) return false;
-    }
-    window->lineNumber = count;
+    std::optional<int32_t> number = CountLineNumber(state, *window);
+    if (!number) return false;
+    window->lineNumber = *number;
+    window->countedLine = window->currentLine;
+    window->countedNumber = *number;
+    window->countedAt = state.editor.LinkChanges;
     window = window->next;
   } while (window != state.editor.WindowRing);
   return true;

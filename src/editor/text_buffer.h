@@ -40,10 +40,13 @@ void DisposeLines(State& state, TextLine* first);
 bool GrowLine(State& state, TextLine* line, int n);
 // A new line of n positions after the current line becomes current; the view moves down one.
 bool InsertLineAfterCurrent(State& state, int n);
-void LinkAfter(TextLine* anchor, TextLine* line);
-void LinkBefore(TextLine* anchor, TextLine* line);
+// Every change to the text's links goes through these, so that line counting knows of it.
+void LinkAfter(State& state, TextLine* anchor, TextLine* line);
+// The lines first..last, linked among themselves, go in after anchor.
+void LinkChainAfter(State& state, TextLine* anchor, TextLine* first, TextLine* last);
+void LinkBefore(State& state, TextLine* anchor, TextLine* line);
 // Takes a line out of the list; its own links keep naming its former neighbours.
-void UnlinkLine(TextLine* line);
+void UnlinkLine(State& state, TextLine* line);
 // An unlinked line leaves the text for DeletedLines: block ends, windows and markers let go of it.
 void RetireLine(State& state, TextLine* line);
 // The line retired last, unlinked from DeletedLines; none when it is empty.

@@ -138,7 +138,7 @@ void EnterCommand(State& state) {
       return;
     }
     above->flags &= ~kSoftEnd;
-    LinkAfter(above, line);
+    LinkAfter(state, above, line);
     window.currentLine = line;
     ++window.lineNumber;
     ShowStatusLine(state);
@@ -154,7 +154,7 @@ void EnterCommand(State& state) {
       window.column = window.leftMargin;
   } else {
     if (!above->next)
-      LinkAfter(above, line);
+      LinkAfter(state, above, line);
     else
       DisposeLine(state, line);
     ++window.lineNumber;
@@ -178,7 +178,7 @@ void SplitLineCommand(State& state) {
     ShowError(state, kErrNoMemory);
     return;
   }
-  LinkAfter(current, line);
+  LinkAfter(state, current, line);
   current->flags &= ~kSoftEnd;
   if (n > 0) {
     std::memcpy(&line->text[1], &current->text[window.column], n);
@@ -255,17 +255,17 @@ void DeleteLineCommand(State& state) {
     BlankPositions(*line, 1, line->capacity);
   } else if (!line->prev) {
     window.topLine = window.currentLine = line->next;
-    line->next->prev = nullptr;
+    UnlinkLine(state, line);
     RetireLine(state, line);
   } else if (!line->next) {
     window.currentLine = line->prev;
-    line->prev->next = nullptr;
+    UnlinkLine(state, line);
     RetireLine(state, line);
   } else {
     TextLine* const below = line->next;
     if (window.topLine == line) window.topLine = below;
     window.currentLine = below;
-    UnlinkLine(line);
+    UnlinkLine(state, line);
     RetireLine(state, line);
     // RetireLine sees a line gone from above the cursor and moves the cursor one line on to
     // keep its row; here the line below has already taken the deleted one's place.
@@ -313,7 +313,7 @@ void RestoreDeletedLineCommand(State& state) {
     std::swap(current->capacity, line->capacity);
     DisposeLine(state, line);
   } else {
-    LinkBefore(current, line);
+    LinkBefore(state, current, line);
     if (window.topLine == current) window.topLine = line;
     window.currentLine = line;
   }

@@ -46,6 +46,11 @@ struct EditWindow {
   TextLine* currentLine = nullptr;
   int16_t id = 0;
   int16_t leftEdge = 1;
+  // The line last counted and its number, valid while EditorState::LinkChanges equals
+  // countedAt: the next count walks only from there.
+  TextLine* countedLine = nullptr;
+  int32_t countedNumber = 0;
+  uint64_t countedAt = 0;
 };
 
 // Lines removed from the text, newest first, linked through next (prev of the newest is none).
@@ -76,6 +81,7 @@ struct EditorState {
   int16_t DeletedLinesLimit = 20;
   bool QuitRequest = false;
   int16_t TabWidth = 8;
+  uint64_t LinkChanges = 0;  // bumped whenever a line joins or leaves the text, or is released
   EditorSearchState Search;  // find and replace: the kept texts and options
 
   // The save action of this use of the editor (^K D, F2); it calls LeaveEditor when done.

@@ -21,7 +21,7 @@ inline void SetEditorText(State& state, const std::vector<std::string>& lines, u
     std::memcpy(&line->text[1], text.data(), text.size());
     line->flags = flags;
     if (previous)
-      LinkAfter(previous, line);
+      LinkAfter(state, previous, line);
     else
       first = line;
     previous = line;

@@ -169,7 +169,7 @@ TEST_F(WritingEditorFiles, MarkersAndTheirErrors) {
 
   // A marker that still names a line no longer in the text (30).
   TextLine* gone = Line(1);
-  UnlinkLine(gone);
+  UnlinkLine(s, gone);
   s.editor.Markers[7] = gone;
   EXPECT_TRUE(ShowsError(JumpToMarkerNCommand<7>));
   EXPECT_EQ(Current(), 1) << "nothing moved";

@@ -63,13 +63,13 @@ TEST_F(TextBuffer, RetireLineMovesBlockEndsAndClearsOnlyItsMarker) {
   s.editor.BlockHidden = false;
   s.editor.Markers[3] = b;
   s.editor.Markers[4] = c;
-  UnlinkLine(b);
+  UnlinkLine(s, b);
   RetireLine(s, b);
   EXPECT_EQ(s.editor.BlockBegin, c);
   EXPECT_FALSE(s.editor.BlockHidden);
   EXPECT_EQ(s.editor.Markers[3], nullptr);
   EXPECT_EQ(s.editor.Markers[4], c);
-  UnlinkLine(c);
+  UnlinkLine(s, c);
   RetireLine(s, c);  // the block's only line: no block, hidden
   EXPECT_EQ(s.editor.BlockBegin, nullptr);
   EXPECT_EQ(s.editor.BlockEnd, nullptr);
@@ -103,7 +103,7 @@ TEST_F(TextBuffer, RetireLineKeepsTheWindowOnValidLines) {
     W().currentLine = Line(c.current);
     W().cursorRow = static_cast<int16_t>(c.current - c.top + 1);
     TextLine* line = Line(c.retired);
-    UnlinkLine(line);
+    UnlinkLine(s, line);
     RetireLine(s, line);
     EXPECT_EQ(TrimmedText(*W().topLine), c.newTop) << c.retired;
     EXPECT_EQ(TrimmedText(*W().currentLine), c.newCurrent) << c.retired;
@@ -118,7 +118,7 @@ TEST_F(TextBuffer, DeletedLinesKeepTheNewestTwenty) {
   long long before = sc.host.memoryInUse;
   for (int i = 0; i < 21; ++i) {
     TextLine* line = Line(1);
-    UnlinkLine(line);
+    UnlinkLine(s, line);
     RetireLine(s, line);
   }
   EXPECT_EQ(s.editor.DeletedLines.count, 20);
