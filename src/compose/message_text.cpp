@@ -10,7 +10,6 @@ namespace {
 
 constexpr size_t kMaxNoticeLength = 255;
 constexpr size_t kMaxForwardLineLength = 255;
-constexpr uint8_t kSoftReturn = 141;
 
 struct TextBuilder {
   uint8_t* text;

@@ -13,10 +13,6 @@ namespace {
 
 constexpr size_t kReadBlock = 512;
 constexpr int kPollEveryLines = 32;
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kSoftReturn = 141;
-constexpr uint8_t kEndOfFile = 26;
 constexpr const char* kCarbonListFile = "Carbons";
 constexpr const char* kNewMessageTitle = "ENTER NEW MESSAGE";
 constexpr const char* kCarbonsTitle = "ENTER NEW MESSAGE (CARBONS)";

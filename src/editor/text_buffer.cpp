@@ -5,6 +5,7 @@
 
 #include "console/error_display.h"
 #include "console/key_queue.h"
+#include "util/text.h"
 
 namespace {
 
@@ -12,10 +13,6 @@ constexpr int kUnit = 16;               // free memory is counted in 16-byte uni
 constexpr long long kLineRecordBytes = 16;  // what a line record costs besides its buffer
 constexpr int kLoadedLineLength = 80;
 constexpr int kRecountPollEvery = 2048;  // lines between two looks at the keyboard
-constexpr uint8_t kSoftReturn = 141;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kEndOfText = 26;
 
 int BufferSizeFor(int n) { return ((n + 16) / 16) * 16; }
 
@@ -410,8 +407,8 @@ void LoadMessageText(State& state, bool quoting) {
   }
   while (ok) {
     uint8_t c = load.At(i++);
-    if (c == 0) c = kEndOfText;
-    if (c == kEndOfText) break;
+    if (c == 0) c = kEndOfFile;
+    if (c == kEndOfFile) break;
     if (c == kBlank) {
       if (load.At(i) == kSoftReturn) ++i;
       if (load.At(i) == kLineFeed) ++i;

@@ -91,7 +91,7 @@ void ReadOrCreateLastRead(State& state) {
     int code = ReadFileExact(host, file, bytes, sizeof bytes);
     CloseFile(host, file);
     if (code != kFileOk) IOErrorReport(state, code, "ScanArea");
-    base.LastRead = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+    base.LastRead = HeaderNumber(bytes, 0);
     if (base.LastRead > base.HighMessage) base.LastRead = base.HighMessage;
     return;
   }
@@ -239,8 +239,8 @@ void MarkRead(State& state, int16_t number) {
 
 int SaveLastRead(State& state) {
   Host& host = *state.host;
-  const uint16_t value = static_cast<uint16_t>(state.msgbase.LastRead);
-  const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+  uint8_t bytes[2];
+  SetHeaderNumber(bytes, 0, state.msgbase.LastRead);
   const std::string name = LastReadFileName(state);
   const int code = ReplaceFileAtomically(host, name, bytes, sizeof bytes);
   // A directory that refuses new files (shared, not ours to write) still lets its LASTREAD be

@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <string>
 
+// Bytes with a meaning in stored texts and text files.
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kSoftReturn = 141;  // a line end made by word wrap
+constexpr uint8_t kEndOfFile = 26;    // Ctrl-Z
+
 // Turns 'a'..'z' into capitals in place; every other byte, those above 127 included, stays.
 void UpperCase(std::string& text);
 // The number that starts the first word: leading blanks skipped, an optional '-' and the digits up
