@@ -52,10 +52,3 @@ void ShowError(State& state, uint8_t n) {
   state.editorConsole.CursorDirty = true;
   state.editorConsole.ScreenStale = true;
 }
-
-bool CheckIOResult(State& state) {
-  int code = state.host->pendingIoResult;
-  state.host->pendingIoResult = 0;
-  if (code != 0) ShowError(state, static_cast<uint8_t>(code));
-  return code != 0;
-}

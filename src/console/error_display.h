@@ -31,5 +31,3 @@ std::string ErrorText(State& state, uint8_t n);
 // Shows error n with " - Press <Esc>" at the prompt line's next free column and waits for Esc;
 // keys typed before and during the wait are dropped. For 0 nothing is shown.
 void ShowError(State& state, uint8_t n);
-// Shows the pending file result code, if any, and resets it; true when one was shown.
-bool CheckIOResult(State& state);

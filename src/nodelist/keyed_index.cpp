@@ -96,7 +96,6 @@ const IndexPage& FetchPage(State& state, KeyIndexFile& index, int16_t pageNumber
     UnpackPage(state, index, pageNumber, raw, slot.page);
     slot.owner = index.poolId;
     slot.pageNumber = pageNumber;
-    slot.changed = false;
   }
   MarkMostRecent(pool, buffer);
   return pool.buffers[buffer].page;
@@ -178,7 +177,6 @@ void ResetPagePool(State& state) {
   for (int b = 0; b < kPagePoolSize; ++b) {
     pool.buffers[b].owner = 0;
     pool.buffers[b].pageNumber = 0;
-    pool.buffers[b].changed = false;
     pool.order[b] = b;
   }
 }

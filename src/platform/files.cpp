@@ -547,11 +547,6 @@ int ReplaceFileAtomically(Host& host, const std::string& dosName, const void* by
   return kFileOk;
 }
 
-bool DirectoryExists(Host& host, const std::string& dosName) {
-  struct stat st {};
-  return stat(DirForSystem(ResolvePath(host, dosName)), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool FileExists(Host& host, const std::string& dosName) {
   const Resolved resolved = ResolveDetailed(host, dosName);
   if (resolved.presence == Presence::Missing) return false;

@@ -60,7 +60,6 @@ int RenameFile(Host& host, const std::string& fromDosName, const std::string& to
 // spelling and permissions; one that cannot be written is refused (kFileDirectoryFull), as a
 // create over it would be.
 int ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size);
-bool DirectoryExists(Host& host, const std::string& dosName);
 bool FileExists(Host& host, const std::string& dosName);
 
 // Test-only: makes the nth operation of a kind (counted from now) fail with result code `code`.

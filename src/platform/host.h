@@ -77,12 +77,13 @@ struct Host {
   long long memoryInUse = 0;
   FaultPlan faults;
   std::unordered_map<std::string, DirectoryListing> listings;  // keyed by host directory path
-  int pendingIoResult = 0;  // result code of the last tolerant file operation (IOResult)
   int lastSystemError = 0;  // DOS-style code of the last failed system call (LastSystemErrorCode)
   // DOS directory text (separators turned to '/') -> the host directory it resolved to.
   std::unordered_map<std::string, std::string> resolvedDirectories;
   // Set while ending now would lose typed text (the editor is open): the terminal backend calls it
   // once on hangup or termination, before the terminal is restored, so the text can go to a file.
+  // It runs from the next key probe rather than inside the signal handler, so it may write files;
+  // while it runs, key probes find no key and a key read answers Esc.
   void (*emergencySave)(void* context) = nullptr;
   void* emergencyContext = nullptr;
   // Printed after the terminal is restored on such an end, to tell where the text went.

@@ -57,8 +57,6 @@ struct TerminalBackend {
 volatile sig_atomic_t gTerminationSignal = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
-void (*gEmergencyHook)(void*) = nullptr;
-void* gEmergencyContext = nullptr;
 // What an async-signal-safe restore needs: the terminal's original modes and the bytes that undo
 // the full-screen mode (leave the alternate screen, reset attributes, show the cursor).
 int gRestoreFd = -1;
@@ -306,7 +304,6 @@ void PrintScreenText(const TerminalBackend& t, const ScreenCells& screen) {
   Host& host = *t.host;
   if (!t.emergencyRunning) {
     t.emergencyRunning = true;
-    if (gEmergencyHook != nullptr) gEmergencyHook(gEmergencyContext);
     if (host.emergencySave != nullptr) host.emergencySave(host.emergencyContext);
   }
   RestoreTerminal(t);
@@ -483,9 +480,4 @@ bool AttachTerminal(Host& host) {
                          .end = EndTerminal};
   host.screen.changed = true;
   return true;
-}
-
-void SetEmergencySaveHook(void (*hook)(void* context), void* context) {
-  gEmergencyHook = hook;
-  gEmergencyContext = context;
 }

@@ -10,8 +10,3 @@
 // Puts the terminal into raw full-screen mode, installs the restore-on-exit handlers and connects
 // host to it. Returns false (after writing why to stderr) when standard input is not a terminal.
 bool AttachTerminal(Host& host);
-
-// Called once before the terminal is restored on SIGHUP/SIGTERM/SIGINT or a lost terminal, from
-// the next key probe rather than inside the signal handler, so that it may write files. While it
-// runs, key probes find no key and a key read answers Esc. nullptr clears it.
-void SetEmergencySaveHook(void (*hook)(void* context), void* context);

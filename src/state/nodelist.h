@@ -54,7 +54,6 @@ struct PageBuffer {
   IndexPage page;
   int owner = 0;  // poolId of the index file; 0 = empty
   int16_t pageNumber = 0;
-  bool changed = false;  // never set: the files are only read
 };
 
 constexpr int kPagePoolSize = 10;

@@ -10,7 +10,6 @@
 #include "state/nodelist.h"
 #include "state/prompt.h"
 #include "state/reader.h"
-#include "state/util.h"
 
 struct State {
   Host* host = nullptr;
@@ -23,5 +22,4 @@ struct State {
   ComposeState compose;
   EditorState editor;
   NodelistState nodelist;
-  UtilState util;
 };

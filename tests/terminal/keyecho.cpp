@@ -62,7 +62,10 @@ int main(int argc, char** argv) {
   }
   static Host host;
   if (!AttachTerminal(host)) return 2;
-  if (hookFile != nullptr) SetEmergencySaveHook(SaveMarker, const_cast<char*>(hookFile));
+  if (hookFile != nullptr) {
+    host.emergencySave = SaveMarker;
+    host.emergencyContext = const_cast<char*>(hookFile);
+  }
   WriteText(host, 1, 1, "keyecho: type keys, @@ ends");
   host.screen.cursorRow = kCountRow;
   host.screen.cursorColumn = 1;

@@ -79,19 +79,6 @@ TEST(ShowError, ZeroShowsNothingButStillEmptiesTheQueue) {
   EXPECT_EQ(s.editorConsole.PromptColumn, 1);
 }
 
-TEST(CheckIOResult, ShowsAPendingCodeOnceAndResetsIt) {
-  Scenario sc;
-  State& s = *sc.state;
-  EXPECT_FALSE(CheckIOResult(s));
-  s.host->pendingIoResult = 0xF0;
-  sc.Keys("<Esc>");
-  bool shown = false;
-  EXPECT_EQ(sc.Run([&](State& st) { shown = CheckIOResult(st); }), -1);
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(s.host->pendingIoResult, 0);
-  EXPECT_FALSE(CheckIOResult(s));
-}
-
 // The shipped message file: a text of our own for every number the program shows.
 TEST(ShippedMessageFile, HasATextForEveryNumberShown) {
   std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/data/KORVAERR.MSG", std::ios::binary);

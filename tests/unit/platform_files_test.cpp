@@ -73,11 +73,7 @@ TEST(PlatformFiles, ExistingNamesResolveCaseInsensitively) {
   };
   for (const Case& c : cases) EXPECT_EQ(OpenedName(s.host, c.dosName), c.opened) << c.dosName;
   EXPECT_EQ(OpenedName(s.host, s.dir + "\\MAIL\\ECHO1\\1.MSG"), s.dir + "/mail/echo1/1.msg");
-  EXPECT_TRUE(DirectoryExists(s.host, "MAIL\\ECHO1\\"));
-  EXPECT_TRUE(DirectoryExists(s.host, "MAIL\\ECHO1"));
-  EXPECT_TRUE(DirectoryExists(s.host, ""));  // an empty directory text is the current directory
   EXPECT_FALSE(FileExists(s.host, "MAIL\\ECHO1"));
-  EXPECT_FALSE(DirectoryExists(s.host, "NET\\2.MSG"));
   EXPECT_TRUE(FileExists(s.host, "NET\\2.MSG"));
 }
 

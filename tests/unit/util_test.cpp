@@ -6,7 +6,6 @@
 #include "scenario/harness.h"
 #include "util/bits.h"
 #include "util/datetime.h"
-#include "util/dir_search.h"
 #include "util/text.h"
 
 namespace {
@@ -117,72 +116,6 @@ TEST(UtilDateTime, StampsHaveFixedWidthFields) {
     EXPECT_EQ(DateString(*s.state), c.date);
     EXPECT_EQ(TimeString(*s.state), c.time);
   }
-}
-
-TEST(UtilDirSearch, AttributeSetFollowsTheDosAttributeByte) {
-  struct Case {
-    uint8_t dos;
-    std::set<int> members;
-  } cases[] = {
-      {0x00, {0}},          {0x01, {0, 1}},       {0x02, {0, 2}},    {0x04, {0, 3}},
-      {0x27, {0, 1, 2, 3, 6}}, {0x08, {4}},       {0x10, {5}},       {0x28, {4, 6}},
-      {0x30, {5, 6}},       {0x13, {5}},          {0x18, {5}},       {0x20, {0, 6}},
-  };
-  for (const Case& c : cases) {
-    AttributeSet set = AttributeSetOf(c.dos);
-    std::set<int> members;
-    for (int n = 0; n < 7; ++n)
-      if (set.test(n)) members.insert(n);
-    EXPECT_EQ(members, c.members) << "attribute byte " << int(c.dos);
-  }
-  EXPECT_TRUE(IsExactly(AttributeSetOf(0x10), kAttrMemberDirectory));
-  EXPECT_FALSE(IsExactly(AttributeSetOf(0x30), kAttrMemberDirectory));
-  EXPECT_TRUE(IsExactly(AttributeSetOf(0x08), kAttrMemberVolumeLabel));
-  EXPECT_FALSE(IsExactly(AttributeSetOf(0x00), kAttrMemberDirectory));
-}
-
-// Runs a whole search and collects what it found.
-std::map<std::string, AttributeSet> SearchAll(State& state, const std::string& pattern) {
-  std::map<std::string, AttributeSet> found;
-  for (int rc = FindFirstFile(state, pattern); rc == 0; rc = FindNextFile(state))
-    found[FoundFileName(state)] = FoundAttributes(state);
-  return found;
-}
-
-TEST(UtilDirSearch, FindsMatchingFilesButNoDirectories) {
-  Scenario s;
-  s.WriteFile("MAIL/12.MSG", "x");
-  s.WriteFile("MAIL/3.msg", "x");
-  s.WriteFile("MAIL/LASTREAD", "xx");
-  s.WriteFile("MAIL/.hidden.msg", "x");
-  s.MakeDir("MAIL/7.MSG");  // a directory that looks like a message
-
-  auto found = SearchAll(*s.state, "MAIL/*.MSG");
-  ASSERT_EQ(found.size(), 3u);
-  EXPECT_TRUE(found.count("12.MSG"));
-  EXPECT_TRUE(found.count("3.msg"));
-  EXPECT_TRUE(found.count(".hidden.msg"));
-  EXPECT_TRUE(found["12.MSG"].test(0));
-
-  // The search stays ended.
-  EXPECT_EQ(FindNextFile(*s.state), kNoMoreFiles);
-  EXPECT_EQ(FindNextFile(*s.state), kNoMoreFiles);
-}
-
-TEST(UtilDirSearch, NothingToFindEndsTheSearchAtOnce) {
-  Scenario s;
-  s.MakeDir("EMPTY");
-  s.MakeDir("EMPTY/1.MSG");
-  EXPECT_EQ(FindFirstFile(*s.state, "EMPTY/*.MSG"), kNoMoreFiles);
-  EXPECT_EQ(FindFirstFile(*s.state, "MISSING/*.MSG"), kNoMoreFiles);
-  EXPECT_EQ(FindNextFile(*s.state), kNoMoreFiles);
-}
-
-TEST(UtilDirSearch, FoundNameHasTopBitsCleared) {
-  Scenario s;
-  s.WriteFile("M/\xB1\xB2.MSG", "x");  // 0xB1 & 0x7F = '1', 0xB2 & 0x7F = '2'
-  ASSERT_EQ(FindFirstFile(*s.state, "M/*.MSG"), 0);
-  EXPECT_EQ(FoundFileName(*s.state), "12.MSG");
 }
 
 }  // namespace
