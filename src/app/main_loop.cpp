@@ -41,10 +41,7 @@ void ForwardKey(State& state, uint8_t) { ForwardCommand(state); }
 void KillKey(State& state, uint8_t) { KillCommand(state); }
 void MoveKey(State& state, uint8_t) { MoveCommand(state); }
 void ReplyKey(State& state, uint8_t) { ReplyCommand(state); }
-void QuotedReplyKey(State& state, uint8_t) {
-  state.app.QuotedReply = true;
-  ReplyCommand(state);
-}
+void QuotingReplyKey(State& state, uint8_t) { QuotingReplyCommand(state); }
 
 constexpr CommandEntry kCommands[] = {
     {"Aa", AreaCommand, true},
@@ -54,7 +51,7 @@ constexpr CommandEntry kCommands[] = {
     {"Kk", KillKey, true},
     {"Mm", MoveKey, true},
     {"Rr", ReplyKey, true},
-    {">", QuotedReplyKey, true},
+    {">", QuotingReplyKey, true},
     {"Nn", NextCommand, true},
     {"Pp", PreviousCommand, true},
     {"Qq", QuitCommand, false},
@@ -88,9 +85,5 @@ void RunCommandKey(State& state, uint8_t key) {
 void RunMainLoop(State& state) {
   AppState& app = state.app;
   app.QuitRequested = false;
-  while (!app.QuitRequested) {
-    app.QuotedReply = false;
-    app.CarbonCopy = false;
-    RunCommandKey(state, CommandBar(state));
-  }
+  while (!app.QuitRequested) RunCommandKey(state, CommandBar(state));
 }

@@ -3,6 +3,7 @@
 #include "compose/address_list.h"
 #include "compose/message_file.h"
 #include "compose/message_text.h"
+#include "compose/request.h"
 #include "console/console.h"
 #include "console/error_display.h"
 #include "console/prompt_line.h"
@@ -33,7 +34,7 @@ void ClearSavingNotice(State& state) {
 // A save that could not be written: in the editor through the error display, by number; on the
 // reader screen (direct save) as a line on row 25 that waits for a key.
 void ReportFailedSave(State& state, int code, const std::string& who) {
-  if (!state.reader.DirectSave) {
+  if (!SavesDirectly(state.compose.Request.Kind)) {
     ClearPrompt(state);
     ShowPrompt(state, who);
     ShowError(state, static_cast<uint8_t>(code));
@@ -49,7 +50,7 @@ void ReportFailedSave(State& state, int code, const std::string& who) {
 std::string MessageFileBytes(State& state, bool withNotice, const std::string& notice) {
   const MsgbaseState& base = state.msgbase;
   std::string bytes(reinterpret_cast<const char*>(base.MessageHeader), kHeaderSize);
-  if (state.reader.DirectSave) bytes += ForwardPreamble(state);
+  if (SavesDirectly(state.compose.Request.Kind)) bytes += ForwardPreamble(state);
   if (withNotice) bytes += notice;
   const uint8_t* text = base.MessageText;
   int length = 0;
@@ -67,7 +68,7 @@ struct Addressee {
 
 Addressee CurrentAddressee(const State& state) {
   const MessageFields& f = state.msgbase.Fields;
-  return Addressee{f.ToName, f.DestNet, f.DestNode, f.ToPoint, state.reader.Broadcast};
+  return Addressee{f.ToName, f.DestNet, f.DestNode, f.ToPoint, state.compose.Request.Broadcast};
 }
 
 void RestoreAddressee(State& state, const Addressee& a) {
@@ -76,27 +77,27 @@ void RestoreAddressee(State& state, const Addressee& a) {
   f.DestNet = a.destNet;
   f.DestNode = a.destNode;
   f.ToPoint = a.toPoint;
-  state.reader.Broadcast = a.broadcast;
+  state.compose.Request.Broadcast = a.broadcast;
 }
 
 // One file per pass: the message itself, then (broadcast, carbon copies) one per list entry.
 // Returns the number of copies that could not be written; each was reported.
 int WriteCopies(State& state, AddressList& list) {
-  ReaderState& reader = state.reader;
+  ComposeRequest& request = state.compose.Request;
   MessageFields& fields = state.msgbase.Fields;
-  const bool carbonCopy = state.app.CarbonCopy;
+  const bool carbonCopy = request.CarbonCopy;
   const std::string notice = CarbonCopyNotice(state);
-  const bool changing = reader.ChangeMode && !state.app.QuotedReply;
+  const bool changing = ReplacesOriginal(request.Kind);
   std::string extension = changing ? std::string() : NewMessageExtension(state);
   int failures = 0;
   for (bool first = true;; first = false) {
-    if (reader.Broadcast) {
+    if (request.Broadcast) {
       AddressListEntry entry;
       if (!NextAddressListEntry(state, list, entry)) break;
       TakeAddressListEntry(state, entry);
       ShowAddresseeRow(state);
     }
-    if (carbonCopy) reader.Broadcast = true;
+    if (carbonCopy) request.Broadcast = true;
     BuildMessageText(state, FirstLineOfText(state));
     BuildHeader(state, fields.OrigNet, fields.OrigNode, fields.FromName, fields.DestNet, fields.DestNode,
                 fields.ToName, fields.Subject);
@@ -104,9 +105,9 @@ int WriteCopies(State& state, AddressList& list) {
     const int code = changing ? ReplaceCurrentMessageFile(state, bytes) : WriteNewMessageFile(state, extension, bytes);
     if (code != kFileOk) {
       ++failures;
-      ReportFailedSave(state, code, reader.Broadcast ? "Not saved for " + fields.ToName + ":" : "Not saved:");
+      ReportFailedSave(state, code, request.Broadcast ? "Not saved for " + fields.ToName + ":" : "Not saved:");
     }
-    if (!reader.Broadcast) break;
+    if (!request.Broadcast) break;
   }
   return failures;
 }
@@ -114,14 +115,15 @@ int WriteCopies(State& state, AddressList& list) {
 }  // namespace
 
 bool ComposeMessage(State& state) {
-  ReaderState& reader = state.reader;
+  const ComposeRequest& request = state.compose.Request;
   state.compose.Saved = false;
   ConsoleClearRow(state, 25);
   EditorEntry entry;
-  entry.title = reader.EditTitle;
-  entry.loadText = reader.ChangeMode;
-  entry.quoting = state.app.QuotedReply;
-  entry.directSave = reader.DirectSave;
+  entry.title = request.EditTitle;
+  entry.loadText = LoadsOriginalText(request.Kind);
+  entry.quoting = QuotesOriginal(request.Kind);
+  entry.directSave = SavesDirectly(request.Kind);
+  entry.discardQuestion = DiscardQuestion(request.Kind);
   entry.save = SaveMessage;
   RunEditor(state, entry);
   return state.compose.Saved;
@@ -129,15 +131,16 @@ bool ComposeMessage(State& state) {
 
 void SaveMessage(State& state) {
   ReaderState& reader = state.reader;
-  const bool carbonCopy = state.app.CarbonCopy;
+  const ComposeRequest& request = state.compose.Request;
+  const bool carbonCopy = request.CarbonCopy;
   const Addressee original = CurrentAddressee(state);
   ShowSavingNotice(state);
 
   if (carbonCopy) reader.AddressListFile = kCarbonListFile;
   AddressList list;
-  if (reader.Broadcast || carbonCopy) OpenAddressList(state, reader.AddressListFile, list);
+  if (request.Broadcast || carbonCopy) OpenAddressList(state, reader.AddressListFile, list);
   int failures = 0;
-  if (reader.Broadcast && !carbonCopy && !list.open) {
+  if (request.Broadcast && !carbonCopy && !list.open) {
     // A broadcast whose list has gone since it was chosen would write nothing and lose the text.
     failures = 1;
     ReportFailedSave(state, kFileNotFound, "Not saved, no " + reader.AddressListFile + ":");

@@ -3,7 +3,7 @@
 #pragma once
 #include "state/state.h"
 
-// Runs the editor (or saves at once with DirectSave). True when the message was saved and every
+// Runs the editor (or saves at once when the request saves directly). True when the message was saved and every
 // copy written; false when the user discarded it or a copy failed.
 bool ComposeMessage(State& state);
 // The editor's save (^K D, F2): writes the message and leaves the editor. When a file cannot be

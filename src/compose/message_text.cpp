@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compose/request.h"
 #include "editor/editor.h"
 #include "util/text.h"
 
@@ -36,8 +37,7 @@ void BuildMessageText(State& state, const TextLine* first) {
   MsgbaseState& base = state.msgbase;
   std::memset(base.MessageText, 0, sizeof base.MessageText);
   TextBuilder out{base.MessageText};
-  const bool changing = state.reader.ChangeMode && !state.app.QuotedReply;
-  if (!changing) {
+  if (!ReplacesOriginal(state.compose.Request.Kind)) {
     PutPointLine(out, "TOPT", base.Fields.ToPoint);
     PutPointLine(out, "FMPT", base.Fields.FromPoint);
   }

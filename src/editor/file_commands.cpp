@@ -165,7 +165,7 @@ void ReadFileCommand(State& state) {
 }
 
 void WriteFileCommand(State& state) {
-  if (state.app.CarbonCopy) {
+  if (state.compose.Request.CarbonCopy) {
     WriteCarbonList(state);
     return;
   }
@@ -200,18 +200,14 @@ void CarbonCopiesCommand(State& state) {
   const bool answered = AskEditorQuestion(state, "Carbon copies ! Okay ? [Y,n] : ", answer);
   ClearPrompt(state);
   if (!answered || answer == 'N') return;
-  state.app.CarbonCopy = true;
+  state.compose.Request.CarbonCopy = true;
   WriteCarbonList(state);
 }
 
 void DiscardCommand(State& state) {
-  const bool changing = state.reader.ChangeMode;
-  const char* question = changing && state.app.QuotedReply ? "Discard Reply ? [y,N]: "
-                         : changing                        ? "Discard Changes ? [y,N]: "
-                                                           : "Discard Message ? [y,N]: ";
   ClearPrompt(state);
   uint8_t answer = 0;
-  if (AskEditorQuestion(state, question, answer) && answer == 'Y') LeaveEditor(state);
+  if (AskEditorQuestion(state, state.editor.DiscardQuestion, answer) && answer == 'Y') LeaveEditor(state);
 }
 
 void SetMarker(State& state, int n) {

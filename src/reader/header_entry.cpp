@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "compose/address_list.h"
+#include "compose/request.h"
 #include "console/console.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/lookup.h"
@@ -66,16 +67,15 @@ bool AcceptBroadcast(State& state, const std::string& typed) {
   ConsoleWrite(state, " BroadcastFile: ");
   ConsoleWriteGlyphs(state, fileName);
   if (!CanBeOpened(state, fileName)) return false;
-  ReaderState& reader = state.reader;
-  reader.AddressListFile = CutTo(fileName, kListFileNameLength);
-  reader.Broadcast = true;
-  reader.EditTitle = "ENTER BROADCAST MESSAGE";
+  state.reader.AddressListFile = CutTo(fileName, kListFileNameLength);
+  state.compose.Request.Broadcast = true;
+  state.compose.Request.EditTitle = "ENTER BROADCAST MESSAGE";
   return true;
 }
 
 int16_t SaveNumber(const State& state) {
   const MsgbaseState& base = state.msgbase;
-  if (state.reader.ChangeMode && !state.app.QuotedReply) return base.CurrentMessage;
+  if (ReplacesOriginal(state.compose.Request.Kind)) return base.CurrentMessage;
   return static_cast<int16_t>(base.HighMessage + 1);
 }
 
@@ -92,7 +92,8 @@ void ShowHeaderMenu(State& state) {
 // Q in the menu: true when the user confirms giving up.
 bool ConfirmQuit(State& state) {
   ConsoleGotoXY(state, 1, 25);
-  ConsoleWrite(state, state.reader.ChangeMode ? "Abort changes [y,n] ? " : "Abort message [y,N] ? ");
+  const bool changing = LoadsOriginalText(state.compose.Request.Kind);
+  ConsoleWrite(state, changing ? "Abort changes [y,n] ? " : "Abort message [y,N] ? ");
   return ReadChoiceKey(state, "YN") == 'Y';
 }
 
@@ -110,7 +111,7 @@ void NewHeaderScreen(State& state) {
   MsgbaseState& base = state.msgbase;
   const ConfigSettings& settings = state.config.settings;
   std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
-  if (!state.app.QuotedReply && !state.reader.DirectSave) std::memset(base.MessageText, 0, sizeof base.MessageText);
+  if (!UsesStoredText(state.compose.Request.Kind)) std::memset(base.MessageText, 0, sizeof base.MessageText);
 
   ConsoleClearScreen(state);
   ConsoleLowIntensity(state);

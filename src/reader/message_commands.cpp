@@ -38,12 +38,8 @@ bool NoShownMessage(State& state) {
   return true;
 }
 
-void StartComposing(State& state, bool directSave) {
-  ReaderState& reader = state.reader;
-  state.app.CarbonCopy = false;
-  reader.Broadcast = false;
-  reader.DirectSave = directSave;
-  reader.ChangeMode = false;
+void StartComposing(State& state, ComposeKind kind, const char* title) {
+  state.compose.Request = ComposeRequest{kind, title, false, false};
 }
 
 void StoreLastRead(State& state, bool stopOnError) {
@@ -87,6 +83,21 @@ int AskMoveTarget(State& state) {
   }
 }
 
+// Reply and quoting reply: the shown message's sender becomes the addressee.
+void Reply(State& state, ComposeKind kind) {
+  if (NoShownMessage(state)) return;
+  MessageFields& fields = state.msgbase.Fields;
+  std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
+  fields.ToName = fields.FromName;
+  fields.DestNet = fields.OrigNet;
+  fields.DestNode = fields.OrigNode;
+  fields.ToPoint = fields.FromPoint;
+  StartComposing(state, kind, "REPLY A MESSAGE");
+  NewHeaderScreen(state);
+  ReplyHeader(state);
+  if (HeaderMenu(state)) ComposeMessage(state);
+}
+
 }  // namespace
 
 int MoveTargetOf(const std::string& line, int currentArea) {
@@ -103,29 +114,16 @@ int MoveTargetOf(const std::string& line, int currentArea) {
 }
 
 void EnterMessageCommand(State& state) {
-  StartComposing(state, false);
+  StartComposing(state, ComposeKind::New, "ENTER NEW MESSAGE");
   std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
-  state.reader.EditTitle = "ENTER NEW MESSAGE";
   NewHeaderScreen(state);
   if (!AskAddressee(state) || !AskSubject(state)) return;
   if (HeaderMenu(state)) ComposeMessage(state);
 }
 
-void ReplyCommand(State& state) {
-  if (NoShownMessage(state)) return;
-  MessageFields& fields = state.msgbase.Fields;
-  std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
-  fields.ToName = fields.FromName;
-  fields.DestNet = fields.OrigNet;
-  fields.DestNode = fields.OrigNode;
-  fields.ToPoint = fields.FromPoint;
-  StartComposing(state, false);
-  state.reader.EditTitle = "REPLY A MESSAGE";
-  NewHeaderScreen(state);
-  ReplyHeader(state);
-  if (state.app.QuotedReply) state.reader.ChangeMode = true;
-  if (HeaderMenu(state)) ComposeMessage(state);
-}
+
+void ReplyCommand(State& state) { Reply(state, ComposeKind::Reply); }
+void QuotingReplyCommand(State& state) { Reply(state, ComposeKind::QuotingReply); }
 
 void ChangeCommand(State& state) {
   if (NoShownMessage(state)) return;
@@ -138,15 +136,13 @@ void ChangeCommand(State& state) {
     ClearBit(attributes, kAttrSent);
     SetHeaderAttributes(header, attributes);
   }
-  StartComposing(state, false);
-  state.reader.ChangeMode = true;
-  state.reader.EditTitle = "CHANGE EXISTING MESSAGE";
+  StartComposing(state, ComposeKind::Change, "CHANGE EXISTING MESSAGE");
   if (HeaderMenu(state)) ComposeMessage(state);
 }
 
 void ForwardCommand(State& state) {
   if (NoShownMessage(state)) return;
-  StartComposing(state, true);
+  StartComposing(state, ComposeKind::Forward, "");
   BuildForwardLines(state);
   std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
   NewHeaderScreen(state);
@@ -184,7 +180,7 @@ void MoveCommand(State& state) {
   SetMailDirectoryOf(state, target);
   EnterArea(state);
   for (std::string& line : state.reader.ForwardLines) line.clear();
-  StartComposing(state, true);
+  StartComposing(state, ComposeKind::Move, "");
   const bool saved = ComposeMessage(state);
   RestorePosition(state, shown);
   // The original goes only once its copy is safely in the other area.

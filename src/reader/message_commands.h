@@ -5,8 +5,9 @@
 
 // A new message (the main loop's E).
 void EnterMessageCommand(State& state);
-// A reply to the shown message's sender; with QuotedReply set, its text is quoted.
+// A reply to the shown message's sender (R), and one that quotes its text ('>').
 void ReplyCommand(State& state);
+void QuotingReplyCommand(State& state);
 // The shown message's attributes and text, saved over its own file.
 void ChangeCommand(State& state);
 // The shown message sent on to a new addressee, with three lines saying where it came from;

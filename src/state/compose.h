@@ -1,7 +1,30 @@
-// Saving composed messages.
+// Composing and saving messages.
 #pragma once
+#include <cstdint>
+#include <string>
+
+// What the composing command asked for; the commands after the header ask it through the
+// questions of compose/request.h.
+enum class ComposeKind : uint8_t {
+  New,           // Enter
+  Reply,         // Reply: an empty text to the shown message's sender
+  QuotingReply,  // '>': a reply that starts from the shown text, quoted
+  Change,        // Change: the shown message edited and saved over its own file
+  Forward,       // Forward: the shown text saved at once to a new addressee
+  Move,          // Move: the shown message saved at once into another area
+};
+
+// Set by each composing command, read by header entry, saving and the editor; kept until the
+// next composing command sets it.
+struct ComposeRequest {
+  ComposeKind Kind = ComposeKind::New;
+  std::string EditTitle;    // at most 64
+  bool Broadcast = false;   // one copy per address of AddressListFile
+  bool CarbonCopy = false;  // set by the editor's carbon-copy command
+};
 
 struct ComposeState {
+  ComposeRequest Request;
   // The editor's file writing (^K W) appends instead of creating the file anew.
   bool AppendFlag = false;
   // The last save wrote every copy it meant to; the commands that remove the original after a

@@ -86,6 +86,7 @@ struct EditorState {
 
   // The save action of this use of the editor (^K D, F2); it calls LeaveEditor when done.
   void (*Save)(State& state) = nullptr;
+  const char* DiscardQuestion = "Discard Message ? [y,N]: ";  // ^K Q's, from the entry
 
   // Screen image: what rows 1..25 show, so that only changed rows are written.
   Cell Shadow[kScreenRows][kScreenColumns];

@@ -13,13 +13,9 @@ struct ReaderState {
   int PageStart[kLastTextPage + 2] = {};
   bool ShowKludges = false;  // false: ^A lines take no row
 
-  // Composing: set by the message commands, read by header entry, saving and the editor. They
-  // keep their values until the next composing command sets them.
-  bool ChangeMode = false;      // the editor starts from the stored text
-  bool DirectSave = false;      // the text is saved as it is, without the editor (Forward, Move)
-  bool Broadcast = false;       // one copy per address of AddressListFile
+  // Composing (the request itself is ComposeState::Request): the broadcast list and the lines
+  // in front of a forward, kept until a composing command sets them again.
   std::string AddressListFile;  // at most 255
-  std::string EditTitle;        // at most 64
   // Written in front of a forwarded text when the first is not empty; each at most 255.
   std::string ForwardLines[kForwardLineCount];
 };

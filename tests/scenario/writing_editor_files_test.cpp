@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/request.h"
 #include "console/key_queue.h"
 #include "editor/file_commands.h"
 #include "editor/key_loop.h"
@@ -99,13 +100,13 @@ TEST_F(WritingEditorFiles, AWriteThatFailsIsShownAndTheFileClosed) {
 TEST_F(WritingEditorFiles, CarbonCopiesOnlyInANewMessage) {
   W().title = "REPLY A MESSAGE";
   Run(CarbonCopiesCommand, "x");
-  EXPECT_FALSE(s.app.CarbonCopy);
+  EXPECT_FALSE(s.compose.Request.CarbonCopy);
   EXPECT_FALSE(sc.Exists("Carbons"));
   EXPECT_EQ(sc.backend.bells, 2);
 
   W().title = "ENTER NEW MESSAGE";
   Run(CarbonCopiesCommand, "n");
-  EXPECT_FALSE(s.app.CarbonCopy);
+  EXPECT_FALSE(s.compose.Request.CarbonCopy);
   EXPECT_FALSE(sc.Exists("Carbons"));
 }
 
@@ -113,7 +114,7 @@ TEST_F(WritingEditorFiles, CarbonCopiesWriteTheListAndEveryLaterWriteRenewsIt) {
   sc.WriteFile("Carbons", "an older list that is much longer");
   SetEditorText(s, {"512/4 Ann", "512/5"});
   Run(CarbonCopiesCommand, "<Enter>");
-  EXPECT_TRUE(s.app.CarbonCopy);
+  EXPECT_TRUE(s.compose.Request.CarbonCopy);
   EXPECT_EQ(W().title, "ENTER NEW MESSAGE (CARBONS)");
   EXPECT_EQ(sc.ReadFile("Carbons"), "512/4 Ann\r\n512/5\x1a\x1a");
 
@@ -126,19 +127,18 @@ TEST_F(WritingEditorFiles, CarbonCopiesWriteTheListAndEveryLaterWriteRenewsIt) {
 
 TEST_F(WritingEditorFiles, DiscardLeavesOnlyOnYes) {
   struct Case {
-    bool change, quoted;
+    ComposeKind kind;
     const char* answer;
     bool leaves;
   } cases[] = {
-      {false, false, "y", true},
-      {true, false, "Y", true},
-      {true, true, "<Enter>", false},
-      {false, false, "n", false},
+      {ComposeKind::New, "y", true},
+      {ComposeKind::Change, "Y", true},
+      {ComposeKind::QuotingReply, "<Enter>", false},
+      {ComposeKind::New, "n", false},
   };
   for (const Case& c : cases) {
     s.editor.QuitRequest = false;
-    s.reader.ChangeMode = c.change;
-    s.app.QuotedReply = c.quoted;
+    s.editor.DiscardQuestion = DiscardQuestion(c.kind);
     Run(DiscardCommand, c.answer);
     EXPECT_EQ(s.editor.QuitRequest, c.leaves) << c.answer;
   }

@@ -56,7 +56,7 @@ TEST_F(WritingHeader, NewHeaderScreenShowsTheSenderAndEmptiesTheText) {
   EXPECT_EQ(s.msgbase.Fields.OrigNode, 100);
 
   s.config.CurrentArea = 2;
-  s.reader.DirectSave = true;  // a forward keeps the text it sends on
+  s.compose.Request.Kind = ComposeKind::Forward;  // a forward keeps the text it sends on
   s.msgbase.MessageText[0] = 'x';
   Typed("", NewHeaderScreen);
   EXPECT_EQ(sc.RowTrimmed(3), "From: Tom Gardner");
@@ -86,17 +86,17 @@ TEST_F(WritingHeader, AddresseeNameAndAddress) {
     EXPECT_EQ(f.ToPoint, c.point) << c.keys;
     EXPECT_EQ(sc.RowTrimmed(4), c.row4);
     EXPECT_EQ(sc.RowTrimmed(5), "") << "the broadcast question is gone";
-    EXPECT_FALSE(s.reader.Broadcast);
+    EXPECT_FALSE(s.compose.Request.Broadcast);
   }
 }
 
 TEST_F(WritingHeader, BroadcastFileThatOpensIsAccepted) {
   sc.WriteFile("points.lst", "512/3\r\n");
-  s.reader.EditTitle = "ENTER NEW MESSAGE";
+  s.compose.Request.EditTitle = "ENTER NEW MESSAGE";
   EXPECT_TRUE(Addressee("Ann<Enter>=points.lst<Enter>y"));
-  EXPECT_TRUE(s.reader.Broadcast);
+  EXPECT_TRUE(s.compose.Request.Broadcast);
   EXPECT_EQ(s.reader.AddressListFile, "points.lst");
-  EXPECT_EQ(s.reader.EditTitle, "ENTER BROADCAST MESSAGE");
+  EXPECT_EQ(s.compose.Request.EditTitle, "ENTER BROADCAST MESSAGE");
   EXPECT_EQ(sc.RowTrimmed(4), "To  : Ann BroadcastFile: points.lst");
 }
 
@@ -170,7 +170,7 @@ TEST_F(WritingHeader, MenuGoesOnWithEnterOrGAndQuitsOnlyWhenConfirmed) {
 }
 
 TEST_F(WritingHeader, ChangesAskToAbortChanges) {
-  s.reader.ChangeMode = true;
+  s.compose.Request.Kind = ComposeKind::Change;
   Typed("QY", [](State& st) { HeaderMenu(st); });
   EXPECT_EQ(sc.RowTrimmed(25), "Abort changes [y,n] ?");
 }
@@ -197,17 +197,16 @@ TEST_F(WritingHeader, AttributeKeysKeepAtMostOneOfTheFileBits) {
 
 TEST_F(WritingHeader, RowOneShowsTheNumberTheMessageWillBeSavedUnder) {
   struct Case {
-    bool change, quoted;
+    ComposeKind kind;
     const char* row1;
   } cases[] = {
-      {false, false, "Message #42  (WithFile) (Local)"},
-      {true, true, "Message #42  (WithFile) (Local)"},  // a quoting reply is a new message
-      {true, false, "Message #17  (WithFile) (Local)"},
+      {ComposeKind::New, "Message #42  (WithFile) (Local)"},
+      {ComposeKind::QuotingReply, "Message #42  (WithFile) (Local)"},  // a quoting reply is a new message
+      {ComposeKind::Change, "Message #17  (WithFile) (Local)"},
   };
   for (const Case& c : cases) {
     std::memset(s.msgbase.MessageHeader, 0, kHeaderSize);
-    s.reader.ChangeMode = c.change;
-    s.app.QuotedReply = c.quoted;
+    s.compose.Request.Kind = c.kind;
     Typed("FG", [](State& st) { HeaderMenu(st); });
     EXPECT_EQ(sc.RowTrimmed(1), c.row1);
     EXPECT_EQ(sc.RowTrimmed(5).substr(0, 5), "File:");

@@ -72,7 +72,7 @@ TEST_F(WritingSave, CarbonCopiesGoToTheMessageAndThenToEveryListEntry) {
       "*  Carbon Copy from a message originally to\r\n*  John Doe on 512/3.7 Point under \r\n\r\n";
   EXPECT_EQ(Text("MAIL/43.MSG"), notice + "The message" + '\0');
   EXPECT_EQ(Text("MAIL/44.MSG"), notice + "The message" + '\0');
-  EXPECT_TRUE(s.state->reader.Broadcast) << "stays set after carbon copies";
+  EXPECT_TRUE(s.state->compose.Request.Broadcast) << "stays set after carbon copies";
 }
 
 TEST_F(WritingSave, CarbonCopiesWithoutAListWriteOnlyTheMessage) {
@@ -179,7 +179,7 @@ TEST(WritingSaveFailure, ABroadcastWhoseListIsGoneKeepsTheEditorOpen) {
   State& st = *sc.state;
   sc.MakeDir("MAIL");
   st.config.settings.MailDirectory = "MAIL/";
-  st.reader.Broadcast = true;
+  st.compose.Request.Broadcast = true;
   st.reader.AddressListFile = "gone.lst";
   ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER BROADCAST MESSAGE"}));
   sc.Keys("<Esc>");
