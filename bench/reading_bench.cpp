@@ -54,7 +54,7 @@ struct Reader {
   explicit Reader(const std::string& dir) {
     AttachHeadless(host, backend);
     state.host = &host;
-    state.config.settings.MailDirectory = dir;
+    state.msgbase.Area.Directory = dir;
     state.config.AreaTable[0] = AreaEntry{"Mailarea", dir};
   }
 };
@@ -78,9 +78,9 @@ void BM_EnterArea(benchmark::State& state) {
   Reader reader(area.dir);
   for (auto _ : state) {
     EnterArea(reader.state);
-    benchmark::DoNotOptimize(reader.state.msgbase.CurrentMessage);
+    benchmark::DoNotOptimize(reader.state.msgbase.Area.CurrentMessage);
   }
-  state.counters["messages"] = reader.state.msgbase.MessageCount;
+  state.counters["messages"] = reader.state.msgbase.Area.MessageCount;
 }
 BENCHMARK(BM_EnterArea)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
@@ -96,11 +96,11 @@ void BM_NextAcrossGap(benchmark::State& state) {
   Reader reader(GapArea().dir);
   ScanArea(reader.state);
   for (auto _ : state) {
-    reader.state.msgbase.CurrentMessage = 1;
+    reader.state.msgbase.Area.CurrentMessage = 1;
     NextMessage(reader.state);
-    benchmark::DoNotOptimize(reader.state.msgbase.CurrentMessage);
+    benchmark::DoNotOptimize(reader.state.msgbase.Area.CurrentMessage);
   }
-  if (reader.state.msgbase.CurrentMessage != kGap + 2) state.SkipWithError("Next did not cross the gap");
+  if (reader.state.msgbase.Area.CurrentMessage != kGap + 2) state.SkipWithError("Next did not cross the gap");
   state.SetItemsProcessed(state.iterations() * kGap);
 }
 BENCHMARK(BM_NextAcrossGap)->Unit(benchmark::kMillisecond);

@@ -42,16 +42,16 @@ void ShowMenu(State& state) {
 }
 
 void ShowStatus(State& state) {
-  const MsgbaseState& base = state.msgbase;
+  const AreaCursor& area = state.msgbase.Area;
   ConsoleClearRow(state, 25);
   ConsoleWrite(state, "[");
-  ConsoleWriteNumber(state, base.MessageCount);
+  ConsoleWriteNumber(state, area.MessageCount);
   ConsoleWrite(state, ":");
-  ConsoleWriteNumber(state, base.LastRead);
+  ConsoleWriteNumber(state, area.LastRead);
   ConsoleWrite(state, ":");
-  ConsoleWriteNumber(state, base.LowMessage);
+  ConsoleWriteNumber(state, area.LowMessage);
   ConsoleWrite(state, "-");
-  ConsoleWriteNumber(state, base.HighMessage);
+  ConsoleWriteNumber(state, area.HighMessage);
   ConsoleWrite(state, "] Yes ");
   ConsoleWrite(state, state.app.FirstName);
   ConsoleWrite(state, "? : ");

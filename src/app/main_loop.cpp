@@ -11,7 +11,10 @@
 
 namespace {
 
-void AreaCommand(State& state, uint8_t) { ChooseArea(state); }
+void AreaCommand(State& state, uint8_t) {
+  SelectArea(state, AskAreaNumber(state));
+  EnterArea(state);
+}
 void NextCommand(State& state, uint8_t) { NextMessage(state); }
 void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }
 void QuitCommand(State& state, uint8_t) { state.app.QuitRequested = true; }
@@ -27,7 +30,7 @@ void OnwardCommand(State& state, uint8_t) {
 
 // Page keys redraw only the text window. An empty area shows its notice and has no text to page.
 void TurnPage(State& state, int page) {
-  if (state.msgbase.MessageCount == 0) return;
+  if (state.msgbase.Area.MessageCount == 0) return;
   state.reader.TextPage = page;
   ShowTextPage(state, state.reader.TextPage);
 }

@@ -51,8 +51,8 @@ void StartUp(State& state, int argc, char** argv) {
   ConsoleLowIntensity(state);
   ShowTitle(state);
   LoadConfiguration(state, argc, argv);
-  state.config.CurrentArea = 0;
   LoadAreas(state);
+  SelectArea(state, 0);
   state.reader.ShowKludges = false;
   state.msgbase.MovedForward = true;
   state.nodelist.NameIndexOpen = false;

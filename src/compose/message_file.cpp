@@ -10,13 +10,13 @@ namespace {
 constexpr uint8_t kDirectoryAttribute = 0x10;
 
 // A new message of number n was found or written: the counters take it in.
-void CountMessage(MsgbaseState& base, int16_t n) {
-  if (base.HighMessage == 0) {
-    base.LowMessage = n;
-    base.CurrentMessage = n;
+void CountMessage(AreaCursor& area, int16_t n) {
+  if (area.HighMessage == 0) {
+    area.LowMessage = n;
+    area.CurrentMessage = n;
   }
-  base.HighMessage = n;
-  if (base.MessageCount < kHighestMessageNumber) ++base.MessageCount;
+  area.HighMessage = n;
+  if (area.MessageCount < kHighestMessageNumber) ++area.MessageCount;
 }
 
 std::string ExtensionOf(const std::string& name) {
@@ -34,12 +34,12 @@ int WriteAndClose(Host& host, DosFile& file, const std::string& bytes) {
 
 std::string NewMessageExtension(State& state) {
   // The scan's highest number names the file to follow, and finding its spelling costs one probe.
-  const std::string highestName = MessageFileName(state, state.msgbase.HighMessage);
-  if (state.msgbase.HighMessage > 0 && FileExists(*state.host, highestName))
+  const std::string highestName = MessageFileName(state, state.msgbase.Area.HighMessage);
+  if (state.msgbase.Area.HighMessage > 0 && FileExists(*state.host, highestName))
     return ExtensionOf(ResolvePath(*state.host, highestName));
   std::vector<DirEntry> entries;
   std::string extension = ".msg";
-  if (ListMatchingEntries(*state.host, state.config.settings.MailDirectory + "*.MSG", entries) != kFileOk)
+  if (ListMatchingEntries(*state.host, state.msgbase.Area.Directory + "*.MSG", entries) != kFileOk)
     return extension;
   int highest = 0;
   for (const DirEntry& entry : entries) {
@@ -54,17 +54,17 @@ std::string NewMessageExtension(State& state) {
 
 int WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes) {
   Host& host = *state.host;
-  MsgbaseState& base = state.msgbase;
+  AreaCursor& area = state.msgbase.Area;
   // Past the highest number there is none to take; the numbers never wrap to negative ones.
-  while (base.HighMessage < kHighestMessageNumber && base.HighMessage >= 0) {
-    const int16_t n = static_cast<int16_t>(base.HighMessage + 1);
-    const std::string name = state.config.settings.MailDirectory + std::to_string(n) + extension;
+  while (area.HighMessage < kHighestMessageNumber && area.HighMessage >= 0) {
+    const int16_t n = static_cast<int16_t>(area.HighMessage + 1);
+    const std::string name = state.msgbase.Area.Directory + std::to_string(n) + extension;
     DosFile file;
     bool existed = false;
     int code = CreateNewFile(host, name, file, &existed);
     if (existed) {
       // Another program's message: kept, counted, and now the highest, whose spelling new ones follow.
-      CountMessage(base, n);
+      CountMessage(area, n);
       extension = ExtensionOf(ResolvePath(host, name));
       continue;
     }
@@ -74,13 +74,13 @@ int WriteNewMessageFile(State& state, std::string& extension, const std::string&
       DeleteFile(host, name);  // never leave a half-written message for a tosser to send
       return code;
     }
-    CountMessage(base, n);
+    CountMessage(area, n);
     return kFileOk;
   }
   return kFileDirectoryFull;
 }
 
 int ReplaceCurrentMessageFile(State& state, const std::string& bytes) {
-  return ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.CurrentMessage), bytes.data(),
+  return ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.Area.CurrentMessage), bytes.data(),
                                bytes.size());
 }

@@ -1,14 +1,12 @@
 #include "config/areas.h"
 
 #include "console/console.h"
-#include "msgbase/area_directory.h"
 #include "platform/files.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr size_t kAreaLineWidth = 80;
-constexpr size_t kMailDirectoryWidth = 40;
 
 }  // namespace
 
@@ -98,8 +96,8 @@ int ReadAreaNumber(State& state) {
 
 }  // namespace
 
-void ChooseArea(State& state) {
-  ConfigState& config = state.config;
+int AskAreaNumber(State& state) {
+  const ConfigState& config = state.config;
   ShowAreaList(state);
   ConsoleHighIntensity(state);
   int number;
@@ -108,7 +106,5 @@ void ChooseArea(State& state) {
     ConsoleWrite(state, "Areanumber: ");
     number = ReadAreaNumber(state);
   } while (number < 0 || number > config.AreaCount);
-  config.CurrentArea = static_cast<int16_t>(number);
-  config.settings.MailDirectory = CutTo(config.AreaTable[number].Directory, kMailDirectoryWidth);
-  EnterArea(state);
+  return number;
 }

@@ -17,5 +17,5 @@ void ShowAreaList(State& state);
 // The number typed at "Areanumber: ": the first word of the line, 0 unless it is entirely a whole
 // number in the 16-bit range; *empty tells whether the line held a word at all.
 int ParseAreaNumber(const std::string& line, bool* empty);
-// The Area command: list, ask for a number until it names an area, then enter that area.
-void ChooseArea(State& state);
+// The Area command's question: the list, then "Areanumber: " until the answer names an area.
+int AskAreaNumber(State& state);

@@ -11,12 +11,26 @@
 #include "util/bits.h"
 #include "util/text.h"
 
+namespace {
+
+constexpr size_t kAreaDirectoryWidth = 40;  // what of an area's directory its file names use
+
+}  // namespace
+
+void SelectArea(State& state, int number) {
+  AreaCursor& area = state.msgbase.Area;
+  const AreaEntry& entry = state.config.AreaTable[number];
+  area.Number = static_cast<int16_t>(number);
+  area.Directory = CutTo(entry.Directory, kAreaDirectoryWidth);
+  area.Name = entry.Name;
+}
+
 std::string MessageFileName(const State& state, int number) {
-  return state.config.settings.MailDirectory + std::to_string(number) + ".MSG";
+  return state.msgbase.Area.Directory + std::to_string(number) + ".MSG";
 }
 
 std::string LastReadFileName(const State& state) {
-  return state.config.settings.MailDirectory + "LASTREAD";
+  return state.msgbase.Area.Directory + "LASTREAD";
 }
 
 int MessageNumberOfName(const std::string& fileName) {
@@ -46,7 +60,7 @@ constexpr int kDosAccessDenied = 5;  // LastSystemErrorCode
   ConsoleClearScreen(state);
   ConsoleWriteChar(state, 7);
   ConsoleWrite(state, "Mailarea problem with ");
-  ConsoleWrite(state, state.config.settings.MailDirectory);
+  ConsoleWrite(state, state.msgbase.Area.Directory);
   ConsoleWriteLine(state, ". Is your directory definition");
   ConsoleWriteLine(state, "in KORVANES configfile or  KORVANE.ARE okay ?");
   ConsoleWriteLine(state, "Check the directory specification......");
@@ -56,10 +70,10 @@ constexpr int kDosAccessDenied = 5;  // LastSystemErrorCode
 // The count needs names only: a listing without the read-only bit saves a system call per file,
 // and the count does not depend on their order.
 void CountMessageFiles(State& state) {
-  MsgbaseState& base = state.msgbase;
+  AreaCursor& area = state.msgbase.Area;
   int high = -1, low = 32000, count = 0;
   std::vector<DirEntry> entries;
-  ListMatchingNames(*state.host, state.config.settings.MailDirectory + "*.MSG", entries);
+  ListMatchingNames(*state.host, state.msgbase.Area.Directory + "*.MSG", entries);
   for (const DirEntry& entry : entries) {
     if (entry.attributes & kDirectoryBit) continue;
     ++count;
@@ -73,17 +87,17 @@ void CountMessageFiles(State& state) {
       low = std::min(low, number);
     }
   }
-  base.HighMessage = static_cast<int16_t>(high);
-  base.LowMessage = static_cast<int16_t>(low);
+  area.HighMessage = static_cast<int16_t>(high);
+  area.LowMessage = static_cast<int16_t>(low);
   // More files than 16 bits count (names beyond 32767, two spellings of a number) must not wrap
   // the count to an empty or negative area.
-  base.MessageCount = static_cast<int16_t>(std::min(count, int{kHighestMessageNumber}));
+  area.MessageCount = static_cast<int16_t>(std::min(count, int{kHighestMessageNumber}));
 }
 
 // LASTREAD holds its number in its first two bytes; a shorter file cannot be read.
 void ReadOrCreateLastRead(State& state) {
   Host& host = *state.host;
-  MsgbaseState& base = state.msgbase;
+  AreaCursor& area = state.msgbase.Area;
   const std::string name = LastReadFileName(state);
   DosFile file;
   if (OpenExistingFile(host, name, file) == kFileOk) {
@@ -91,11 +105,11 @@ void ReadOrCreateLastRead(State& state) {
     int code = ReadFileExact(host, file, bytes, sizeof bytes);
     CloseFile(host, file);
     if (code != kFileOk) IOErrorReport(state, code, "ScanArea");
-    base.LastRead = HeaderNumber(bytes, 0);
-    if (base.LastRead > base.HighMessage) base.LastRead = base.HighMessage;
+    area.LastRead = HeaderNumber(bytes, 0);
+    if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
     return;
   }
-  base.LastRead = 0;
+  area.LastRead = 0;
   // A LASTREAD that exists but cannot be written cannot be created anew either.
   const uint8_t zero[2] = {0, 0};
   if (FileExists(host, name) || ReplaceFileAtomically(host, name, zero, sizeof zero) != kFileOk)
@@ -107,92 +121,95 @@ void ReadOrCreateLastRead(State& state) {
 void ScanArea(State& state) {
   CountMessageFiles(state);
   ReadOrCreateLastRead(state);
-  MsgbaseState& base = state.msgbase;
-  if (base.MessageCount == 0) {
-    base.HighMessage = 0;
-    base.LowMessage = 0;
-    base.LastRead = 0;
+  AreaCursor& area = state.msgbase.Area;
+  if (area.MessageCount == 0) {
+    area.HighMessage = 0;
+    area.LowMessage = 0;
+    area.LastRead = 0;
   }
 }
 
 void EnterArea(State& state) {
   ScanArea(state);
-  MsgbaseState& base = state.msgbase;
-  if (base.LastRead > base.HighMessage) base.LastRead = base.HighMessage;
-  base.CurrentMessage = static_cast<int16_t>(std::max(base.LastRead, base.LowMessage) - 1);
+  AreaCursor& area = state.msgbase.Area;
+  if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
+  area.CurrentMessage = static_cast<int16_t>(std::max(area.LastRead, area.LowMessage) - 1);
   NextMessage(state);
 }
 
 void ShowNoMessages(State& state) {
   ConsoleClearScreen(state);
   ConsoleWrite(state, "NO MESSAGES in ");
-  ConsoleWrite(state, state.config.AreaTable[state.config.CurrentArea].Name);
+  ConsoleWrite(state, state.msgbase.Area.Name);
   ConsoleWrite(state, " !");
 }
 
 void NextMessage(State& state) {
   MsgbaseState& base = state.msgbase;
+  AreaCursor& area = base.Area;
   base.MovedForward = true;
-  if (base.MessageCount == 0) {
+  if (area.MessageCount == 0) {
     ShowNoMessages(state);
     return;
   }
-  int current = base.CurrentMessage;
-  if (current > base.HighMessage) current = base.HighMessage - 1;
-  if (current < base.LowMessage) current = base.LowMessage - 1;
-  for (int n = current + 1; n <= base.HighMessage; ++n) {
+  int current = area.CurrentMessage;
+  if (current > area.HighMessage) current = area.HighMessage - 1;
+  if (current < area.LowMessage) current = area.LowMessage - 1;
+  for (int n = current + 1; n <= area.HighMessage; ++n) {
     if (MessageFileOpens(state, n)) {
-      base.CurrentMessage = static_cast<int16_t>(n);
+      area.CurrentMessage = static_cast<int16_t>(n);
       return;
     }
   }
   // A tosser adds new mail above the highest number; one probe past it finds that without a scan.
-  if (base.HighMessage < kHighestMessageNumber && MessageFileOpens(state, base.HighMessage + 1)) {
-    ++base.HighMessage;
-    if (base.MessageCount < kHighestMessageNumber) ++base.MessageCount;
+  if (area.HighMessage < kHighestMessageNumber && MessageFileOpens(state, area.HighMessage + 1)) {
+    ++area.HighMessage;
+    if (area.MessageCount < kHighestMessageNumber) ++area.MessageCount;
   }
-  base.CurrentMessage = base.HighMessage;
+  area.CurrentMessage = area.HighMessage;
 }
 
 void PreviousMessage(State& state) {
   MsgbaseState& base = state.msgbase;
+  AreaCursor& area = base.Area;
   base.MovedForward = false;
-  if (base.MessageCount == 0) {
+  if (area.MessageCount == 0) {
     ShowNoMessages(state);
     return;
   }
-  int current = base.CurrentMessage;
-  if (current > base.HighMessage) current = base.HighMessage + 1;
-  if (current < base.LowMessage) current = base.LowMessage + 1;
-  const int lowest = std::max<int>(base.LowMessage, 0);
+  int current = area.CurrentMessage;
+  if (current > area.HighMessage) current = area.HighMessage + 1;
+  if (current < area.LowMessage) current = area.LowMessage + 1;
+  const int lowest = std::max<int>(area.LowMessage, 0);
   for (int n = current - 1; n >= lowest; --n) {
     if (MessageFileOpens(state, n)) {
-      base.CurrentMessage = static_cast<int16_t>(n);
+      area.CurrentMessage = static_cast<int16_t>(n);
       return;
     }
   }
-  base.CurrentMessage = base.LowMessage;
+  area.CurrentMessage = area.LowMessage;
 }
 
 void GotoMessage(State& state, int16_t typed) {
-  MsgbaseState& base = state.msgbase;
-  if (typed > base.HighMessage) typed = base.HighMessage;
-  if (typed < base.LowMessage) typed = base.LowMessage;
-  base.CurrentMessage = typed;
+  AreaCursor& area = state.msgbase.Area;
+  if (typed > area.HighMessage) typed = area.HighMessage;
+  if (typed < area.LowMessage) typed = area.LowMessage;
+  area.CurrentMessage = typed;
 }
 
 void ReadMessage(State& state) {
   Host& host = *state.host;
   MsgbaseState& base = state.msgbase;
+  AreaCursor& area = base.Area;
   ConsoleClearRow(state, 25);
   ConsoleWrite(state, "Reading message........");
   state.reader.TextPage = 1;
-  const std::string name = MessageFileName(state, base.CurrentMessage);
+  const std::string name = MessageFileName(state, area.CurrentMessage);
   DosFile file;
   if (OpenExistingFile(host, name, file) != kFileOk) {
     ConsoleClearScreen(state);
     ConsoleWrite(state, "Trouble with #");
-    ConsoleWriteNumber(state, base.CurrentMessage);
+    ConsoleWriteNumber(state, area.CurrentMessage);
     ConsoleWrite(state, " ");
     ConsoleWrite(state, name);
     return;
@@ -240,7 +257,7 @@ void MarkRead(State& state, int16_t number) {
 int SaveLastRead(State& state) {
   Host& host = *state.host;
   uint8_t bytes[2];
-  SetHeaderNumber(bytes, 0, state.msgbase.LastRead);
+  SetHeaderNumber(bytes, 0, state.msgbase.Area.LastRead);
   const std::string name = LastReadFileName(state);
   const int code = ReplaceFileAtomically(host, name, bytes, sizeof bytes);
   // A directory that refuses new files (shared, not ours to write) still lets its LASTREAD be

@@ -8,7 +8,10 @@
 
 constexpr int16_t kHighestMessageNumber = 32767;
 
-// MailDirectory + number + ".MSG" (the file layer also finds a tosser's lower-case "n.msg").
+// Makes area `number` of the area table the current one: its number, name and directory (cut to
+// 40 characters). The numbering is read by EnterArea.
+void SelectArea(State& state, int number);
+// The area's directory + number + ".MSG" (the file layer also finds a tosser's lower-case "n.msg").
 std::string MessageFileName(const State& state, int number);
 std::string LastReadFileName(const State& state);
 // The number a message file name stands for: the digits before the first '.', 0 when the name

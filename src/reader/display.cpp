@@ -26,7 +26,7 @@ constexpr size_t kMaxWord = 79;
 // Header rows are written as glyphs cut at column 80: a long name with a long system name must
 // not wrap and push the rows below it out of place.
 void ShowAddress(State& state, int16_t net, int16_t node, int16_t point) {
-  if (state.config.CurrentArea != 0) return;
+  if (state.msgbase.Area.Number != 0) return;
   ConsoleWriteGlyphs(state, " On " + std::to_string(net) + "/" + std::to_string(node) + "." +
                                 std::to_string(point) + ", " + (point != 0 ? "Point under " : ""));
   ShowNodeName(state, net, node);
@@ -61,6 +61,7 @@ void ShowAttributes(State& state) {
 
 void ShowHeader(State& state) {
   MsgbaseState& base = state.msgbase;
+  AreaCursor& area = base.Area;
   MessageFields& fields = base.Fields;
   const uint8_t* header = base.MessageHeader;
   ConsoleClearScreen(state);
@@ -69,7 +70,7 @@ void ShowHeader(State& state) {
 
   fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
   ConsoleWrite(state, "Message #");
-  ConsoleWriteNumber(state, base.CurrentMessage);
+  ConsoleWriteNumber(state, area.CurrentMessage);
   ConsoleWrite(state, ", ");
   ConsoleWriteNumber(state, HeaderNumber(header, kHdrCost));
   ConsoleWrite(state, " Ct; ");
@@ -96,7 +97,7 @@ void ShowHeader(State& state) {
   ConsoleLowIntensity(state);
 
   std::string separator(kSeparatorLength, static_cast<char>(kSeparatorChar));
-  separator += state.config.AreaTable[state.config.CurrentArea].Name;
+  separator += state.msgbase.Area.Name;
   ConsoleWrite(state, separator.substr(separator.size() - kSeparatorShown));
   ConsoleLineEnd(state);
 }
@@ -187,18 +188,18 @@ void ShowTextPage(State& state, int& page) {
 }
 
 void ShowCurrent(State& state) {
-  MsgbaseState& base = state.msgbase;
-  if (base.MessageCount == 0) {
+  AreaCursor& area = state.msgbase.Area;
+  if (area.MessageCount == 0) {
     ShowNoMessages(state);
     return;
   }
   ReadMessage(state);
-  if (base.CurrentMessage > base.LastRead) {
-    base.LastRead = base.CurrentMessage;
+  if (area.CurrentMessage > area.LastRead) {
+    area.LastRead = area.CurrentMessage;
     WriteLastRead(state);
   }
   ShowHeader(state);
-  MarkRead(state, base.CurrentMessage);
+  MarkRead(state, area.CurrentMessage);
   state.reader.TextPage = 1;
   ShowTextPage(state, state.reader.TextPage);
 }

@@ -74,9 +74,9 @@ bool AcceptBroadcast(State& state, const std::string& typed) {
 }
 
 int16_t SaveNumber(const State& state) {
-  const MsgbaseState& base = state.msgbase;
-  if (ReplacesOriginal(state.compose.Request.Kind)) return base.CurrentMessage;
-  return static_cast<int16_t>(base.HighMessage + 1);
+  const AreaCursor& area = state.msgbase.Area;
+  if (ReplacesOriginal(state.compose.Request.Kind)) return area.CurrentMessage;
+  return static_cast<int16_t>(area.HighMessage + 1);
 }
 
 void ShowHeaderMenu(State& state) {
@@ -109,6 +109,7 @@ uint8_t ReadChoiceKey(State& state, const char* allowed) {
 
 void NewHeaderScreen(State& state) {
   MsgbaseState& base = state.msgbase;
+  AreaCursor& area = base.Area;
   const ConfigSettings& settings = state.config.settings;
   std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
   if (!UsesStoredText(state.compose.Request.Kind)) std::memset(base.MessageText, 0, sizeof base.MessageText);
@@ -117,7 +118,7 @@ void NewHeaderScreen(State& state) {
   ConsoleLowIntensity(state);
   ConsoleClearRow(state, 1);
   ConsoleWrite(state, "Message #");
-  ConsoleWriteNumber(state, static_cast<int16_t>(base.HighMessage + 1));
+  ConsoleWriteNumber(state, static_cast<int16_t>(area.HighMessage + 1));
 
   ConsoleGotoXY(state, 1, 2);
   ConsoleWrite(state, "Date: " + DateString(state) + "  " + TimeString(state));
@@ -127,7 +128,7 @@ void NewHeaderScreen(State& state) {
   ConsoleHighIntensity(state);
   ConsoleWriteGlyphs(state, settings.UserName);
   ConsoleLowIntensity(state);
-  if (state.config.CurrentArea == 0) {
+  if (state.msgbase.Area.Number == 0) {
     ConsoleWrite(state, " on ");
     ConsoleWriteNumber(state, settings.PointNet);
     ConsoleWrite(state, "/");
@@ -152,7 +153,7 @@ bool AskAddressee(State& state) {
   fields.ToName = ReadConsoleLine(state, kNameWidth);
   NameCase(fields.ToName);
   if (fields.ToName.empty()) return false;
-  if (state.config.CurrentArea != 0) return true;
+  if (state.msgbase.Area.Number != 0) return true;
   if (LookupAddressee(state)) return true;
   for (;;) {
     GotoAfterName(state);
@@ -183,7 +184,7 @@ bool AskSubject(State& state) {
 void ReplyHeader(State& state) {
   MessageFields& fields = state.msgbase.Fields;
   ConsoleWriteGlyphs(state, fields.ToName);
-  if (state.config.CurrentArea == 0) {
+  if (state.msgbase.Area.Number == 0) {
     GotoAfterName(state);
     ShowAddresseeAddress(state);
   }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kNoMove = 99;
-constexpr size_t kMailDirectoryWidth = 40;
 constexpr int kAreaNumberLength = 10;
 
 // A yes/no question on a cleared row 25, asked again after every other key; true for yes.
@@ -33,7 +32,7 @@ bool AskYesNoOnRow25(State& state, const std::string& question) {
 
 // The commands that work on the shown message have none in an empty area.
 bool NoShownMessage(State& state) {
-  if (state.msgbase.MessageCount != 0) return false;
+  if (state.msgbase.Area.MessageCount != 0) return false;
   ConsoleWrite(state, "\a\a");
   return true;
 }
@@ -47,38 +46,12 @@ void StoreLastRead(State& state, bool stopOnError) {
   if (code != kFileOk && stopOnError) IOErrorReport(state, code, "RemoveCurrent");
 }
 
-void SetMailDirectoryOf(State& state, int area) {
-  state.config.settings.MailDirectory = CutTo(state.config.AreaTable[area].Directory, kMailDirectoryWidth);
-}
-
-// What Move changes by entering the target area, and gives back afterwards.
-struct AreaPosition {
-  int16_t area, low, high, current, count, lastRead;
-};
-
-AreaPosition PositionOf(const State& state) {
-  const MsgbaseState& b = state.msgbase;
-  return AreaPosition{state.config.CurrentArea, b.LowMessage, b.HighMessage, b.CurrentMessage, b.MessageCount,
-                      b.LastRead};
-}
-
-void RestorePosition(State& state, const AreaPosition& p) {
-  MsgbaseState& b = state.msgbase;
-  state.config.CurrentArea = p.area;
-  b.LowMessage = p.low;
-  b.HighMessage = p.high;
-  b.CurrentMessage = p.current;
-  b.MessageCount = p.count;
-  b.LastRead = p.lastRead;
-  SetMailDirectoryOf(state, p.area);
-}
-
 int AskMoveTarget(State& state) {
   const int areaCount = state.config.AreaCount;
   for (;;) {
     ConsoleClearRow(state, 25);
     ConsoleWrite(state, "Move message to areanumber (99 = abort command) : ");
-    const int n = MoveTargetOf(ReadConsoleLine(state, kAreaNumberLength), state.config.CurrentArea);
+    const int n = MoveTargetOf(ReadConsoleLine(state, kAreaNumberLength), state.msgbase.Area.Number);
     if (n == kNoMove || (n >= 0 && n <= areaCount)) return n;
   }
 }
@@ -159,7 +132,7 @@ void ForwardCommand(State& state) {
 
 void KillCommand(State& state) {
   if (NoShownMessage(state)) return;
-  const std::string question = "Kill THIS msg #" + std::to_string(state.msgbase.CurrentMessage) + "? [y,n]";
+  const std::string question = "Kill THIS msg #" + std::to_string(state.msgbase.Area.CurrentMessage) + "? [y,n]";
   if (!AskYesNoOnRow25(state, question)) {
     ConsoleWrite(state, "No");
     return;
@@ -172,45 +145,45 @@ void MoveCommand(State& state) {
   if (NoShownMessage(state)) return;
   ShowAreaList(state);
   ConsoleHighIntensity(state);
-  const AreaPosition shown = PositionOf(state);
+  const AreaCursor shown = state.msgbase.Area;
   const int target = AskMoveTarget(state);
-  if (target == kNoMove || target == shown.area) return;
+  if (target == kNoMove || target == shown.Number) return;
 
-  state.config.CurrentArea = static_cast<int16_t>(target);
-  SetMailDirectoryOf(state, target);
+  SelectArea(state, target);
   EnterArea(state);
   for (std::string& line : state.reader.ForwardLines) line.clear();
   StartComposing(state, ComposeKind::Move, "");
   const bool saved = ComposeMessage(state);
-  RestorePosition(state, shown);
+  state.msgbase.Area = shown;
   // The original goes only once its copy is safely in the other area.
   if (saved) RemoveCurrent(state, false);
 }
 
 void RemoveCurrent(State& state, bool stopOnError) {
   MsgbaseState& base = state.msgbase;
-  const int code = DeleteFile(*state.host, MessageFileName(state, base.CurrentMessage));
+  AreaCursor& area = base.Area;
+  const int code = DeleteFile(*state.host, MessageFileName(state, area.CurrentMessage));
   if (code != kFileOk) {
     if (stopOnError) IOErrorReport(state, code, "RemoveCurrent");
     return;  // the message is still there, and so are the counters
   }
-  --base.MessageCount;
-  if (base.MessageCount == 0) {
-    base.CurrentMessage = base.HighMessage = base.LowMessage = base.LastRead = 0;
+  --area.MessageCount;
+  if (area.MessageCount == 0) {
+    area.CurrentMessage = area.HighMessage = area.LowMessage = area.LastRead = 0;
     StoreLastRead(state, stopOnError);
     NextMessage(state);
-  } else if (base.CurrentMessage == base.LowMessage) {
+  } else if (area.CurrentMessage == area.LowMessage) {
     NextMessage(state);
-    base.LowMessage = base.CurrentMessage;
-    if (base.LastRead < base.LowMessage) {
-      base.LastRead = base.LowMessage;
+    area.LowMessage = area.CurrentMessage;
+    if (area.LastRead < area.LowMessage) {
+      area.LastRead = area.LowMessage;
       StoreLastRead(state, stopOnError);
     }
-  } else if (base.CurrentMessage == base.HighMessage) {
+  } else if (area.CurrentMessage == area.HighMessage) {
     PreviousMessage(state);
-    base.HighMessage = base.CurrentMessage;
-    if (base.LastRead > base.HighMessage) {
-      base.LastRead = base.HighMessage;
+    area.HighMessage = area.CurrentMessage;
+    if (area.LastRead > area.HighMessage) {
+      area.LastRead = area.HighMessage;
       StoreLastRead(state, stopOnError);
     }
   } else if (base.MovedForward) {

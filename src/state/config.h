@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-// Read once at start-up; MailDirectory is overwritten by every area change.
+// Read once at start-up and never changed afterwards.
 struct ConfigSettings {
   std::string UserName;       // at most 36, case kept
-  std::string MailDirectory;  // at most 40; ends with its separator, empty = current directory
+  std::string MailDirectory;  // at most 40; area 0's directory (the current one is AreaCursor's)
   int16_t PointNet = 9999;
   int16_t PointNode = 1;
   int16_t BossNet = 0;
@@ -28,6 +28,5 @@ struct AreaEntry {
 struct ConfigState {
   ConfigSettings settings;
   AreaEntry AreaTable[kAreaTableSize];
-  int16_t AreaCount = 0;    // 0..29 lines taken from the area file
-  int16_t CurrentArea = 0;  // 0..AreaCount
+  int16_t AreaCount = 0;  // 0..29 lines taken from the area file
 };

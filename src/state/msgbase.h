@@ -1,4 +1,4 @@
-// Stored message buffers and the numbering state of the current area.
+// Stored message buffers and the current area with its numbering.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,16 +33,25 @@ struct MessageFields {
   int16_t TimesRead = 0;
 };
 
+// The area being read: which one, where its files are, and its numbering. Number, Directory and
+// Name change only through SelectArea; Move copies the whole cursor and puts it back.
+struct AreaCursor {
+  int16_t Number = 0;     // 0..AreaCount; 0 is the net mail area
+  std::string Directory;  // at most 40; ends with its separator, empty = current directory
+  std::string Name;       // as the area table names it
+  int16_t MessageCount = 0;
+  int16_t LowMessage = 0;
+  int16_t HighMessage = 0;
+  int16_t LastRead = 0;
+  int16_t CurrentMessage = 0;  // need not exist as a file
+};
+
 struct MsgbaseState {
   uint8_t MessageHeader[kHeaderSize] = {};
   // Indexed 1..8192 in the algorithms: MessageText[p - 1]. Always ends with at least one NUL.
   uint8_t MessageText[kMessageTextSize] = {};
   MessageFields Fields;
 
-  int16_t MessageCount = 0;
-  int16_t LowMessage = 0;
-  int16_t HighMessage = 0;
-  int16_t LastRead = 0;
-  int16_t CurrentMessage = 0;  // need not exist as a file
-  bool MovedForward = true;
+  AreaCursor Area;
+  bool MovedForward = true;  // the last move went forward (Next, or entering an area)
 };

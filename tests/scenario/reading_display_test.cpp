@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "msgbase/area_directory.h"
 #include "reader/display.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"
@@ -16,6 +17,7 @@ struct ReadingDisplay : ::testing::Test {
   ReadingDisplay() {
     state.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
     state.config.AreaTable[1] = AreaEntry{"Technical talk", "ECHO/"};
+    SelectArea(state, 0);
   }
   // Puts a message into the buffers as reading would.
   void Load(const FixtureMessage& m) {
@@ -71,7 +73,7 @@ TEST_F(ReadingDisplay, NetmailHeaderShowsAddressesPointsAndLabels) {
   m.date = "05 May 87  09:05:03";
   m.text = "\x01TOPT 5\r\nHello";
   Load(m);
-  state.msgbase.CurrentMessage = 12;
+  state.msgbase.Area.CurrentMessage = 12;
   Header();
   EXPECT_EQ(s.RowTrimmed(1), "Message #12, 0 Ct; 3x (Private) (Local)");
   EXPECT_EQ(s.RowTrimmed(2), "Date: 05 May 87  09:05:03");
@@ -92,7 +94,7 @@ TEST_F(ReadingDisplay, NetmailHeaderShowsAddressesPointsAndLabels) {
 
 TEST_F(ReadingDisplay, EchomailHeaderShowsOnlyNamesAndItsAreaName) {
   Load({});
-  state.config.CurrentArea = 1;
+  SelectArea(state, 1);
   Header();
   EXPECT_EQ(s.RowTrimmed(3), "From: Jim Sender");
   EXPECT_EQ(s.RowTrimmed(4), "To  : Tom Gardner");

@@ -22,8 +22,8 @@ struct WritingHeader : ::testing::Test {
     settings.PointNode = 100;
     settings.BossNet = 2426;
     s.app.FirstName = "Tom ";
-    s.msgbase.HighMessage = 41;
-    s.msgbase.CurrentMessage = 17;
+    s.msgbase.Area.HighMessage = 41;
+    s.msgbase.Area.CurrentMessage = 17;
   }
   // Runs body on the typed keys; every key must be used.
   void Typed(const std::string& keys, const std::function<void(State&)>& body) {
@@ -55,7 +55,7 @@ TEST_F(WritingHeader, NewHeaderScreenShowsTheSenderAndEmptiesTheText) {
   EXPECT_EQ(s.msgbase.Fields.FromName, "Tom Gardner");
   EXPECT_EQ(s.msgbase.Fields.OrigNode, 100);
 
-  s.config.CurrentArea = 2;
+  s.msgbase.Area.Number = 2;
   s.compose.Request.Kind = ComposeKind::Forward;  // a forward keeps the text it sends on
   s.msgbase.MessageText[0] = 'x';
   Typed("", NewHeaderScreen);
@@ -107,7 +107,7 @@ TEST_F(WritingHeader, EmptyNameOrAddressGivesUp) {
 }
 
 TEST_F(WritingHeader, EchoAreasAskNoAddress) {
-  s.config.CurrentArea = 1;
+  s.msgbase.Area.Number = 1;
   s.msgbase.Fields.DestNet = 1;
   s.msgbase.Fields.DestNode = 2;
   s.msgbase.Fields.ToPoint = 3;

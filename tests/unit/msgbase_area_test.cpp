@@ -16,9 +16,9 @@ struct MsgbaseArea : ::testing::Test {
   State& state = *s.state;
 
   MsgbaseArea() {
-    state.config.settings.MailDirectory = "MAIL/";
     state.config.settings.UserName = "Tom Gardner";
     state.config.AreaTable[0] = AreaEntry{"Mailarea", "MAIL/"};
+    SelectArea(state, 0);
     s.MakeDir("MAIL");
   }
   void Message(const std::string& name, const FixtureMessage& m = {}) { s.WriteFile("MAIL/" + name, MessageBytes(m)); }
@@ -38,29 +38,29 @@ TEST_F(MsgbaseArea, ScanCountsMessageFilesOfEveryKindOfName) {
   s.WriteFile("MAIL/notes.txt", "x");
   ASSERT_EQ(Call(ScanArea), -1);
   const MsgbaseState& b = state.msgbase;
-  EXPECT_EQ(b.MessageCount, 5);  // 99999 is counted but takes no part in the numbering
-  EXPECT_EQ(b.LowMessage, 3);
-  EXPECT_EQ(b.HighMessage, 12);
+  EXPECT_EQ(b.Area.MessageCount, 5);  // 99999 is counted but takes no part in the numbering
+  EXPECT_EQ(b.Area.LowMessage, 3);
+  EXPECT_EQ(b.Area.HighMessage, 12);
 
   Message("README.MSG");  // no leading digit: message 0
   ASSERT_EQ(Call(ScanArea), -1);
-  EXPECT_EQ(b.MessageCount, 6);
-  EXPECT_EQ(b.LowMessage, 0);
+  EXPECT_EQ(b.Area.MessageCount, 6);
+  EXPECT_EQ(b.Area.LowMessage, 0);
 }
 
 TEST_F(MsgbaseArea, NumbersAllAbove32000KeepTheLowMark) {
   Message("32100.MSG");
   Message("32200.MSG");
   ASSERT_EQ(Call(ScanArea), -1);
-  EXPECT_EQ(state.msgbase.LowMessage, 32000);
-  EXPECT_EQ(state.msgbase.HighMessage, 32200);
+  EXPECT_EQ(state.msgbase.Area.LowMessage, 32000);
+  EXPECT_EQ(state.msgbase.Area.HighMessage, 32200);
 }
 
 TEST_F(MsgbaseArea, EmptyAreaIsAllZeroAndGetsALastReadOfZero) {
   s.WriteFile("MAIL/LASTREAD", LastReadBytes(17));
   ASSERT_EQ(Call(ScanArea), -1);
   const MsgbaseState& b = state.msgbase;
-  EXPECT_EQ(std::vector<int>({b.MessageCount, b.LowMessage, b.HighMessage, b.LastRead}),
+  EXPECT_EQ(std::vector<int>({b.Area.MessageCount, b.Area.LowMessage, b.Area.HighMessage, b.Area.LastRead}),
             std::vector<int>({0, 0, 0, 0}));
   EXPECT_EQ(s.ReadFile("MAIL/LASTREAD"), LastReadBytes(17));  // read, not rewritten
 }
@@ -87,7 +87,7 @@ TEST_F(MsgbaseArea, LastReadFileRules) {
     fresh.WriteFile("MAIL/12.MSG", MessageBytes({}));
     if (c.name) fresh.WriteFile(std::string("MAIL/") + c.name, c.bytes);
     State& st = *fresh.state;
-    st.config.settings.MailDirectory = "MAIL/";
+    st.msgbase.Area.Directory = "MAIL/";
     const int code = fresh.Run(ScanArea);
     SCOPED_TRACE(c.name ? c.name : "(none)");
     EXPECT_EQ(code, c.exitCode);
@@ -96,7 +96,7 @@ TEST_F(MsgbaseArea, LastReadFileRules) {
       EXPECT_NE(fresh.ScreenText().find("Program aborted"), std::string::npos);
       continue;
     }
-    EXPECT_EQ(st.msgbase.LastRead, c.lastRead);
+    EXPECT_EQ(st.msgbase.Area.LastRead, c.lastRead);
     if (!c.name) EXPECT_EQ(fresh.ReadFile("MAIL/LASTREAD"), LastReadBytes(0));
     else EXPECT_EQ(fresh.ReadFile(std::string("MAIL/") + c.name), c.bytes);  // never rewritten by a scan
   }
@@ -106,7 +106,7 @@ TEST_F(MsgbaseArea, AreaWithoutAUsableDirectoryEndsWithTheMailareaLines) {
   for (const char* directory : {"NOSUCH/", "AFILE/"}) {
     Scenario fresh;
     fresh.WriteFile("AFILE", "not a directory");
-    fresh.state->config.settings.MailDirectory = directory;
+    fresh.state->msgbase.Area.Directory = directory;
     EXPECT_EQ(fresh.Run(ScanArea), 0) << directory;
     EXPECT_EQ(fresh.RowTrimmed(1), "Mailarea problem with " + std::string(directory) + ". Is your directory definition");
     EXPECT_EQ(fresh.RowTrimmed(2), "in KORVANES configfile or  KORVANE.ARE okay ?");
@@ -117,13 +117,13 @@ TEST_F(MsgbaseArea, AreaWithoutAUsableDirectoryEndsWithTheMailareaLines) {
 
 TEST_F(MsgbaseArea, LastReadIsReplacedWholeOrNotAtAll) {
   s.WriteFile("MAIL/lastread", LastReadBytes(3));
-  state.msgbase.LastRead = 300;
+  state.msgbase.Area.LastRead = 300;
   ASSERT_EQ(Call(WriteLastRead), -1);
   EXPECT_EQ(s.ReadFile("MAIL/lastread"), LastReadBytes(300));
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"lastread"});  // no second file, no temp left
 
   ArmFault(s.host, FaultKind::Rename, 1, kFileDiskWriteError);  // the disk fails mid-replace
-  state.msgbase.LastRead = 301;
+  state.msgbase.Area.LastRead = 301;
   EXPECT_EQ(Call(WriteLastRead), 1);
   EXPECT_EQ(s.ReadFile("MAIL/lastread"), LastReadBytes(300));
   EXPECT_NE(s.ScreenText().find("I/O error F0"), std::string::npos) << s.ScreenText();
@@ -140,7 +140,7 @@ TEST_F(MsgbaseArea, ReadMessageTakesTheTextUpToItsNulOr8191Bytes) {
   bare.endWithNul = false;
   Message("3.MSG", bare);
 
-  state.msgbase.CurrentMessage = 1;
+  state.msgbase.Area.CurrentMessage = 1;
   std::memset(state.msgbase.MessageText, 'Z', kMessageTextSize);
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
@@ -148,20 +148,20 @@ TEST_F(MsgbaseArea, ReadMessageTakesTheTextUpToItsNulOr8191Bytes) {
   EXPECT_EQ(state.msgbase.MessageText[6], 0);  // nothing after the NUL is kept
   EXPECT_EQ(s.RowTrimmed(25), "Reading message........");
 
-  state.msgbase.CurrentMessage = 2;
+  state.msgbase.Area.CurrentMessage = 2;
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(state.msgbase.MessageText)), 8191u);
 
-  state.msgbase.CurrentMessage = 3;  // ends right after its header
+  state.msgbase.Area.CurrentMessage = 3;  // ends right after its header
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(state.msgbase.MessageText[0], 0);
 }
 
 TEST_F(MsgbaseArea, ReadMessageOfAMissingFileKeepsTheBuffers) {
   Message("7.MSG");
-  state.msgbase.CurrentMessage = 7;
+  state.msgbase.Area.CurrentMessage = 7;
   ASSERT_EQ(Call(ReadMessage), -1);
-  state.msgbase.CurrentMessage = 9;
+  state.msgbase.Area.CurrentMessage = 9;
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(s.RowTrimmed(1), "Trouble with #9 MAIL/9.MSG");
   EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
@@ -170,7 +170,7 @@ TEST_F(MsgbaseArea, ReadMessageOfAMissingFileKeepsTheBuffers) {
 TEST_F(MsgbaseArea, FileShorterThanItsHeaderEndsWithTheIOErrorReport) {
   s.WriteFile("MAIL/4.MSG", std::string(100, 'a'));
   for (auto body : {std::function<void(State&)>(ReadMessage), std::function<void(State&)>([](State& st) { MarkRead(st, 4); })}) {
-    state.msgbase.CurrentMessage = 4;
+    state.msgbase.Area.CurrentMessage = 4;
     EXPECT_EQ(Call(body), 1);
     EXPECT_NE(s.ScreenText().find("I/O error 99"), std::string::npos) << s.ScreenText();
   }
@@ -219,7 +219,7 @@ TEST_F(MsgbaseArea, MovesSkipGapsAndStopAtTheEnds) {
   s.WriteFile("MAIL/LASTREAD", LastReadBytes(5));
   ASSERT_EQ(Call(EnterArea), -1);
   MsgbaseState& b = state.msgbase;
-  EXPECT_EQ(b.CurrentMessage, 7);
+  EXPECT_EQ(b.Area.CurrentMessage, 7);
   struct Step {
     void (*move)(State&);
     int16_t expected;
@@ -227,7 +227,7 @@ TEST_F(MsgbaseArea, MovesSkipGapsAndStopAtTheEnds) {
                {NextMessage, 12},    {NextMessage, 12},    {PreviousMessage, 7}};
   for (const Step& step : steps) {
     ASSERT_EQ(Call(step.move), -1);
-    EXPECT_EQ(b.CurrentMessage, step.expected);
+    EXPECT_EQ(b.Area.CurrentMessage, step.expected);
   }
   EXPECT_FALSE(b.MovedForward);
 
@@ -236,19 +236,19 @@ TEST_F(MsgbaseArea, MovesSkipGapsAndStopAtTheEnds) {
   } gotos[] = {{100, 12}, {1, 3}, {9, 9}, {0, 3}, {-5, 3}};
   for (const Goto& g : gotos) {
     GotoMessage(state, g.typed);
-    EXPECT_EQ(b.CurrentMessage, g.current) << g.typed;
+    EXPECT_EQ(b.Area.CurrentMessage, g.current) << g.typed;
   }
-  b.CurrentMessage = 9;  // a number without a file: the moves start from it
+  b.Area.CurrentMessage = 9;  // a number without a file: the moves start from it
   ASSERT_EQ(Call(NextMessage), -1);
-  EXPECT_EQ(b.CurrentMessage, 12);
+  EXPECT_EQ(b.Area.CurrentMessage, 12);
 }
 
 TEST_F(MsgbaseArea, PreviousBelowTheLowestRealMessageEndsOnReadmeZero) {
   for (const char* name : {"README.MSG", "3.MSG"}) Message(name);
   ASSERT_EQ(Call(EnterArea), -1);
-  EXPECT_EQ(state.msgbase.CurrentMessage, 3);
+  EXPECT_EQ(state.msgbase.Area.CurrentMessage, 3);
   ASSERT_EQ(Call(PreviousMessage), -1);
-  EXPECT_EQ(state.msgbase.CurrentMessage, 0);
+  EXPECT_EQ(state.msgbase.Area.CurrentMessage, 0);
 }
 
 TEST_F(MsgbaseArea, MovesInAnEmptyAreaOnlySaySo) {

@@ -54,11 +54,11 @@ TEST_F(PerfListingArea, BothListingsFollowLinksAndLeaveOutWhatIsNoFileOrDirector
 
 TEST_F(PerfListingArea, TheScanCountsTheFileAndTheLinkToIt) {
   State& state = *s.state;
-  state.config.settings.MailDirectory = "MAIL/";
+  state.msgbase.Area.Directory = "MAIL/";
   ASSERT_EQ(s.Run(ScanArea), -1);
-  EXPECT_EQ(state.msgbase.MessageCount, 2);
-  EXPECT_EQ(state.msgbase.LowMessage, 1);
-  EXPECT_EQ(state.msgbase.HighMessage, 2);
+  EXPECT_EQ(state.msgbase.Area.MessageCount, 2);
+  EXPECT_EQ(state.msgbase.Area.LowMessage, 1);
+  EXPECT_EQ(state.msgbase.Area.HighMessage, 2);
 }
 
 // A search remembers every name of the directory for the probes that follow, also names its
