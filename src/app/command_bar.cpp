@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "msgbase/area_directory.h"
+#include "platform/keys.h"
 #include "util/text.h"
 
 namespace {
@@ -85,9 +86,9 @@ void GotoEntry(State& state, uint8_t firstDigit) {
     if (key >= '0' && key <= '9') {
       ConsoleWriteChar(state, key);
       if (count < kGotoDigits) digits.push_back(static_cast<char>(key));
-    } else if (key == 13) {
+    } else if (key == kEnter) {
       // ends the entry
-    } else if (key == 8 || key == 127 || key == 'P') {  // 'P' is the Left arrow
+    } else if (key == kBackspace || key == kDeleteChar || key == 'P') {  // 'P' is the Left arrow
       if (count > 0) {
         ConsoleGotoXY(state, count + kGotoColumn - 1, 25);
         ConsoleWriteChar(state, ' ');
@@ -96,6 +97,6 @@ void GotoEntry(State& state, uint8_t firstDigit) {
     } else {
       RingTwice(state);
     }
-  } while (key != 13 && digits.size() < kGotoDigits);
+  } while (key != kEnter && digits.size() < kGotoDigits);
   GotoMessage(state, StrToInt(digits));
 }

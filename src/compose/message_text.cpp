@@ -23,8 +23,8 @@ struct TextBuilder {
 
 void PutPointLine(TextBuilder& out, const char* tag, int16_t point) {
   if (point == 0) return;
-  out.Put(1);
-  out.Put(std::string(tag) + " " + std::to_string(point) + "\r\n");
+  out.Put(kKludgeMark);
+  out.Put(std::string(tag) + " " + std::to_string(point) + kHardLineEnd);
 }
 
 std::string Address(int16_t net, int16_t node, int16_t point) {
@@ -53,10 +53,9 @@ void BuildMessageText(State& state, const TextLine* first) {
     if (cut || !line->next) break;
     if (EndsSoft(*line)) {
       if (out.text[out.pos - 1] != ' ') out.Put(' ');
-      out.Put(kSoftReturn);
-      out.Put('\n');
+      out.Put(kSoftLineEnd);
     } else {
-      out.Put("\r\n");
+      out.Put(kHardLineEnd);
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/keys.h"
+
 namespace {
 
 ScreenCells& Screen(State& state) { return state.host->screen; }
@@ -145,11 +147,11 @@ struct CommandKeyMapping {
   uint8_t command;
 };
 constexpr CommandKeyMapping kCommandKeys[] = {
-    {0x4B, 'P'},  // Left
-    {0x4D, 'N'},  // Right
-    {0x49, 'U'},  // PgUp
-    {0x51, 'D'},  // PgDn
-    {0x47, 'H'},  // Home
+    {kScanLeft, 'P'},
+    {kScanRight, 'N'},
+    {kScanPgUp, 'U'},
+    {kScanPgDn, 'D'},
+    {kScanHome, 'H'},
 };
 
 }  // namespace
@@ -171,23 +173,23 @@ uint8_t ReadConsoleKey(State& state) {
   }
   KeyStroke key = HostTakeKey(*state.host);
   if (key.ch != 0) return key.ch;
-  if (key.scan == 0) return 3;  // Ctrl-Break
+  if (key.scan == kScanNone) return kCtrlBreak;
   state.console.pendingScan = key.scan;
-  return 27;
+  return kEsc;
 }
 
 std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd) {
   std::string typed;
   for (;;) {
     uint8_t ch = ReadConsoleKey(state);
-    if (ch == 13) break;
-    if (ch == 8 || ch == 127) {
+    if (ch == kEnter) break;
+    if (ch == kBackspace || ch == kDeleteChar) {
       EraseTyped(state, typed, 1);
-    } else if (ch == 24 || ch == 27) {
+    } else if (ch == Ctrl('X') || ch == kEsc) {
       EraseTyped(state, typed, typed.size());
-    } else if (ch == 4) {
+    } else if (ch == Ctrl('D')) {
       RecallFromLastLine(state, typed, 1);
-    } else if (ch == 18) {
+    } else if (ch == Ctrl('R')) {
       RecallFromLastLine(state, typed, kConsoleLineCapacity);
     } else if (ch >= 32) {
       TypeChar(state, typed, ch);

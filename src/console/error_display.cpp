@@ -3,11 +3,11 @@
 #include "console/key_queue.h"
 #include "console/prompt_line.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 
 namespace {
 
 constexpr size_t kMaxLineRead = 80;
-constexpr uint8_t kEsc = 27;
 
 // The number a line carries: the digits that start it, within its first three characters.
 int LineNumberOf(const std::string& line) {

@@ -2,10 +2,9 @@
 
 #include "console/error_display.h"
 #include "console/prompt_line.h"
+#include "platform/keys.h"
 
 namespace {
-
-constexpr uint8_t kCtrlU = 0x15;
 
 struct ScanTranslation {
   uint8_t scan;
@@ -15,30 +14,17 @@ struct ScanTranslation {
 
 // Extended keys (character code 0) by scan code; any other scan code is queued as 0, scan.
 constexpr ScanTranslation kScanTranslations[] = {
-    {0x48, 1, {0x05, 0}},     // Up: ^E
-    {0x50, 1, {0x18, 0}},     // Down: ^X
-    {0x4B, 1, {0x13, 0}},     // Left: ^S
-    {0x4D, 1, {0x04, 0}},     // Right: ^D
-    {0x49, 1, {0x12, 0}},     // PgUp: ^R
-    {0x51, 1, {0x03, 0}},     // PgDn: ^C
-    {0x47, 2, {0x11, 0x13}},  // Home: ^Q ^S
-    {0x4F, 2, {0x11, 0x04}},  // End: ^Q ^D
-    {0x52, 1, {0x16, 0}},     // Ins: ^V
-    {0x53, 1, {0x07, 0}},     // Del: ^G
-    {0x73, 1, {0x01, 0}},     // Ctrl-Left: ^A
-    {0x74, 1, {0x06, 0}},     // Ctrl-Right: ^F
-    {0xA0, 1, {0x17, 0}},     // ^W
-    {0xA4, 1, {0x1A, 0}},     // ^Z
-    {0x3B, 2, {0x0B, 0x11}},  // F1: ^K ^Q
-    {0x3C, 2, {0x0B, 0x04}},  // F2: ^K ^D
-    {0x3D, 1, {0x0E, 0}},     // F3: ^N
-    {0x3E, 1, {0x19, 0}},     // F4: ^Y
-    {0x3F, 2, {0x0B, 0x12}},  // F5: ^K ^R
-    {0x40, 2, {0x0B, 0x17}},  // F6: ^K ^W
-    {0x41, 2, {0x11, 0x09}},  // F7: ^Q ^I
-    {0x42, 2, {0x0F, 0x17}},  // F8: ^O ^W
-    {0x43, 1, {0x16, 0}},     // F9: ^V
-    {0x44, 2, {0x0B, 0x01}},  // F10: ^K ^A
+    {kScanUp, 1, {Ctrl('E'), 0}}, {kScanDown, 1, {Ctrl('X'), 0}},
+    {kScanLeft, 1, {Ctrl('S'), 0}}, {kScanRight, 1, {Ctrl('D'), 0}},
+    {kScanPgUp, 1, {Ctrl('R'), 0}}, {kScanPgDn, 1, {Ctrl('C'), 0}},
+    {kScanHome, 2, {Ctrl('Q'), Ctrl('S')}}, {kScanEnd, 2, {Ctrl('Q'), Ctrl('D')}},
+    {kScanIns, 1, {Ctrl('V'), 0}}, {kScanDel, 1, {Ctrl('G'), 0}},
+    {kScanCtrlLeft, 1, {Ctrl('A'), 0}}, {kScanCtrlRight, 1, {Ctrl('F'), 0}},
+    {kScanExtendedA0, 1, {Ctrl('W'), 0}}, {kScanExtendedA4, 1, {Ctrl('Z'), 0}},
+    {kScanF1, 2, {Ctrl('K'), Ctrl('Q')}}, {kScanF2, 2, {Ctrl('K'), Ctrl('D')}}, {kScanF3, 1, {Ctrl('N'), 0}},
+    {kScanF4, 1, {Ctrl('Y'), 0}}, {kScanF5, 2, {Ctrl('K'), Ctrl('R')}}, {kScanF6, 2, {Ctrl('K'), Ctrl('W')}},
+    {kScanF7, 2, {Ctrl('Q'), Ctrl('I')}}, {kScanF8, 2, {Ctrl('O'), Ctrl('W')}}, {kScanF9, 1, {Ctrl('V'), 0}},
+    {kScanF10, 2, {Ctrl('K'), Ctrl('A')}},
 };
 
 EditorConsoleState& Console(State& state) { return state.editorConsole; }

@@ -3,12 +3,9 @@
 #include <vector>
 
 #include "console/key_queue.h"
+#include "platform/keys.h"
 
 namespace {
-
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kDelete = 127;
 
 void PromptChanged(State& state) {
   state.editorConsole.CursorDirty = true;
@@ -59,7 +56,7 @@ void ReadPromptLine(State& state, std::string& text) {
     if (!KeyWaitingIdle(state)) continue;
     uint8_t c = ReadQueuedKey(state);
     if (console.Interrupted) break;
-    if (c == kBackspace || c == kDelete) {
+    if (c == kBackspace || c == kDeleteChar) {
       // A queue-full message may have cleared the line meanwhile: never step before the answer.
       if (console.PromptColumn > start && !typed.empty()) {
         int cells = twoCells.back() ? 2 : 1;

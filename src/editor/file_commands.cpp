@@ -118,7 +118,7 @@ int WriteTextInto(State& state, DosFile& file, bool watchInterrupt) {
   int lines = 0;
   for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
     std::string bytes = LineTextForSaving(*line);
-    if (line->next) bytes += EndsSoft(*line) ? "\x8d\n" : "\r\n";
+    if (line->next) bytes += EndsSoft(*line) ? kSoftLineEnd : kHardLineEnd;
     if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) {
       const int error = WriteErrorNumber(state);
       CloseFile(host, file);

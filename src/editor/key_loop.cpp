@@ -14,6 +14,7 @@
 #include "editor/search_commands.h"
 #include "editor/text_buffer.h"
 #include "editor/typing_commands.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ struct KeyBinding {
   uint8_t key;
   EditorCommand command;  // none: the key does nothing (yet)
 };
-
-constexpr uint8_t Ctrl(char letter) { return static_cast<uint8_t>(letter & 31); }
 
 void CtrlKMenu(State& state);
 void CtrlOMenu(State& state);
@@ -56,8 +55,8 @@ constexpr KeyBinding kKeyMap[] = {
     {Ctrl('X'), LineDownCommand},
     {Ctrl('Y'), DeleteLineCommand},
     {Ctrl('Z'), ScrollTextUpCommand},
-    {27, RestoreDeletedLineCommand},
-    {127, DeleteUnderCursorCommand},
+    {kEsc, RestoreDeletedLineCommand},
+    {kDeleteChar, DeleteUnderCursorCommand},
 };
 
 constexpr KeyBinding kCtrlKMenu[] = {
@@ -236,7 +235,7 @@ uint8_t ReadSecondKey(State& state) {
   bool extended;
   uint8_t key = ReadOneKey(state, &extended);
   if (extended) return 0;  // taken whole, so its scan code does not turn into typing
-  if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) key = static_cast<uint8_t>(key & 31);
+  if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) key = Ctrl(static_cast<char>(key));
   return key;
 }
 

@@ -9,13 +9,12 @@
 #include "editor/cursor_commands.h"
 #include "editor/screen.h"
 #include "editor/text_buffer.h"
+#include "platform/keys.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr size_t kKeptLength = 80;
-constexpr uint8_t kCtrlU = 21;
-constexpr uint8_t kEsc = 27;
 
 struct SearchOptions {
   bool wholeText = false;   // G

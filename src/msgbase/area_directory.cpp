@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "util/bits.h"
 #include "util/text.h"
 
@@ -58,7 +59,7 @@ constexpr int kDosAccessDenied = 5;  // LastSystemErrorCode
 
 [[noreturn]] void MailareaProblem(State& state) {
   ConsoleClearScreen(state);
-  ConsoleWriteChar(state, 7);
+  ConsoleWriteChar(state, kBell);
   ConsoleWrite(state, "Mailarea problem with ");
   ConsoleWrite(state, state.msgbase.Area.Directory);
   ConsoleWriteLine(state, ". Is your directory definition");

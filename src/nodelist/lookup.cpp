@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "nodelist/keyed_index.h"
+#include "platform/keys.h"
 #include "util/text.h"
 
 namespace {
@@ -96,7 +97,7 @@ void StepEntry(State& state, bool forward) {
   if (forward) IndexNext(state, nodelist.NameIndex, dataRef, key);
   else IndexPrevious(state, nodelist.NameIndex, dataRef, key);
   if (nodelist.IndexStatusOK) ShowEntry(state, key, dataRef);
-  else ConsoleWriteChar(state, 7);
+  else ConsoleWriteChar(state, kBell);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ bool LookupAddressee(State& state) {
       StepEntry(state, true);
     } else if (command == 'P') {
       StepEntry(state, false);
-    } else if (command == 27) {
+    } else if (command == kEsc) {
       ConsoleGotoXY(state, 1, 4);
       ConsoleLowIntensity(state);
       ConsoleWrite(state, "To  : ");
@@ -163,10 +164,10 @@ bool LookupAddressee(State& state) {
       ConsoleWriteGlyphs(state, fields.ToName);
       ConsoleLowIntensity(state);
       return false;
-    } else if (command == 13) {
+    } else if (command == kEnter) {
       break;
     } else {
-      ConsoleWriteChar(state, 7);
+      ConsoleWriteChar(state, kBell);
     }
   }
 

@@ -4,35 +4,35 @@
 
 #include "platform/cp437.h"
 #include "platform/key_names.h"
+#include "platform/keys.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-
 // xterm, VT220, rxvt, the Linux console and tmux, in normal and application cursor mode.
+// The Ctrl-punctuation bytes carry the scan code of the key that types the punctuation.
 constexpr KeySequence kSequences[] = {
-    {"\b", {8, 0x0E}},     {"\177", {8, 0x0E}},   // Backspace
-    {"\r", {13, 0x1C}},    {"\n", {13, 0x1C}},    // Enter
-    {"\t", {9, 0x0F}},
-    {"\034", {28, 0x2B}},  {"\035", {29, 0x1B}},  // Ctrl-\  Ctrl-]
-    {"\036", {30, 0x07}},  {"\037", {31, 0x0C}},  // Ctrl-^  Ctrl-_
-    {"\033[A", {0, 0x48}}, {"\033OA", {0, 0x48}},  // Up
-    {"\033[B", {0, 0x50}}, {"\033OB", {0, 0x50}},  // Down
-    {"\033[C", {0, 0x4D}}, {"\033OC", {0, 0x4D}},  // Right
-    {"\033[D", {0, 0x4B}}, {"\033OD", {0, 0x4B}},  // Left
-    {"\033[H", {0, 0x47}}, {"\033OH", {0, 0x47}}, {"\033[1~", {0, 0x47}}, {"\033[7~", {0, 0x47}},  // Home
-    {"\033[F", {0, 0x4F}}, {"\033OF", {0, 0x4F}}, {"\033[4~", {0, 0x4F}}, {"\033[8~", {0, 0x4F}},  // End
-    {"\033[5~", {0, 0x49}}, {"\033[6~", {0, 0x51}},  // PgUp PgDn
-    {"\033[2~", {0, 0x52}}, {"\033[3~", {0, 0x53}},  // Ins Delete
-    {"\033[1;5D", {0, 0x73}}, {"\033[5D", {0, 0x73}}, {"\033Od", {0, 0x73}},  // Ctrl-Left
-    {"\033[1;5C", {0, 0x74}}, {"\033[5C", {0, 0x74}}, {"\033Oc", {0, 0x74}},  // Ctrl-Right
-    {"\033OP", {0, 0x3B}}, {"\033[11~", {0, 0x3B}}, {"\033[[A", {0, 0x3B}},  // F1
-    {"\033OQ", {0, 0x3C}}, {"\033[12~", {0, 0x3C}}, {"\033[[B", {0, 0x3C}},  // F2
-    {"\033OR", {0, 0x3D}}, {"\033[13~", {0, 0x3D}}, {"\033[[C", {0, 0x3D}},  // F3
-    {"\033OS", {0, 0x3E}}, {"\033[14~", {0, 0x3E}}, {"\033[[D", {0, 0x3E}},  // F4
-    {"\033[15~", {0, 0x3F}}, {"\033[[E", {0, 0x3F}},                          // F5
-    {"\033[17~", {0, 0x40}}, {"\033[18~", {0, 0x41}}, {"\033[19~", {0, 0x42}},  // F6 F7 F8
-    {"\033[20~", {0, 0x43}}, {"\033[21~", {0, 0x44}},                           // F9 F10
+    {"\b", {kBackspace, kScanBackspace}}, {"\177", {kBackspace, kScanBackspace}},
+    {"\r", {kEnter, kScanEnter}}, {"\n", {kEnter, kScanEnter}},
+    {"\t", {kTab, kScanTab}},
+    {"\034", {Ctrl('\\'), 0x2B}}, {"\035", {Ctrl(']'), 0x1B}},
+    {"\036", {Ctrl('^'), 0x07}}, {"\037", {Ctrl('_'), 0x0C}},
+    {"\033[A", {0, kScanUp}}, {"\033OA", {0, kScanUp}},
+    {"\033[B", {0, kScanDown}}, {"\033OB", {0, kScanDown}},
+    {"\033[C", {0, kScanRight}}, {"\033OC", {0, kScanRight}},
+    {"\033[D", {0, kScanLeft}}, {"\033OD", {0, kScanLeft}},
+    {"\033[H", {0, kScanHome}}, {"\033OH", {0, kScanHome}}, {"\033[1~", {0, kScanHome}}, {"\033[7~", {0, kScanHome}},
+    {"\033[F", {0, kScanEnd}}, {"\033OF", {0, kScanEnd}}, {"\033[4~", {0, kScanEnd}}, {"\033[8~", {0, kScanEnd}},
+    {"\033[5~", {0, kScanPgUp}}, {"\033[6~", {0, kScanPgDn}},
+    {"\033[2~", {0, kScanIns}}, {"\033[3~", {0, kScanDel}},
+    {"\033[1;5D", {0, kScanCtrlLeft}}, {"\033[5D", {0, kScanCtrlLeft}}, {"\033Od", {0, kScanCtrlLeft}},
+    {"\033[1;5C", {0, kScanCtrlRight}}, {"\033[5C", {0, kScanCtrlRight}}, {"\033Oc", {0, kScanCtrlRight}},
+    {"\033OP", {0, kScanF1}}, {"\033[11~", {0, kScanF1}}, {"\033[[A", {0, kScanF1}},
+    {"\033OQ", {0, kScanF2}}, {"\033[12~", {0, kScanF2}}, {"\033[[B", {0, kScanF2}},
+    {"\033OR", {0, kScanF3}}, {"\033[13~", {0, kScanF3}}, {"\033[[C", {0, kScanF3}},
+    {"\033OS", {0, kScanF4}}, {"\033[14~", {0, kScanF4}}, {"\033[[D", {0, kScanF4}},
+    {"\033[15~", {0, kScanF5}}, {"\033[[E", {0, kScanF5}},
+    {"\033[17~", {0, kScanF6}}, {"\033[18~", {0, kScanF7}}, {"\033[19~", {0, kScanF8}},
+    {"\033[20~", {0, kScanF9}}, {"\033[21~", {0, kScanF10}},
 };
 
 // Longer than any sequence a terminal sends for a key; a longer run is garbage.
@@ -84,7 +84,7 @@ DecodeResult DecodeEscape(const uint8_t* bytes, size_t length, KeyStroke* out) {
     return Consumed(2);
   }
   // Esc followed by some other key: the Esc stands alone and the rest is decoded afresh.
-  *out = {27, 0x01};
+  *out = {kEsc, kScanEsc};
   return Consumed(1);
 }
 
@@ -142,7 +142,7 @@ DecodeResult DecodeAfterTimeout(const uint8_t* bytes, size_t length, KeyStroke* 
   DecodeResult result = DecodeKey(bytes, length, out);
   if (result.status != DecodeStatus::NeedMore || length == 0) return result;
   if (bytes[0] == kEsc && length == 1) {
-    *out = {27, 0x01};
+    *out = {kEsc, kScanEsc};
     return Consumed(1);
   }
   if (bytes[0] == kEsc && IsLetter(bytes[1])) {  // ESC O alone: Alt-O, not a cut-off SS3

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/keys.h"
+
 namespace {
 
 // PC set-1 scan codes of the keys of a US keyboard, by the character they type (shifted or not).
@@ -22,13 +24,14 @@ struct NamedKey {
   KeyStroke key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {13, 0x1C}},   {"Esc", {27, 0x01}},     {"Tab", {9, 0x0F}},      {"BS", {8, 0x0E}},
-    {"Left", {0, 0x4B}},     {"Right", {0, 0x4D}},    {"Up", {0, 0x48}},       {"Down", {0, 0x50}},
-    {"Home", {0, 0x47}},     {"End", {0, 0x4F}},      {"PgUp", {0, 0x49}},     {"PgDn", {0, 0x51}},
-    {"Ins", {0, 0x52}},      {"Del", {0, 0x53}},      {"C-Left", {0, 0x73}},   {"C-Right", {0, 0x74}},
-    {"F1", {0, 0x3B}},       {"F2", {0, 0x3C}},       {"F3", {0, 0x3D}},       {"F4", {0, 0x3E}},
-    {"F5", {0, 0x3F}},       {"F6", {0, 0x40}},       {"F7", {0, 0x41}},       {"F8", {0, 0x42}},
-    {"F9", {0, 0x43}},       {"F10", {0, 0x44}},      {"Break", {0, 0x00}},
+    {"Enter", {kEnter, kScanEnter}}, {"Esc", {kEsc, kScanEsc}}, {"Tab", {kTab, kScanTab}},
+    {"BS", {kBackspace, kScanBackspace}},
+    {"Left", {0, kScanLeft}}, {"Right", {0, kScanRight}}, {"Up", {0, kScanUp}}, {"Down", {0, kScanDown}},
+    {"Home", {0, kScanHome}}, {"End", {0, kScanEnd}}, {"PgUp", {0, kScanPgUp}}, {"PgDn", {0, kScanPgDn}},
+    {"Ins", {0, kScanIns}}, {"Del", {0, kScanDel}}, {"C-Left", {0, kScanCtrlLeft}}, {"C-Right", {0, kScanCtrlRight}},
+    {"F1", {0, kScanF1}}, {"F2", {0, kScanF2}}, {"F3", {0, kScanF3}}, {"F4", {0, kScanF4}}, {"F5", {0, kScanF5}},
+    {"F6", {0, kScanF6}}, {"F7", {0, kScanF7}}, {"F8", {0, kScanF8}}, {"F9", {0, kScanF9}}, {"F10", {0, kScanF10}},
+    {"Break", {0, kScanNone}},
 };
 
 bool SameKey(KeyStroke a, KeyStroke b) { return a.ch == b.ch && a.scan == b.scan; }

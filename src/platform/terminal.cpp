@@ -21,6 +21,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -408,7 +409,7 @@ bool TerminalKeyWaiting(void* context, int waitMs) {
 
 KeyStroke TerminalTakeKey(void* context) {
   auto& t = *static_cast<TerminalBackend*>(context);
-  if (!WaitForKey(t, -1)) return {27, 0x01};  // only while the emergency save runs
+  if (!WaitForKey(t, -1)) return {kEsc, kScanEsc};  // only while the emergency save runs
   t.haveKey = false;
   return t.key;
 }

@@ -7,6 +7,7 @@
 #include "msgbase/stored_message.h"
 #include "nodelist/lookup.h"
 #include "util/bits.h"
+#include "util/text.h"
 
 namespace {
 
@@ -156,14 +157,14 @@ void ShowTextPage(State& state, int& page) {
       word.clear();
     }
     switch (c) {
-      case 1:
+      case kKludgeMark:
         if (reader.ShowKludges) {
-          PutOnRow(state, row, col, std::string(1, '\x01'));
+          PutOnRow(state, row, col, std::string(1, static_cast<char>(kKludgeMark)));
           ++col;
         } else {
-          while (at(p) != 13 && at(p) != 0) ++p;
-          if (at(p) == 13) {
-            if (at(p + 1) == 10) ++p;
+          while (at(p) != kCarriageReturn && at(p) != 0) ++p;
+          if (at(p) == kCarriageReturn) {
+            if (at(p + 1) == kLineFeed) ++p;
           } else {
             --p;  // the NUL is read next
           }
@@ -172,7 +173,7 @@ void ShowTextPage(State& state, int& page) {
       case 0:
         reader.PageStart[page + 1] = p;
         return;
-      case 13:
+      case kCarriageReturn:
         ++row;
         col = 0;
         if (row > kTextLastRow) reader.PageStart[page + 1] = p;

@@ -9,6 +9,10 @@ constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kSoftReturn = 141;  // a line end made by word wrap
 constexpr uint8_t kEndOfFile = 26;    // Ctrl-Z
+constexpr uint8_t kKludgeMark = 1;    // ^A: starts a control line
+// How lines end in stored texts and text files: CR LF after a hard end, 141 LF after a soft one.
+inline constexpr char kHardLineEnd[] = "\r\n";
+inline constexpr char kSoftLineEnd[] = "\x8d\n";
 
 // Turns 'a'..'z' into capitals in place; every other byte, those above 127 included, stays.
 void UpperCase(std::string& text);

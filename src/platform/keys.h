@@ -1,0 +1,51 @@
+// Names for the keys and control characters the program speaks of, so that no table or
+// comparison carries a bare number.
+#pragma once
+#include <cstdint>
+
+// The character code of Ctrl-letter (Ctrl('K') == 11), and of the editor's control codes.
+constexpr uint8_t Ctrl(char letter) { return static_cast<uint8_t>(letter & 31); }
+
+// Character codes of keys and of the console's control characters.
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kDeleteChar = 127;  // DEL, which terminals send for Backspace too
+constexpr uint8_t kCtrlBreak = 3;     // what the reader's key input makes of Ctrl-Break
+constexpr uint8_t kCtrlU = Ctrl('U');  // the editor's interrupt
+
+// PC scan codes (set 1) of the keys that are not characters; an extended key has character 0.
+enum ScanCode : uint8_t {
+  kScanNone = 0x00,  // with character 0 as well: Ctrl-Break
+  kScanEsc = 0x01,
+  kScanBackspace = 0x0E,
+  kScanTab = 0x0F,
+  kScanEnter = 0x1C,
+  kScanF1 = 0x3B,
+  kScanF2 = 0x3C,
+  kScanF3 = 0x3D,
+  kScanF4 = 0x3E,
+  kScanF5 = 0x3F,
+  kScanF6 = 0x40,
+  kScanF7 = 0x41,
+  kScanF8 = 0x42,
+  kScanF9 = 0x43,
+  kScanF10 = 0x44,
+  kScanHome = 0x47,
+  kScanUp = 0x48,
+  kScanPgUp = 0x49,
+  kScanLeft = 0x4B,
+  kScanRight = 0x4D,
+  kScanEnd = 0x4F,
+  kScanDown = 0x50,
+  kScanPgDn = 0x51,
+  kScanIns = 0x52,
+  kScanDel = 0x53,
+  kScanCtrlLeft = 0x73,
+  kScanCtrlRight = 0x74,
+  // Two extended codes the editor translates; which keys give them depends on the keyboard.
+  kScanExtendedA0 = 0xA0,
+  kScanExtendedA4 = 0xA4,
+};
