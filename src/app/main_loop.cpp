@@ -6,6 +6,7 @@
 #include "config/areas.h"
 #include "console/console.h"
 #include "msgbase/area_directory.h"
+#include "reader/area_entry.h"
 #include "reader/display.h"
 #include "reader/message_commands.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 void AreaCommand(State& state, uint8_t) {
   SelectArea(state, AskAreaNumber(state));
-  EnterArea(state);
+  EnterAreaOrEnd(state);
 }
 void NextCommand(State& state, uint8_t) { NextMessage(state); }
 void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }

@@ -6,6 +6,7 @@
 #include "msgbase/area_directory.h"
 #include "nodelist/lookup.h"
 #include "platform/files.h"
+#include "reader/area_entry.h"
 #include "reader/display.h"
 
 namespace {
@@ -42,6 +43,17 @@ void ShowTitle(State& state) {
   ReadCommandKey(state);  // any one keystroke, special keys included, and nothing left pending
 }
 
+// Without its data file the nodelist cannot serve lookups that the configuration asks for.
+void StartNodelist(State& state) {
+  switch (OpenNodelistFiles(state)) {
+    case NodelistStart::Ready: return;
+    case NodelistStart::NoDataFile:
+      ConsoleWriteLine(state, "Trouble opening nodelist ...");
+      EndProgram(*state.host, 0);
+    case NodelistStart::Failed: ReportKeyedFileFault(state);
+  }
+}
+
 std::string FirstNameOf(const std::string& userName) {
   size_t blank = userName.find(' ');
   return blank == std::string::npos ? std::string() : userName.substr(0, blank + 1);
@@ -56,8 +68,8 @@ void StartUp(State& state, int argc, char** argv) {
   state.reader.ShowKludges = false;
   state.msgbase.MovedForward = true;
   state.nodelist.NameIndexOpen = false;
-  if (state.config.settings.NodelistEnabled) OpenNodelistFiles(state);
-  EnterArea(state);
+  if (state.config.settings.NodelistEnabled) StartNodelist(state);
+  EnterAreaOrEnd(state);
   ShowCurrent(state);
   state.app.FirstName = FirstNameOf(state.config.settings.UserName);
 }

@@ -22,7 +22,7 @@ void ShowAddresseeAddress(State& state) {
   ConsoleWriteNumber(state, fields.ToPoint);
   ConsoleWrite(state, ", ");
   if (fields.ToPoint != 0) ConsoleWrite(state, "Point under ");
-  ShowNodeName(state, fields.DestNet, fields.DestNode);
+  if (!ShowNodeName(state, fields.DestNet, fields.DestNode)) ReportKeyedFileFault(state);
 }
 
 void ShowAddresseeRow(State& state) {

@@ -33,16 +33,16 @@ void ClearSavingNotice(State& state) {
 
 // A save that could not be written: in the editor through the error display, by number; on the
 // reader screen (direct save) as a line on row 25 that waits for a key.
-void ReportFailedSave(State& state, int code, const std::string& who) {
+void ReportFailedSave(State& state, FileResult code, const std::string& who) {
   if (!SavesDirectly(state.compose.Request.Kind)) {
     ClearPrompt(state);
     ShowPrompt(state, who);
-    ShowError(state, static_cast<uint8_t>(code));
+    ShowError(state, ErrorOf(code));
     return;
   }
   ConsoleClearRow(state, 25);
   ConsoleHighIntensity(state);
-  ConsoleWrite(state, who + ErrorText(state, static_cast<uint8_t>(code)) + " ! Hit any key....");
+  ConsoleWrite(state, who + ErrorText(state, ErrorOf(code)) + " ! Hit any key....");
   ConsoleLowIntensity(state);
   ReadConsoleKey(state);
 }
@@ -102,7 +102,7 @@ int WriteCopies(State& state, AddressList& list) {
     BuildHeader(state, fields.OrigNet, fields.OrigNode, fields.FromName, fields.DestNet, fields.DestNode,
                 fields.ToName, fields.Subject);
     const std::string bytes = MessageFileBytes(state, carbonCopy && !first, notice);
-    const int code = changing ? ReplaceCurrentMessageFile(state, bytes) : WriteNewMessageFile(state, extension, bytes);
+    const FileResult code = changing ? ReplaceCurrentMessageFile(state, bytes) : WriteNewMessageFile(state, extension, bytes);
     if (code != kFileOk) {
       ++failures;
       ReportFailedSave(state, code, request.Broadcast ? "Not saved for " + fields.ToName + ":" : "Not saved:");

@@ -24,9 +24,9 @@ std::string ExtensionOf(const std::string& name) {
   return dot == std::string::npos ? ".msg" : name.substr(dot);
 }
 
-int WriteAndClose(Host& host, DosFile& file, const std::string& bytes) {
-  int code = WriteFileBytes(host, file, bytes.data(), bytes.size());
-  const int closed = CloseFile(host, file);
+FileResult WriteAndClose(Host& host, DosFile& file, const std::string& bytes) {
+  const FileResult code = WriteFileBytes(host, file, bytes.data(), bytes.size());
+  const FileResult closed = CloseFile(host, file);
   return code != kFileOk ? code : closed;
 }
 
@@ -52,7 +52,7 @@ std::string NewMessageExtension(State& state) {
   return extension;
 }
 
-int WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes) {
+FileResult WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes) {
   Host& host = *state.host;
   AreaCursor& area = state.msgbase.Area;
   // Past the highest number there is none to take; the numbers never wrap to negative ones.
@@ -61,7 +61,7 @@ int WriteNewMessageFile(State& state, std::string& extension, const std::string&
     const std::string name = state.msgbase.Area.Directory + std::to_string(n) + extension;
     DosFile file;
     bool existed = false;
-    int code = CreateNewFile(host, name, file, &existed);
+    FileResult code = CreateNewFile(host, name, file, &existed);
     if (existed) {
       // Another program's message: kept, counted, and now the highest, whose spelling new ones follow.
       CountMessage(area, n);
@@ -80,7 +80,7 @@ int WriteNewMessageFile(State& state, std::string& extension, const std::string&
   return kFileDirectoryFull;
 }
 
-int ReplaceCurrentMessageFile(State& state, const std::string& bytes) {
+FileResult ReplaceCurrentMessageFile(State& state, const std::string& bytes) {
   return ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.Area.CurrentMessage), bytes.data(),
                                bytes.size());
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "platform/files.h"
 #include "state/state.h"
 
 // ".msg" or ".MSG", as the area's highest-numbered message file spells it; ".msg" in an area
@@ -13,6 +14,6 @@ std::string NewMessageExtension(State& state);
 // (HighMessage, MessageCount, LowMessage and CurrentMessage of an empty area) follow the files
 // that exist afterwards, and extension follows a file found in the way. Returns the file result
 // code; a file that could not be written whole is removed again.
-int WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes);
+FileResult WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes);
 // Replaces the current message's file (written beside it, then renamed over it).
-int ReplaceCurrentMessageFile(State& state, const std::string& bytes);
+FileResult ReplaceCurrentMessageFile(State& state, const std::string& bytes);

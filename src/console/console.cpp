@@ -211,3 +211,27 @@ void IOErrorReport(State& state, int code, const std::string& location) {
   ConsoleWriteLine(state, "Program aborted");
   EndProgram(*state.host, 1);
 }
+
+void EndOnIOError(State& state, FileResult code, const std::string& location) {
+  if (code != kFileOk) IOErrorReport(state, code, location);
+}
+
+void MailareaProblem(State& state) {
+  ConsoleClearScreen(state);
+  ConsoleWriteChar(state, kBell);
+  ConsoleWrite(state, "Mailarea problem with ");
+  ConsoleWrite(state, state.msgbase.Area.Directory);
+  ConsoleWriteLine(state, ". Is your directory definition");
+  ConsoleWriteLine(state, "in KORVANES configfile or  KORVANE.ARE okay ?");
+  ConsoleWriteLine(state, "Check the directory specification......");
+  EndProgram(*state.host, 0, true);
+}
+
+void ReportKeyedFileFault(State& state) {
+  const KeyedFileFault& fault = state.nodelist.Fault;
+  ConsoleLineEnd(state);
+  ConsoleWriteLine(state, "Keyed file I/O error " + std::to_string(fault.code));
+  ConsoleWriteLine(state, "File " + fault.name + " Record " + std::to_string(fault.record));
+  ConsoleWriteLine(state, "Program aborted");
+  EndProgram(*state.host, 0);
+}

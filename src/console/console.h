@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "state/state.h"
 
 constexpr uint8_t kLowIntensity = 0x07;
@@ -40,3 +41,9 @@ std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd = t
 // location text (a short name of the operation, e.g. "ReadMessage"), line end, "Program aborted",
 // line end; exit code 1.
 [[noreturn]] void IOErrorReport(State& state, int code, const std::string& location);
+// IOErrorReport when code is a failure; nothing for kFileOk.
+void EndOnIOError(State& state, FileResult code, const std::string& location);
+// The current area's directory cannot hold its LASTREAD: the screen says so; exit code 0.
+[[noreturn]] void MailareaProblem(State& state);
+// NodelistState::Fault as the keyed-file I/O error lines; exit code 0.
+[[noreturn]] void ReportKeyedFileFault(State& state);

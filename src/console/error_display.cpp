@@ -22,7 +22,7 @@ int LineNumberOf(const std::string& line) {
 
 }  // namespace
 
-std::string ErrorText(State& state, uint8_t n) {
+std::string ErrorText(State& state, EditorError n) {
   TextReader reader;
   if (OpenTextFile(*state.host, kErrorMessageFile, reader) == kFileOk) {
     std::string line;
@@ -37,7 +37,7 @@ std::string ErrorText(State& state, uint8_t n) {
   return "  Error " + std::to_string(n) + " - Message file not found";
 }
 
-void ShowError(State& state, uint8_t n) {
+void ShowError(State& state, EditorError n) {
   EmptyTypeAhead(state);
   if (n != 0) {
     std::string text = ErrorText(state, n) + " - Press <Esc>";

@@ -46,8 +46,8 @@ bool Interrupted(State& state) {
 }
 
 // A failed write: 39 when the disk took fewer bytes than written, 6 for any other failure.
-int WriteErrorNumber(State& state) {
-  return LastSystemErrorCode(*state.host) == kErrDiskFull ? kErrDiskFull : kErrWriteFailed;
+EditorError WriteError(State& state) {
+  return LastSystemErrorCode(*state.host) == kDosDiskFull ? kErrDiskFull : kErrWriteFailed;
 }
 
 // Pours the file's bytes in at the cursor; false when it had to stop early.
@@ -56,9 +56,9 @@ bool PourFile(State& state, DosFile& file) {
   uint8_t block[kReadBlock];
   for (;;) {
     size_t got = 0;
-    const int code = ReadFileBytes(*state.host, file, block, sizeof block, &got);
+    const FileResult code = ReadFileBytes(*state.host, file, block, sizeof block, &got);
     if (code != kFileOk) {
-      ShowError(state, static_cast<uint8_t>(code));
+      ShowError(state, ErrorOf(code));
       return false;
     }
     if (got == 0) return true;
@@ -92,16 +92,15 @@ void WriteTextToFile(State& state, const std::string& fileName) {
   if (fileName.empty()) return;
   Host& host = *state.host;
   DosFile file;
-  int code = state.compose.AppendFlag ? OpenExistingFile(host, fileName, file) : CreateFile(host, fileName, file);
+  FileResult code = state.compose.AppendFlag ? OpenExistingFile(host, fileName, file) : CreateFile(host, fileName, file);
   if (code == kFileOk && state.compose.AppendFlag) code = SeekFileEnd(host, file);
   if (code != kFileOk) {
     if (file.isOpen()) CloseFile(host, file);
-    const int system = LastSystemErrorCode(host);
-    ShowError(state, static_cast<uint8_t>(system != 0 ? system : code));
+    const DosError system = LastSystemErrorCode(host);
+    ShowError(state, system != kDosNone ? ErrorOf(system) : ErrorOf(code));
     return;
   }
-  code = WriteTextInto(state, file, true);
-  if (code != 0) ShowError(state, static_cast<uint8_t>(code));
+  ShowError(state, WriteTextInto(state, file, true));
 }
 
 void WriteCarbonList(State& state) {
@@ -113,25 +112,25 @@ void WriteCarbonList(State& state) {
 
 }  // namespace
 
-int WriteTextInto(State& state, DosFile& file, bool watchInterrupt) {
+EditorError WriteTextInto(State& state, DosFile& file, bool watchInterrupt) {
   Host& host = *state.host;
   int lines = 0;
   for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
     std::string bytes = LineTextForSaving(*line);
     if (line->next) bytes += EndsSoft(*line) ? kSoftLineEnd : kHardLineEnd;
     if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) {
-      const int error = WriteErrorNumber(state);
+      const EditorError error = WriteError(state);
       CloseFile(host, file);
       return error;
     }
     if (watchInterrupt && ++lines % kPollEveryLines == 0 && Interrupted(state)) break;
   }
   if (WriteFileBytes(host, file, "\x1a\x1a", 2) != kFileOk) {
-    const int error = WriteErrorNumber(state);
+    const EditorError error = WriteError(state);
     CloseFile(host, file);
     return error;
   }
-  return CloseFile(host, file);
+  return ErrorOf(CloseFile(host, file));
 }
 
 void ReadFileCommand(State& state) {
@@ -140,9 +139,9 @@ void ReadFileCommand(State& state) {
   ShowPrompt(state, kWait);
   if (name.empty()) return;
   DosFile file;
-  const int code = OpenExistingFile(*state.host, name, file);
+  const FileResult code = OpenExistingFile(*state.host, name, file);
   if (code != kFileOk) {
-    ShowError(state, static_cast<uint8_t>(code));
+    ShowError(state, ErrorOf(code));
     return;
   }
   EditWindow& window = CurrentWindow(state);

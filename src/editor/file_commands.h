@@ -1,6 +1,7 @@
 // The editor's file commands (read a file in, write the text out, the carbon-copy list), leaving
 // without saving, the nine markers and going to a line or column.
 #pragma once
+#include "console/error_display.h"
 #include "platform/files.h"
 #include "state/state.h"
 
@@ -28,6 +29,6 @@ void JumpToMarkerNCommand(State& state) {  // ^Q 1..9
 
 // The whole text in the text-file form that ^K R reads back: each line's characters, CR LF after
 // a hard end or 141 LF after a soft one, two ^Z bytes at the end. Writes into an open file and
-// closes it; shows nothing. Returns 0, or the error number for the failure (6, 39, or the close's
+// closes it; shows nothing. Returns kErrNone, or the error for the failure (6, 39, or the close's
 // result code). watchInterrupt: ^U stops the writing early.
-int WriteTextInto(State& state, DosFile& file, bool watchInterrupt);
+EditorError WriteTextInto(State& state, DosFile& file, bool watchInterrupt);

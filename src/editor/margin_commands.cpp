@@ -83,7 +83,7 @@ struct Paragraph {
     Advance();
   }
 
-  bool Fail(uint8_t error) {
+  bool Fail(EditorError error) {
     ShowError(state, error);
     return false;
   }

@@ -85,7 +85,7 @@ TextLine* Search(State& state, TextLine* line, const SearchPattern& pattern, int
 }
 
 // Error messages start on a clean prompt line rather than behind " [Searching]".
-void ShowSearchError(State& state, uint8_t error) {
+void ShowSearchError(State& state, EditorError error) {
   ClearPrompt(state);
   ShowError(state, error);
 }

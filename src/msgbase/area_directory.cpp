@@ -55,18 +55,6 @@ bool MessageFileOpens(State& state, int number) {
 namespace {
 
 constexpr uint8_t kDirectoryBit = 0x10;
-constexpr int kDosAccessDenied = 5;  // LastSystemErrorCode
-
-[[noreturn]] void MailareaProblem(State& state) {
-  ConsoleClearScreen(state);
-  ConsoleWriteChar(state, kBell);
-  ConsoleWrite(state, "Mailarea problem with ");
-  ConsoleWrite(state, state.msgbase.Area.Directory);
-  ConsoleWriteLine(state, ". Is your directory definition");
-  ConsoleWriteLine(state, "in KORVANES configfile or  KORVANE.ARE okay ?");
-  ConsoleWriteLine(state, "Check the directory specification......");
-  EndProgram(*state.host, 0, true);
-}
 
 // The count needs names only: a listing without the read-only bit saves a system call per file,
 // and the count does not depend on their order.
@@ -96,46 +84,51 @@ void CountMessageFiles(State& state) {
 }
 
 // LASTREAD holds its number in its first two bytes; a shorter file cannot be read.
-void ReadOrCreateLastRead(State& state) {
+AreaResult ReadOrCreateLastRead(State& state) {
   Host& host = *state.host;
   AreaCursor& area = state.msgbase.Area;
   const std::string name = LastReadFileName(state);
   DosFile file;
   if (OpenExistingFile(host, name, file) == kFileOk) {
     uint8_t bytes[2];
-    int code = ReadFileExact(host, file, bytes, sizeof bytes);
+    const FileResult code = ReadFileExact(host, file, bytes, sizeof bytes);
     CloseFile(host, file);
-    if (code != kFileOk) IOErrorReport(state, code, "ScanArea");
+    if (code != kFileOk) return AreaResult{AreaProblem::LastReadUnreadable, code};
     area.LastRead = HeaderNumber(bytes, 0);
     if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
-    return;
+    return AreaResult{};
   }
   area.LastRead = 0;
   // A LASTREAD that exists but cannot be written cannot be created anew either.
   const uint8_t zero[2] = {0, 0};
   if (FileExists(host, name) || ReplaceFileAtomically(host, name, zero, sizeof zero) != kFileOk)
-    MailareaProblem(state);
+    return AreaResult{AreaProblem::NoLastRead, kFileOk};
+  return AreaResult{};
 }
 
 }  // namespace
 
-void ScanArea(State& state) {
+AreaResult ScanArea(State& state) {
   CountMessageFiles(state);
-  ReadOrCreateLastRead(state);
+  const AreaResult result = ReadOrCreateLastRead(state);
+  if (result.problem != AreaProblem::None) return result;
   AreaCursor& area = state.msgbase.Area;
   if (area.MessageCount == 0) {
     area.HighMessage = 0;
     area.LowMessage = 0;
     area.LastRead = 0;
   }
+  return result;
 }
 
-void EnterArea(State& state) {
-  ScanArea(state);
+AreaResult EnterArea(State& state) {
+  const AreaResult result = ScanArea(state);
+  if (result.problem != AreaProblem::None) return result;
   AreaCursor& area = state.msgbase.Area;
   if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
   area.CurrentMessage = static_cast<int16_t>(std::max(area.LastRead, area.LowMessage) - 1);
   NextMessage(state);
+  return result;
 }
 
 void ShowNoMessages(State& state) {
@@ -198,7 +191,7 @@ void GotoMessage(State& state, int16_t typed) {
   area.CurrentMessage = typed;
 }
 
-void ReadMessage(State& state) {
+FileResult ReadMessage(State& state) {
   Host& host = *state.host;
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.Area;
@@ -213,26 +206,27 @@ void ReadMessage(State& state) {
     ConsoleWriteNumber(state, area.CurrentMessage);
     ConsoleWrite(state, " ");
     ConsoleWrite(state, name);
-    return;
+    return kFileOk;  // shown as trouble, and no I/O error
   }
   std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
   std::memset(base.MessageText, 0, sizeof base.MessageText);
-  int code = ReadFileExact(host, file, base.MessageHeader, kHeaderSize);
+  FileResult code = ReadFileExact(host, file, base.MessageHeader, kHeaderSize);
   size_t got = 0;
   if (code == kFileOk) code = ReadFileBytes(host, file, base.MessageText, kMaxStoredText, &got);
   CloseFile(host, file);
-  if (code != kFileOk) IOErrorReport(state, code, "ReadMessage");
+  if (code != kFileOk) return code;
   // The text ends at its first NUL; what a tosser left behind it is not part of the message.
   uint8_t* end = std::find(base.MessageText, base.MessageText + got, uint8_t{0});
   std::fill(end, base.MessageText + kMessageTextSize, uint8_t{0});
+  return kFileOk;
 }
 
-void MarkRead(State& state, int16_t number) {
+FileResult MarkRead(State& state, int16_t number) {
   Host& host = *state.host;
   DosFile file;
-  if (OpenExistingFile(host, MessageFileName(state, number), file) != kFileOk) return;
+  if (OpenExistingFile(host, MessageFileName(state, number), file) != kFileOk) return kFileOk;
   uint8_t header[kHeaderSize];
-  int code = ReadFileExact(host, file, header, kHeaderSize);
+  FileResult code = ReadFileExact(host, file, header, kHeaderSize);
   if (code == kFileOk) {
     SetHeaderNumber(header, kHdrTimesRead, static_cast<int16_t>(HeaderNumber(header, kHdrTimesRead) + 1));
     std::string toName = state.msgbase.Fields.ToName;
@@ -250,29 +244,23 @@ void MarkRead(State& state, int16_t number) {
     code = SeekFile(host, file, kFrom);
     if (code == kFileOk) code = WriteFileBytes(host, file, header + kFrom, kTo - kFrom);
   }
-  int closed = CloseFile(host, file);
-  if (code == kFileOk) code = closed;
-  if (code != kFileOk) IOErrorReport(state, code, "MarkRead");
+  const FileResult closed = CloseFile(host, file);
+  return code == kFileOk ? closed : code;
 }
 
-int SaveLastRead(State& state) {
+FileResult SaveLastRead(State& state) {
   Host& host = *state.host;
   uint8_t bytes[2];
   SetHeaderNumber(bytes, 0, state.msgbase.Area.LastRead);
   const std::string name = LastReadFileName(state);
-  const int code = ReplaceFileAtomically(host, name, bytes, sizeof bytes);
+  const FileResult code = ReplaceFileAtomically(host, name, bytes, sizeof bytes);
   // A directory that refuses new files (shared, not ours to write) still lets its LASTREAD be
   // written: two bytes over the first two of the existing file never leave it shorter.
   if (code == kFileOk || LastSystemErrorCode(host) != kDosAccessDenied) return code;
   DosFile file;
   if (OpenExistingFile(host, name, file) != kFileOk) return code;
-  int written = WriteFileBytes(host, file, bytes, sizeof bytes);
-  const int closed = CloseFile(host, file);
+  FileResult written = WriteFileBytes(host, file, bytes, sizeof bytes);
+  const FileResult closed = CloseFile(host, file);
   if (written == kFileOk) written = closed;
   return written == kFileOk ? kFileOk : code;
-}
-
-void WriteLastRead(State& state) {
-  const int code = SaveLastRead(state);
-  if (code != kFileOk) IOErrorReport(state, code, "ShowCurrent");
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "state/state.h"
 
 constexpr int16_t kHighestMessageNumber = 32767;
@@ -20,26 +21,35 @@ int MessageNumberOfName(const std::string& fileName);
 // True when the message file of number opens (read and write, as every open of the program).
 bool MessageFileOpens(State& state, int number);
 
+// Why an area could not be entered; the caller ends the program with the matching report.
+enum class AreaProblem : uint8_t {
+  None,
+  LastReadUnreadable,  // LASTREAD exists but its two bytes could not be read (code says why)
+  NoLastRead,          // LASTREAD could be neither read nor created: the directory is unusable
+};
+struct AreaResult {
+  AreaProblem problem = AreaProblem::None;
+  FileResult code = kFileOk;
+};
+
 // Lists the area, reads (or creates) LASTREAD: MessageCount, LowMessage, HighMessage, LastRead.
-// Ends the program when LASTREAD can be neither read nor created.
-void ScanArea(State& state);
-// ScanArea, then positions on the first existing message numbered LastRead or above.
-void EnterArea(State& state);
+AreaResult ScanArea(State& state);
+// ScanArea, then positions on the first existing message numbered LastRead or above; a failed scan
+// returns at once.
+AreaResult EnterArea(State& state);
 void NextMessage(State& state);
 void PreviousMessage(State& state);
 // The typed number clamped to LowMessage..HighMessage; the file need not exist.
 void GotoMessage(State& state, int16_t typed);
 // Loads the current message's file into MessageHeader and MessageText; a missing file leaves the
-// buffers as they were and says so on the screen.
-void ReadMessage(State& state);
+// buffers as they were and says so on the screen. Returns the result of reading an existing file.
+FileResult ReadMessage(State& state);
 // Counts one showing in message n's file and sets its received bit when it is addressed to the
-// user. Only the header fields that change are written back, in place.
-void MarkRead(State& state, int16_t number);
+// user. Only the header fields that change are written back, in place. A missing file is no error.
+FileResult MarkRead(State& state, int16_t number);
 // Replaces LASTREAD with LastRead: written to a temporary file and renamed over the old one, or,
 // in a directory that refuses new files, written over the old two bytes in place. Returns the
 // result code.
-int SaveLastRead(State& state);
-// SaveLastRead; a failure ends the program with the I/O error report.
-void WriteLastRead(State& state);
+FileResult SaveLastRead(State& state);
 // "NO MESSAGES in <area> !" on a cleared screen.
 void ShowNoMessages(State& state);

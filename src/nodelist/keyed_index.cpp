@@ -3,42 +3,40 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/console.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr size_t kMaxFileName = 64;
 
-[[noreturn]] void KeyedFileError(State& state, int code, const std::string& name, long record) {
-  ConsoleLineEnd(state);
-  ConsoleWriteLine(state, "Keyed file I/O error " + std::to_string(code));
-  ConsoleWriteLine(state, "File " + name + " Record " + std::to_string(record));
-  ConsoleWriteLine(state, "Program aborted");
-  EndProgram(*state.host, 0);
+// Notes the first failure for the caller to report; the operation stops with IndexStatusOK false.
+bool Fail(State& state, int code, const std::string& name, long record) {
+  NodelistState& nodelist = state.nodelist;
+  if (!KeyedFileFailed(state)) nodelist.Fault = KeyedFileFault{code, name, record};
+  nodelist.IndexStatusOK = false;
+  return false;
 }
 
-// Seeks to record n and reads it whole; any failure ends the program.
-void ReadRecord(State& state, KeyedDataFile& file, long record, uint8_t* buffer) {
-  if (!file.file.isOpen()) KeyedFileError(state, kFileNotOpen, file.name, record);
-  if (record < 0 || record >= file.RecordCount)
-    KeyedFileError(state, kFileReadPastEnd, file.name, record);
+// Seeks to record n and reads it whole; false on any failure.
+bool ReadRecord(State& state, KeyedDataFile& file, long record, uint8_t* buffer) {
+  if (!file.file.isOpen()) return Fail(state, kFileNotOpen, file.name, record);
+  if (record < 0 || record >= file.RecordCount) return Fail(state, kFileReadPastEnd, file.name, record);
   int code = SeekFile(*state.host, file.file, static_cast<long long>(record) * file.recordLength);
   if (code == kFileOk) code = ReadFileExact(*state.host, file.file, buffer, file.recordLength);
-  if (code != kFileOk) KeyedFileError(state, code, file.name, record);
+  return code == kFileOk || Fail(state, code, file.name, record);
 }
 
-// Opens the file and reads its header; false only when the file does not exist.
+// Opens the file and reads its header; false when the file does not exist or failed.
 bool OpenRecords(State& state, KeyedDataFile& file, const std::string& name, int recordLength) {
   CloseKeyedData(state, file);
   file.name = CutTo(name, kMaxFileName);
   file.recordLength = std::max(recordLength, kHeaderWordsSize);
   const int code = OpenExistingFile(*state.host, file.name, file.file);
   if (code == kFileNotFound) return false;
-  if (code != kFileOk) KeyedFileError(state, code, file.name, 0);
+  if (code != kFileOk) return Fail(state, code, file.name, 0);
   file.RecordCount = FileSizeOf(*state.host, file.file) / file.recordLength;
   std::vector<uint8_t> record(file.recordLength);
-  ReadRecord(state, file, 0, record.data());
+  if (!ReadRecord(state, file, 0, record.data())) return false;
   const uint8_t* header = record.data();
   file.FirstFree = GetWord(header + kHeaderFirstFree);
   file.NumberFree = GetWord(header + kHeaderNumberFree);
@@ -49,10 +47,10 @@ bool OpenRecords(State& state, KeyedDataFile& file, const std::string& name, int
 
 // The index files come from another program and may be damaged or hostile, so every page
 // number, item count, key length and path step is checked before it is used.
-void UnpackPage(State& state, KeyIndexFile& index, int16_t pageNumber, const uint8_t* raw,
+bool UnpackPage(State& state, KeyIndexFile& index, int16_t pageNumber, const uint8_t* raw,
                 IndexPage& page) {
   const int keyLength = index.KeyLength;
-  if (raw[0] > kPageItems) KeyedFileError(state, kDamagedIndexPage, index.records.name, pageNumber);
+  if (raw[0] > kPageItems) return Fail(state, kDamagedIndexPage, index.records.name, pageNumber);
   page.itemCount = raw[0];
   page.leftPage = GetWord(raw + 1);
   for (int i = 1; i <= page.itemCount; ++i) {
@@ -61,10 +59,10 @@ void UnpackPage(State& state, KeyIndexFile& index, int16_t pageNumber, const uin
     item.dataRef = GetWord(slot);
     item.rightPage = GetWord(slot + 2);
     item.keyLength = slot[4];
-    if (item.keyLength > keyLength)
-      KeyedFileError(state, kDamagedIndexPage, index.records.name, pageNumber);
+    if (item.keyLength > keyLength) return Fail(state, kDamagedIndexPage, index.records.name, pageNumber);
     std::copy(slot + 5, slot + 5 + item.keyLength, item.key);
   }
+  return true;
 }
 
 void MarkMostRecent(PagePool& pool, int buffer) {
@@ -73,9 +71,9 @@ void MarkMostRecent(PagePool& pool, int buffer) {
   std::rotate(at, at + 1, end);
 }
 
-// Page p of the index, from the pool or read into its least recently used buffer. The reference
-// stays valid until the next fetch.
-const IndexPage& FetchPage(State& state, KeyIndexFile& index, int16_t pageNumber) {
+// Page p of the index, from the pool or read into its least recently used buffer; nullptr when it
+// could not be read or is damaged. The page stays valid until the next fetch.
+const IndexPage* FetchPage(State& state, KeyIndexFile& index, int16_t pageNumber) {
   PagePool& pool = state.nodelist.pool;
   int buffer = -1;
   for (int b = 0; b < kPagePoolSize; ++b) {
@@ -86,34 +84,39 @@ const IndexPage& FetchPage(State& state, KeyIndexFile& index, int16_t pageNumber
   }
   if (buffer < 0) {
     // Record 0 is the header, never a page.
-    if (pageNumber < 1) KeyedFileError(state, kFileReadPastEnd, index.records.name, pageNumber);
+    if (pageNumber < 1) {
+      Fail(state, kFileReadPastEnd, index.records.name, pageNumber);
+      return nullptr;
+    }
     buffer = pool.order[0];
     PageBuffer& slot = pool.buffers[buffer];
     slot.owner = 0;  // until the page is known to be sound
     uint8_t raw[IndexPageSize(kMaxKeyLength)];
-    ReadRecord(state, index.records, pageNumber, raw);
+    if (!ReadRecord(state, index.records, pageNumber, raw)) return nullptr;
     ++pool.pagesRead;
-    UnpackPage(state, index, pageNumber, raw, slot.page);
+    if (!UnpackPage(state, index, pageNumber, raw, slot.page)) return nullptr;
     slot.owner = index.poolId;
     slot.pageNumber = pageNumber;
   }
   MarkMostRecent(pool, buffer);
-  return pool.buffers[buffer].page;
+  return &pool.buffers[buffer].page;
 }
 
 // Adds a level for `page` below the current one. A sixth level, or a page already on the path
 // (a loop), is reported against the page that refers to it.
-void PushLevel(State& state, KeyIndexFile& index, int16_t page, int item) {
+bool PushLevel(State& state, KeyIndexFile& index, int16_t page, int item) {
   const int16_t from = index.PathDepth > 0 ? index.Path[index.PathDepth].page : 0;
-  if (index.PathDepth >= kMaxIndexDepth)
-    KeyedFileError(state, kDamagedIndexPage, index.records.name, from);
+  if (index.PathDepth >= kMaxIndexDepth) return Fail(state, kDamagedIndexPage, index.records.name, from);
   for (int level = 1; level <= index.PathDepth; ++level) {
-    if (index.Path[level].page == page)
-      KeyedFileError(state, kDamagedIndexPage, index.records.name, from);
+    if (index.Path[level].page == page) return Fail(state, kDamagedIndexPage, index.records.name, from);
   }
   ++index.PathDepth;
   index.Path[index.PathDepth] = IndexPathLevel{page, item};
+  return true;
 }
+
+// A failed step leaves no current position.
+void StopWalk(KeyIndexFile& index) { index.PathDepth = 0; }
 
 // The subtree after item i of a page (item 0: the left page).
 int16_t PageAfterItem(const IndexPage& page, int item) {
@@ -142,8 +145,12 @@ bool CoreSearch(State& state, KeyIndexFile& index, int16_t& dataRef, std::string
   index.PathDepth = 0;
   int16_t next = index.RootPage;
   while (next != 0 && !found) {
-    PushLevel(state, index, next, 0);
-    const IndexPage& page = FetchPage(state, index, next);
+    const IndexPage* fetched = PushLevel(state, index, next, 0) ? FetchPage(state, index, next) : nullptr;
+    if (!fetched) {
+      StopWalk(index);
+      return false;
+    }
+    const IndexPage& page = *fetched;
     int lo = 1, hi = page.itemCount, middle = 0;
     while (lo <= hi) {
       middle = (lo + hi) / 2;
@@ -208,12 +215,15 @@ void CloseKeyIndex(State& state, KeyIndexFile& index) {
   index.PathDepth = 0;
 }
 
-void ReadDataRecord(State& state, KeyedDataFile& file, int16_t record, uint8_t* buffer) {
-  ReadRecord(state, file, record, buffer);
+bool KeyedFileFailed(const State& state) { return state.nodelist.Fault.code != 0; }
+
+bool ReadDataRecord(State& state, KeyedDataFile& file, int16_t record, uint8_t* buffer) {
+  return ReadRecord(state, file, record, buffer);
 }
 
 void IndexFindExact(State& state, KeyIndexFile& index, int16_t& dataRef, std::string& key) {
   bool found = CoreSearch(state, index, dataRef, key);
+  if (KeyedFileFailed(state)) return;
   if (!found && index.Duplicates) {
     const std::string wanted = key;
     std::string next;
@@ -230,32 +240,35 @@ void IndexFindAtLeast(State& state, KeyIndexFile& index, int16_t& dataRef, std::
     state.nodelist.IndexStatusOK = true;
     return;
   }
-  IndexNext(state, index, dataRef, key);
+  if (!KeyedFileFailed(state)) IndexNext(state, index, dataRef, key);
 }
 
 void IndexNext(State& state, KeyIndexFile& index, int16_t& dataRef, std::string& key) {
   int16_t next = index.RootPage;
   if (index.PathDepth > 0) {
     IndexPathLevel& level = index.Path[index.PathDepth];
-    const IndexPage& page = FetchPage(state, index, level.page);
-    level.item = std::min(level.item, page.itemCount);
-    next = PageAfterItem(page, level.item);
+    const IndexPage* page = FetchPage(state, index, level.page);
+    if (!page) return StopWalk(index);
+    level.item = std::min(level.item, page->itemCount);
+    next = PageAfterItem(*page, level.item);
   }
   while (next != 0) {
-    PushLevel(state, index, next, 0);
-    next = FetchPage(state, index, next).leftPage;
+    const IndexPage* page = PushLevel(state, index, next, 0) ? FetchPage(state, index, next) : nullptr;
+    if (!page) return StopWalk(index);
+    next = page->leftPage;
   }
   if (index.PathDepth > 0) {
     while (true) {
       IndexPathLevel& level = index.Path[index.PathDepth];
-      const IndexPage& page = FetchPage(state, index, level.page);
-      if (index.PathDepth > 1 && level.item >= page.itemCount) {
+      const IndexPage* page = FetchPage(state, index, level.page);
+      if (!page) return StopWalk(index);
+      if (index.PathDepth > 1 && level.item >= page->itemCount) {
         --index.PathDepth;
         continue;
       }
-      if (level.item < page.itemCount) {
+      if (level.item < page->itemCount) {
         ++level.item;
-        TakeItem(page, level.item, dataRef, key);
+        TakeItem(*page, level.item, dataRef, key);
       } else {
         index.PathDepth = 0;
       }
@@ -269,20 +282,23 @@ void IndexPrevious(State& state, KeyIndexFile& index, int16_t& dataRef, std::str
   int16_t next = index.RootPage;
   if (index.PathDepth > 0) {
     IndexPathLevel& level = index.Path[index.PathDepth];
-    const IndexPage& page = FetchPage(state, index, level.page);
-    level.item = std::clamp(level.item - 1, 0, page.itemCount);
-    next = PageAfterItem(page, level.item);
+    const IndexPage* page = FetchPage(state, index, level.page);
+    if (!page) return StopWalk(index);
+    level.item = std::clamp(level.item - 1, 0, page->itemCount);
+    next = PageAfterItem(*page, level.item);
   }
   while (next != 0) {
-    const IndexPage& page = FetchPage(state, index, next);
-    PushLevel(state, index, next, page.itemCount);
-    next = PageAfterItem(page, page.itemCount);
+    const IndexPage* page = FetchPage(state, index, next);
+    if (!page || !PushLevel(state, index, next, page->itemCount)) return StopWalk(index);
+    next = PageAfterItem(*page, page->itemCount);
   }
   if (index.PathDepth > 0) {
     while (index.PathDepth > 1 && index.Path[index.PathDepth].item == 0) --index.PathDepth;
     const IndexPathLevel& level = index.Path[index.PathDepth];
     if (level.item > 0) {
-      TakeItem(FetchPage(state, index, level.page), level.item, dataRef, key);
+      const IndexPage* page = FetchPage(state, index, level.page);
+      if (!page) return StopWalk(index);
+      TakeItem(*page, level.item, dataRef, key);
     } else {
       index.PathDepth = 0;
     }

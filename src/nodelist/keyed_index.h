@@ -3,8 +3,8 @@
 //
 // A file that does not exist only clears IndexStatusOK. Any other failure, and any damage found
 // in a page (a page number past the end, more than 16 items, a key longer than L, a page that
-// refers back to one on the current path, a sixth level), ends the program with the keyed-file
-// I/O error lines and exit code 0.
+// refers back to one on the current path, a sixth level), also clears it, stops the operation
+// and is kept in NodelistState::Fault for the caller to report (ReportKeyedFileFault).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,8 +22,10 @@ void OpenKeyIndex(State& state, KeyIndexFile& index, const std::string& name, in
 void CloseKeyedData(State& state, KeyedDataFile& file);
 void CloseKeyIndex(State& state, KeyIndexFile& index);  // also drops its pages from the pool
 
-// Reads record n into buffer (file.recordLength bytes).
-void ReadDataRecord(State& state, KeyedDataFile& file, int16_t record, uint8_t* buffer);
+// True once a keyed file failed (NodelistState::Fault).
+bool KeyedFileFailed(const State& state);
+// Reads record n into buffer (file.recordLength bytes); false when it failed.
+bool ReadDataRecord(State& state, KeyedDataFile& file, int16_t record, uint8_t* buffer);
 
 // key is cut to L characters in place. With duplicates, finds the lowest data reference among
 // the equal keys.

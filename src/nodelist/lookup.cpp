@@ -42,10 +42,11 @@ int16_t PointOf(const std::string& key) {
   return StrToInt(field);
 }
 
+// Shows the entry; nothing when its record could not be read (KeyedFileFailed).
 void ShowEntry(State& state, const std::string& key, int16_t dataRef) {
   NodelistState& nodelist = state.nodelist;
   uint8_t record[kNodeRecordSize];
-  ReadDataRecord(state, nodelist.NodelistData, dataRef, record);
+  if (!ReadDataRecord(state, nodelist.NodelistData, dataRef, record)) return;
 
   ShownNodeEntry& shown = nodelist.shown;
   shown.key = key;
@@ -97,59 +98,62 @@ void StepEntry(State& state, bool forward) {
   if (forward) IndexNext(state, nodelist.NameIndex, dataRef, key);
   else IndexPrevious(state, nodelist.NameIndex, dataRef, key);
   if (nodelist.IndexStatusOK) ShowEntry(state, key, dataRef);
-  else ConsoleWriteChar(state, kBell);
+  else if (!KeyedFileFailed(state)) ConsoleWriteChar(state, kBell);
 }
 
 }  // namespace
 
-void OpenNodelistFiles(State& state) {
+NodelistStart OpenNodelistFiles(State& state) {
   ConfigSettings& settings = state.config.settings;
   NodelistState& nodelist = state.nodelist;
-  if (!settings.NodelistEnabled) return;
+  if (!settings.NodelistEnabled) return NodelistStart::Ready;
   OpenKeyedData(state, nodelist.NodelistData, "Nodelist.dat", kNodeRecordSize);
-  if (!nodelist.IndexStatusOK) {
-    ConsoleWriteLine(state, "Trouble opening nodelist ...");
-    EndProgram(*state.host, 0);
-  }
+  if (KeyedFileFailed(state)) return NodelistStart::Failed;
+  if (!nodelist.IndexStatusOK) return NodelistStart::NoDataFile;
   ResetPagePool(state);
   OpenKeyIndex(state, nodelist.NumberIndex, "Nodelist.k1", kNumberKeyLength, 0);
+  if (KeyedFileFailed(state)) return NodelistStart::Failed;
   if (!nodelist.IndexStatusOK) {
     ConsoleWriteLine(state, "Trouble opening nodelist index ...");
     settings.NodelistEnabled = false;
-    return;
+    return NodelistStart::Ready;
   }
   OpenKeyIndex(state, nodelist.NameIndex, "Nodelist.k2", kNameKeyLength, 1);
+  if (KeyedFileFailed(state)) return NodelistStart::Failed;
   nodelist.NameIndexOpen = nodelist.IndexStatusOK;
+  return NodelistStart::Ready;
 }
 
-void ShowNodeName(State& state, int16_t net, int16_t node) {
+bool ShowNodeName(State& state, int16_t net, int16_t node) {
   NodelistState& nodelist = state.nodelist;
   nodelist.LastNodeName.clear();
-  if (!state.config.settings.NodelistEnabled) return;
+  if (!state.config.settings.NodelistEnabled) return true;
   std::string key = NumberKey(net, node);
   int16_t dataRef = 0;
   IndexFindExact(state, nodelist.NumberIndex, dataRef, key);
-  if (!nodelist.IndexStatusOK) return;
+  if (!nodelist.IndexStatusOK) return !KeyedFileFailed(state);
   uint8_t record[kNodeRecordSize];
-  ReadDataRecord(state, nodelist.NodelistData, dataRef, record);
+  if (!ReadDataRecord(state, nodelist.NodelistData, dataRef, record)) return false;
   nodelist.LastNodeName = SystemNameOf(record);
   ConsoleWriteGlyphs(state, nodelist.LastNodeName);
+  return true;
 }
 
-bool LookupAddressee(State& state) {
+LookupResult LookupAddressee(State& state) {
   NodelistState& nodelist = state.nodelist;
   MessageFields& fields = state.msgbase.Fields;
-  if (!nodelist.NameIndexOpen) return false;
+  if (!nodelist.NameIndexOpen) return LookupResult::NotTaken;
 
   std::string key = fields.ToName;
   UpperCase(key);
   key = CutTo(key + std::string(35, ' '), kNameKeyLength);
   int16_t dataRef = 0;
   IndexFindAtLeast(state, nodelist.NameIndex, dataRef, key);
-  if (!nodelist.IndexStatusOK) return false;
+  if (KeyedFileFailed(state)) return LookupResult::Failed;
+  if (!nodelist.IndexStatusOK) return LookupResult::NotTaken;
   ShowEntry(state, key, dataRef);
 
-  while (true) {
+  while (!KeyedFileFailed(state)) {
     WriteHelpAndPrompt(state);
     const uint8_t command = ReadCommandKey(state);
     if (command == 'N') {
@@ -163,7 +167,7 @@ bool LookupAddressee(State& state) {
       ConsoleHighIntensity(state);
       ConsoleWriteGlyphs(state, fields.ToName);
       ConsoleLowIntensity(state);
-      return false;
+      return LookupResult::NotTaken;
     } else if (command == kEnter) {
       break;
     } else {
@@ -171,11 +175,12 @@ bool LookupAddressee(State& state) {
     }
   }
 
+  if (KeyedFileFailed(state)) return LookupResult::Failed;
   const ShownNodeEntry& shown = nodelist.shown;
   fields.ToName = CutTo(shown.displayName, kNameLength);
   fields.DestNet = shown.net;
   fields.DestNode = shown.node;
   fields.ToPoint = shown.point;
   nodelist.LastNodeName = shown.systemName;
-  return true;
+  return LookupResult::Accepted;
 }

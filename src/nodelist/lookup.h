@@ -4,12 +4,23 @@
 
 #include "state/state.h"
 
-// Start-up step: opens Nodelist.dat, Nodelist.k1 and Nodelist.k2 when lookups are on (may end the
-// program as start-up describes).
-void OpenNodelistFiles(State& state);
+// Every lookup stops at a keyed-file failure (KeyedFileFailed) and leaves its report to the caller.
+
+enum class NodelistStart {
+  Ready,       // opened, or lookups off (a missing number index turns them off, saying so)
+  NoDataFile,  // Nodelist.dat is missing: start-up cannot go on
+  Failed,      // a keyed-file failure
+};
+// Start-up step: opens Nodelist.dat, Nodelist.k1 and Nodelist.k2 when lookups are on.
+NodelistStart OpenNodelistFiles(State& state);
 // Writes the system name of net/node at the cursor and keeps it in LastNodeName; with lookups off
-// or the node unknown, writes nothing and empties LastNodeName.
-void ShowNodeName(State& state, int16_t net, int16_t node);
-// Offers the nodelist entries from the typed addressee name on; true when one was accepted
-// (ToName, DestNet, DestNode, ToPoint set). False at once when the name index is not open.
-bool LookupAddressee(State& state);
+// or the node unknown, writes nothing and empties LastNodeName. False on a keyed-file failure.
+bool ShowNodeName(State& state, int16_t net, int16_t node);
+
+enum class LookupResult {
+  Accepted,  // ToName, DestNet, DestNode and ToPoint set from the entry
+  NotTaken,  // no name index, no entry, or Esc
+  Failed,    // a keyed-file failure
+};
+// Offers the nodelist entries from the typed addressee name on.
+LookupResult LookupAddressee(State& state);

@@ -14,19 +14,7 @@ namespace {
 
 // --- result and error codes -------------------------------------------------------------------
 
-// DOS error codes kept for LastSystemErrorCode.
-enum : int {
-  kDosFileNotFound = 2,
-  kDosPathNotFound = 3,
-  kDosTooManyOpen = 4,
-  kDosAccessDenied = 5,
-  kDosInvalidHandle = 6,
-  kDosGeneralFailure = 83,  // not 31: that number is the editor's own margin error
-  kDosDiskFull = 39,
-  kDosFileExists = 80,
-};
-
-int DosCodeOfErrno(int error) {
+DosError DosCodeOfErrno(int error) {
   switch (error) {
     case ENOENT: return kDosFileNotFound;
     case ENOTDIR:
@@ -50,7 +38,7 @@ int DosCodeOfErrno(int error) {
 }
 
 // The DOS code that goes with an injected result code.
-int DosCodeOfResult(int result) {
+DosError DosCodeOfResult(int result) {
   switch (result) {
     case kFileNotFound: return kDosFileNotFound;
     case kFileTooManyOpen: return kDosTooManyOpen;
@@ -65,11 +53,11 @@ void NoteErrno(Host& host, int error) { host.lastSystemError = DosCodeOfErrno(er
 bool TooManyOpen(int error) { return error == EMFILE || error == ENFILE; }
 
 // Test-only fault injection: true when this operation is the armed one.
-bool FaultFires(Host& host, FaultKind kind, int* code) {
+bool FaultFires(Host& host, FaultKind kind, FileResult* code) {
   const int k = static_cast<int>(kind);
   ++host.faults.seen[k];
   if (host.faults.failAt[k] == 0 || host.faults.seen[k] != host.faults.failAt[k]) return false;
-  *code = host.faults.code[k];
+  *code = static_cast<FileResult>(host.faults.code[k]);
   host.lastSystemError = DosCodeOfResult(*code);
   return true;
 }
@@ -276,7 +264,7 @@ bool KnownMissing(Host& host, const Resolved& resolved) {
   return true;
 }
 
-int OpenResolved(Host& host, const Resolved& resolved, int flags, DosFile& file, int createFailure) {
+FileResult OpenResolved(Host& host, const Resolved& resolved, int flags, DosFile& file, FileResult createFailure) {
   const int fd = open(resolved.path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
@@ -288,17 +276,17 @@ int OpenResolved(Host& host, const Resolved& resolved, int flags, DosFile& file,
   return kFileOk;
 }
 
-int CreateWithFlags(Host& host, const std::string& dosName, DosFile& file, int flags, bool* existed) {
+FileResult CreateWithFlags(Host& host, const std::string& dosName, DosFile& file, int flags, bool* existed) {
   if (existed) *existed = false;
-  int injected = 0;
+  FileResult injected = kFileOk;
   if (FaultFires(host, FaultKind::Create, &injected)) return injected;
   const Resolved resolved = ResolveDetailed(host, dosName);
-  const int result = OpenResolved(host, resolved, O_RDWR | O_CREAT | flags, file, kFileDirectoryFull);
+  const FileResult result = OpenResolved(host, resolved, O_RDWR | O_CREAT | flags, file, kFileDirectoryFull);
   if (result != kFileOk && existed && host.lastSystemError == kDosFileExists) *existed = true;
   return result;
 }
 
-int WriteAll(int fd, const void* buffer, size_t size, int* error) {
+FileResult WriteAll(int fd, const void* buffer, size_t size, int* error) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   size_t done = 0;
   while (done < size) {
@@ -351,7 +339,7 @@ uint8_t AttributesOf(DIR* dir, const std::string& name, bool isDirectory, Listin
 
 // --- public operations ------------------------------------------------------------------------
 
-void ArmFault(Host& host, FaultKind kind, int n, int code) {
+void ArmFault(Host& host, FaultKind kind, int n, FileResult code) {
   const int k = static_cast<int>(kind);
   host.faults.failAt[k] = n;
   host.faults.code[k] = code;
@@ -360,21 +348,21 @@ void ArmFault(Host& host, FaultKind kind, int n, int code) {
 
 std::string ResolvePath(Host& host, const std::string& dosName) { return ResolveDetailed(host, dosName).path; }
 
-int OpenExistingFile(Host& host, const std::string& dosName, DosFile& file) {
+FileResult OpenExistingFile(Host& host, const std::string& dosName, DosFile& file) {
   const Resolved resolved = ResolveDetailed(host, dosName);
   if (KnownMissing(host, resolved)) return kFileNotFound;
   return OpenResolved(host, resolved, O_RDWR, file, kFileNotFound);
 }
 
-int CreateFile(Host& host, const std::string& dosName, DosFile& file) {
+FileResult CreateFile(Host& host, const std::string& dosName, DosFile& file) {
   return CreateWithFlags(host, dosName, file, O_TRUNC, nullptr);
 }
 
-int CreateNewFile(Host& host, const std::string& dosName, DosFile& file, bool* existed) {
+FileResult CreateNewFile(Host& host, const std::string& dosName, DosFile& file, bool* existed) {
   return CreateWithFlags(host, dosName, file, O_EXCL, existed);
 }
 
-int ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got) {
+FileResult ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got) {
   *got = 0;
   if (!file.isOpen()) return kFileNotOpenInput;
   auto* bytes = static_cast<uint8_t*>(buffer);
@@ -392,19 +380,19 @@ int ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* 
   return kFileOk;
 }
 
-int ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want) {
+FileResult ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want) {
   size_t got = 0;
-  const int result = ReadFileBytes(host, file, buffer, want, &got);
+  const FileResult result = ReadFileBytes(host, file, buffer, want, &got);
   if (result != kFileOk) return result;
   return got == want ? kFileOk : kFileReadPastEnd;
 }
 
-int WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size) {
+FileResult WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size) {
   if (!file.isOpen()) return kFileNotOpenOutput;
-  int injected = 0;
+  FileResult injected = kFileOk;
   if (FaultFires(host, FaultKind::Write, &injected)) return injected;
   int error = 0;
-  const int result = WriteAll(file.fd, buffer, size, &error);
+  const FileResult result = WriteAll(file.fd, buffer, size, &error);
   if (result != kFileOk) {
     NoteErrno(host, error);
     if (error == EBADF) return kFileNotOpenOutput;
@@ -412,7 +400,7 @@ int WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size) {
   return result;
 }
 
-int SeekFile(Host& host, DosFile& file, long long offset) {
+FileResult SeekFile(Host& host, DosFile& file, long long offset) {
   if (!file.isOpen()) return kFileNotOpen;
   if (offset < 0 || lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
     NoteErrno(host, offset < 0 ? EINVAL : errno);
@@ -421,7 +409,7 @@ int SeekFile(Host& host, DosFile& file, long long offset) {
   return kFileOk;
 }
 
-int SeekFileEnd(Host& host, DosFile& file) {
+FileResult SeekFileEnd(Host& host, DosFile& file) {
   if (!file.isOpen()) return kFileNotOpen;
   if (lseek(file.fd, 0, SEEK_END) < 0) {
     NoteErrno(host, errno);
@@ -436,7 +424,7 @@ long long FileSizeOf(Host&, DosFile& file) {
   return static_cast<long long>(st.st_size);
 }
 
-int CloseFile(Host& host, DosFile& file) {
+FileResult CloseFile(Host& host, DosFile& file) {
   if (!file.isOpen()) return kFileNotOpen;
   const int fd = file.fd;
   file.fd = -1;
@@ -448,8 +436,8 @@ int CloseFile(Host& host, DosFile& file) {
   return kFileOk;
 }
 
-int DeleteFile(Host& host, const std::string& dosName) {
-  int injected = 0;
+FileResult DeleteFile(Host& host, const std::string& dosName) {
+  FileResult injected = kFileOk;
   if (FaultFires(host, FaultKind::Delete, &injected)) return injected;
   const Resolved resolved = ResolveDetailed(host, dosName);
   if (KnownMissing(host, resolved)) return kFileNotFound;
@@ -461,8 +449,8 @@ int DeleteFile(Host& host, const std::string& dosName) {
   return kFileOk;
 }
 
-int RenameFile(Host& host, const std::string& fromDosName, const std::string& toDosName) {
-  int injected = 0;
+FileResult RenameFile(Host& host, const std::string& fromDosName, const std::string& toDosName) {
+  FileResult injected = kFileOk;
   if (FaultFires(host, FaultKind::Rename, &injected)) return injected;
   const Resolved from = ResolveDetailed(host, fromDosName);
   if (KnownMissing(host, from)) return kFileNotFound;
@@ -483,8 +471,8 @@ int RenameFile(Host& host, const std::string& fromDosName, const std::string& to
   return kFileOk;
 }
 
-int ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size) {
-  int injected = 0;
+FileResult ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size) {
+  FileResult injected = kFileOk;
   if (FaultFires(host, FaultKind::Create, &injected)) return injected;
   const Resolved target = ResolveDetailed(host, dosName);
   const std::string hostDir = DirPartOf(target.path);
@@ -514,7 +502,7 @@ int ReplaceFileAtomically(Host& host, const std::string& dosName, const void* by
     NoteOpenFailure(host, target, error);
     return TooManyOpen(error) ? kFileTooManyOpen : kFileDirectoryFull;
   }
-  auto fail = [&](int result) {
+  auto fail = [&](FileResult result) {
     close(fd);
     unlink(tempPath.c_str());
     return result;
@@ -554,7 +542,7 @@ bool FileExists(Host& host, const std::string& dosName) {
   return stat(resolved.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-int LastSystemErrorCode(const Host& host) { return host.lastSystemError; }
+DosError LastSystemErrorCode(const Host& host) { return static_cast<DosError>(host.lastSystemError); }
 
 // --- directory search -------------------------------------------------------------------------
 
@@ -593,7 +581,7 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
 
 namespace {
 
-int ListEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries, ListingDetail detail) {
+FileResult ListEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries, ListingDetail detail) {
   entries.clear();
   const std::string path = WithSlashes(pattern);
   const std::string dirPart = DirPartOf(path);
@@ -639,11 +627,11 @@ int ListEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& e
 
 }  // namespace
 
-int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
+FileResult ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
   return ListEntries(host, pattern, entries, ListingDetail::Full);
 }
 
-int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
+FileResult ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries) {
   return ListEntries(host, pattern, entries, ListingDetail::NamesOnly);
 }
 
@@ -679,7 +667,7 @@ bool PeekTextByte(Host& host, TextReader& reader, uint8_t* byte) {
 
 }  // namespace
 
-int OpenTextFile(Host& host, const std::string& dosName, TextReader& reader) {
+FileResult OpenTextFile(Host& host, const std::string& dosName, TextReader& reader) {
   reader.buffer.clear();
   reader.pos = 0;
   reader.atEnd = false;

@@ -9,7 +9,7 @@
 #include "platform/host.h"
 
 // Result codes of file operations.
-enum : int {
+enum FileResult : int {
   kFileOk = 0,
   kFileNotFound = 1,
   kFileNotOpenInput = 2,
@@ -22,6 +22,15 @@ enum : int {
   kFileCloseFailed = 0xFF,
   kNoMoreFiles = 18,  // directory search ended
   kFileAccessDenied = 5,  // delete or rename refused (permissions, target exists)
+};
+
+// DOS error codes of failed operating-system calls (LastSystemErrorCode).
+enum DosError : int {
+  kDosNone = 0,
+  kDosFileNotFound = 2, kDosPathNotFound = 3, kDosTooManyOpen = 4, kDosAccessDenied = 5, kDosInvalidHandle = 6,
+  kDosDiskFull = 39,
+  kDosFileExists = 80,
+  kDosGeneralFailure = 83,  // not 31: that number is the editor's own margin error
 };
 
 struct DosFile {
@@ -37,40 +46,40 @@ std::string ResolvePath(Host& host, const std::string& dosName);
 
 // Opens an existing file for reading and writing (a file that cannot be written counts as
 // missing): kFileNotFound, kFileTooManyOpen.
-int OpenExistingFile(Host& host, const std::string& dosName, DosFile& file);
+FileResult OpenExistingFile(Host& host, const std::string& dosName, DosFile& file);
 // Creates a file, emptying an existing one: kFileDirectoryFull, kFileTooManyOpen.
-int CreateFile(Host& host, const std::string& dosName, DosFile& file);
+FileResult CreateFile(Host& host, const std::string& dosName, DosFile& file);
 // Creates a file that must not exist yet (O_EXCL): kFileDirectoryFull also when it exists;
 // *existed tells the two apart.
-int CreateNewFile(Host& host, const std::string& dosName, DosFile& file, bool* existed = nullptr);
+FileResult CreateNewFile(Host& host, const std::string& dosName, DosFile& file, bool* existed = nullptr);
 // Reads up to `want` bytes; *got receives the count (fewer at the end of the file is no error).
-int ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got);
+FileResult ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got);
 // Reads exactly `want` bytes or fails with kFileReadPastEnd.
-int ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want);
+FileResult ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want);
 // Writes all bytes or fails with kFileDiskWriteError.
-int WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size);
-int SeekFile(Host& host, DosFile& file, long long offset);
-int SeekFileEnd(Host& host, DosFile& file);
+FileResult WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size);
+FileResult SeekFile(Host& host, DosFile& file, long long offset);
+FileResult SeekFileEnd(Host& host, DosFile& file);
 long long FileSizeOf(Host& host, DosFile& file);  // -1 when not open
-int CloseFile(Host& host, DosFile& file);          // kFileCloseFailed
-int DeleteFile(Host& host, const std::string& dosName);
-int RenameFile(Host& host, const std::string& fromDosName, const std::string& toDosName);
+FileResult CloseFile(Host& host, DosFile& file);          // kFileCloseFailed
+FileResult DeleteFile(Host& host, const std::string& dosName);
+FileResult RenameFile(Host& host, const std::string& fromDosName, const std::string& toDosName);
 // Replaces a whole file: written to a temporary file in the same directory and renamed over the
 // old one, so a crash or full disk never leaves a half-written file. An existing file keeps its
 // spelling and permissions; one that cannot be written is refused (kFileDirectoryFull), as a
 // create over it would be.
-int ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size);
+FileResult ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size);
 bool FileExists(Host& host, const std::string& dosName);
 
 // Test-only: makes the nth operation of a kind (counted from now) fail with result code `code`.
 // Create counts CreateFile, CreateNewFile and the temporary file of ReplaceFileAtomically; Write
 // counts WriteFileBytes and the write of ReplaceFileAtomically; Rename counts RenameFile and the
 // rename of ReplaceFileAtomically; Delete counts DeleteFile. n = 0 disarms.
-void ArmFault(Host& host, FaultKind kind, int n, int code);
+void ArmFault(Host& host, FaultKind kind, int n, FileResult code);
 
 // The DOS error code of the last failed operating-system call (2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, ...), for the editor's file commands that show it.
-int LastSystemErrorCode(const Host& host);
+DosError LastSystemErrorCode(const Host& host);
 
 // Directory search: entries of a directory matching a DOS wildcard pattern ('*', '?'),
 // case-insensitively. Attribute bits as DOS gives them: 01h read-only, 02h hidden, 04h system,
@@ -83,10 +92,10 @@ struct DirEntry {
 // matching entries sorted by name (directories included, flagged 10h; names starting with '.' are
 // hidden, 02h; "." and ".." are left out), kNoMoreFiles when nothing matches, or kFileNotFound
 // when the directory does not exist (LastSystemErrorCode then gives 3, path not found).
-int ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
+FileResult ListMatchingEntries(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
 // The same for scans that only count names: without the read-only bit (01h never set) and in
 // directory order, so a large area costs about what a bare listing costs.
-int ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
+FileResult ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
 bool WildcardMatch(const std::string& pattern, const std::string& name);  // case-insensitive
 
 // Text files: lines ended by CR LF, LF or CR; a Ctrl-Z byte (26) ends the file.
@@ -96,7 +105,7 @@ struct TextReader {
   size_t pos = 0;
   bool atEnd = false;
 };
-int OpenTextFile(Host& host, const std::string& dosName, TextReader& reader);
+FileResult OpenTextFile(Host& host, const std::string& dosName, TextReader& reader);
 // Reads one line, cut to maxLength bytes (the rest of a longer line is skipped).
 // Returns false at the end of the file (no line read).
 bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxLength);

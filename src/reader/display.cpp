@@ -30,7 +30,7 @@ void ShowAddress(State& state, int16_t net, int16_t node, int16_t point) {
   if (state.msgbase.Area.Number != 0) return;
   ConsoleWriteGlyphs(state, " On " + std::to_string(net) + "/" + std::to_string(node) + "." +
                                 std::to_string(point) + ", " + (point != 0 ? "Point under " : ""));
-  ShowNodeName(state, net, node);
+  if (!ShowNodeName(state, net, node)) ReportKeyedFileFault(state);
 }
 
 // A "From: " or "To  : " row: the name bright, then the address in the net mail area.
@@ -194,13 +194,13 @@ void ShowCurrent(State& state) {
     ShowNoMessages(state);
     return;
   }
-  ReadMessage(state);
+  EndOnIOError(state, ReadMessage(state), "ReadMessage");
   if (area.CurrentMessage > area.LastRead) {
     area.LastRead = area.CurrentMessage;
-    WriteLastRead(state);
+    EndOnIOError(state, SaveLastRead(state), "ShowCurrent");
   }
   ShowHeader(state);
-  MarkRead(state, area.CurrentMessage);
+  EndOnIOError(state, MarkRead(state, area.CurrentMessage), "MarkRead");
   state.reader.TextPage = 1;
   ShowTextPage(state, state.reader.TextPage);
 }

@@ -134,7 +134,7 @@ void NewHeaderScreen(State& state) {
     ConsoleWrite(state, "/");
     ConsoleWriteNumber(state, settings.PointNode);
     ConsoleWrite(state, ", ");
-    ShowNodeName(state, settings.PointNet, settings.PointNode);
+    if (!ShowNodeName(state, settings.PointNet, settings.PointNode)) ReportKeyedFileFault(state);
   }
 
   ConsoleGotoXY(state, 1, 4);
@@ -154,7 +154,11 @@ bool AskAddressee(State& state) {
   NameCase(fields.ToName);
   if (fields.ToName.empty()) return false;
   if (state.msgbase.Area.Number != 0) return true;
-  if (LookupAddressee(state)) return true;
+  switch (LookupAddressee(state)) {
+    case LookupResult::Accepted: return true;
+    case LookupResult::Failed: ReportKeyedFileFault(state);
+    case LookupResult::NotTaken: break;
+  }
   for (;;) {
     GotoAfterName(state);
     ConsoleLowIntensity(state);

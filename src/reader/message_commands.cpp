@@ -10,6 +10,7 @@
 #include "msgbase/area_directory.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
+#include "reader/area_entry.h"
 #include "reader/header_entry.h"
 #include "util/bits.h"
 #include "util/text.h"
@@ -150,7 +151,7 @@ void MoveCommand(State& state) {
   if (target == kNoMove || target == shown.Number) return;
 
   SelectArea(state, target);
-  EnterArea(state);
+  EnterAreaOrEnd(state);
   for (std::string& line : state.reader.ForwardLines) line.clear();
   StartComposing(state, ComposeKind::Move, "");
   const bool saved = ComposeMessage(state);

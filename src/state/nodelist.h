@@ -74,10 +74,19 @@ struct ShownNodeEntry {
   std::string systemName;
 };
 
+// The first failure of a keyed file: a file result, or kDamagedIndexPage for a page that cannot
+// be sound. code 0 while there is none. The keyed-file layer stops at it; its caller reports it.
+struct KeyedFileFault {
+  int code = 0;
+  std::string name;  // the file, as given to its open
+  long record = 0;
+};
+
 struct NodelistState {
   PagePool pool;
   int nextPoolId = 1;
   bool IndexStatusOK = false;  // the result of the last open or key operation
+  KeyedFileFault Fault;
 
   KeyedDataFile NodelistData;  // Nodelist.dat
   KeyIndexFile NumberIndex;    // Nodelist.k1

@@ -130,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.config.settings.NodelistEnabled = true;
     s.app.FirstName = "Tom ";
     OpenNodelistFiles(s);
-    for (int operations = 0; script.more() && operations < 64; ++operations) RunOperation(program, s, script);
+    // The program ends at the first keyed-file failure; so does the script.
+    for (int operations = 0; script.more() && operations < 64 && !KeyedFileFailed(s); ++operations)
+      RunOperation(program, s, script);
     CloseKeyIndex(s, s.nodelist.NameIndex);
     CloseKeyIndex(s, s.nodelist.NumberIndex);
     CloseKeyedData(s, s.nodelist.NodelistData);

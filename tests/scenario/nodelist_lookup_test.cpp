@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/startup.h"
 #include "console/console.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
@@ -43,7 +44,7 @@ struct NodelistScenario : ::testing::Test {
   }
   int Open() {
     state.config.settings.NodelistEnabled = true;
-    return s.Run([](State& st) { OpenNodelistFiles(st); });
+    return s.Run(StartNodelist);
   }
   void TearDown() override {
     CloseKeyedData(state, state.nodelist.NodelistData);
@@ -66,7 +67,7 @@ struct NodelistLookup : NodelistScenario {
   int Lookup(const std::string& typed, const std::string& keys) {
     state.msgbase.Fields.ToName = typed;
     s.Keys(keys);
-    return s.Run([&](State& st) { accepted = ::LookupAddressee(st); });
+    return s.Run([&](State& st) { accepted = ::LookupAddressee(st) == LookupResult::Accepted; });
   }
   std::string Address() const {
     const MessageFields& f = state.msgbase.Fields;

@@ -71,7 +71,7 @@ TEST_F(EmergencySaveTest, GoesToHomeWhenTheCurrentDirectoryTakesNothing) {
   TypeText();
   struct Case {
     FaultKind kind;
-    int code;
+    FileResult code;
   } cases[] = {{FaultKind::Create, kFileDirectoryFull}, {FaultKind::Write, kFileDiskWriteError}};
   for (const Case& c : cases) {
     std::remove((sc.dir + "/home/KORVANE.SAV").c_str());
@@ -80,7 +80,7 @@ TEST_F(EmergencySaveTest, GoesToHomeWhenTheCurrentDirectoryTakesNothing) {
     Signal();
     EXPECT_EQ(sc.ReadFile("home/KORVANE.SAV").substr(0, 9), "Dear Ann,");
     EXPECT_EQ(sc.host.emergencyNotice, "KORVANE: the text being edited was saved to " + sc.dir + "/home/KORVANE.SAV");
-    ArmFault(sc.host, c.kind, 0, 0);
+    ArmFault(sc.host, c.kind, 0, kFileOk);
   }
 }
 

@@ -88,7 +88,7 @@ const Operation kOperations[] = {
 struct FaultCase {
   FaultKind kind;
   const char* name;
-  int code;
+  FileResult code;
 };
 constexpr FaultCase kFaults[] = {{FaultKind::Create, "create", kFileDirectoryFull},
                                  {FaultKind::Write, "write", kFileDiskWriteError},

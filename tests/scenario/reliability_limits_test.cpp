@@ -152,7 +152,7 @@ TEST(ReliabilityNodelistLimits, TwentyThousandNodesAreFoundByNameAndNumber) {
     state.msgbase.Fields.ToName = c.typed;
     sc.Keys("<Enter>");
     bool accepted = false;
-    ASSERT_EQ(sc.Run([&](State& st) { accepted = LookupAddressee(st); }), -1) << c.typed;
+    ASSERT_EQ(sc.Run([&](State& st) { accepted = LookupAddressee(st) == LookupResult::Accepted; }), -1) << c.typed;
     EXPECT_TRUE(accepted) << c.typed;
     EXPECT_EQ(sc.RowTrimmed(4), c.found);
   }

@@ -137,7 +137,7 @@ TEST_F(WritingSave, AMessageWrittenMeanwhileByAnotherProgramIsKept) {
 TEST_F(WritingSave, AFailedSaveKeepsTheTextInTheEditorForAnotherTry) {
   struct Case {
     FaultKind kind;
-    int code;
+    FileResult code;
   } cases[] = {{FaultKind::Create, kFileDirectoryFull}, {FaultKind::Write, kFileDiskWriteError}};
   for (const Case& c : cases) {
     WritingPoint p;

@@ -35,12 +35,12 @@ TEST(ErrorText, FindsTheLineByTheNumberInItsFirstThreeCharacters) {
       {255, " Last line, no line end"},
       {99, "  Error 99 - Message file not found"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorText(s, c.n), c.text) << int(c.n);
+  for (const Case& c : cases) EXPECT_EQ(ErrorText(s, static_cast<EditorError>(c.n)), c.text) << int(c.n);
 }
 
 TEST(ErrorText, MissingFileGivesTheStandIn) {
   Scenario sc;
-  EXPECT_EQ(ErrorText(*sc.state, 35), "  Error 35 - Message file not found");
+  EXPECT_EQ(ErrorText(*sc.state, kErrNoMemory), "  Error 35 - Message file not found");
 }
 
 TEST(ShowError, ShowsOnThePromptLineAndDropsEveryKeyUntilEsc) {
@@ -49,7 +49,7 @@ TEST(ShowError, ShowsOnThePromptLineAndDropsEveryKeyUntilEsc) {
   ASSERT_TRUE(BeginEditing(s, EditorEntry{"ENTER NEW MESSAGE"}));
   QueueKey(s, 'q');  // typed before the error
   sc.Keys("xy<Esc>");
-  EXPECT_EQ(sc.Run([&](State& st) { ShowError(st, 35); }), -1);
+  EXPECT_EQ(sc.Run([&](State& st) { ShowError(st, kErrNoMemory); }), -1);
   EXPECT_EQ(sc.RowTrimmed(6), "  Error 35 - Message file not found - Press <Esc>");
   EXPECT_TRUE(TypeAheadEmpty(s));
   EXPECT_TRUE(sc.backend.keys.empty());
@@ -63,7 +63,7 @@ TEST(ShowError, EmptyTextShowsOnlyThePressEscNote) {
   sc.WriteFile("KORVAERR.MSG", "21x\r\n");
   ASSERT_TRUE(BeginEditing(s, EditorEntry{}));
   sc.Keys("<Esc>");
-  sc.Run([&](State& st) { ShowError(st, 21); });
+  sc.Run([&](State& st) { ShowError(st, kErrTypeAheadFull); });
   EXPECT_EQ(sc.RowTrimmed(6), " - Press <Esc>");
   EndEditing(s);
 }
@@ -73,7 +73,7 @@ TEST(ShowError, ZeroShowsNothingButStillEmptiesTheQueue) {
   State& s = *sc.state;
   QueueKey(s, 'a');
   s.editorConsole.CursorDirty = false;
-  ShowError(s, 0);  // no keys in the script: it must not wait
+  ShowError(s, kErrNone);  // no keys in the script: it must not wait
   EXPECT_TRUE(TypeAheadEmpty(s));
   EXPECT_TRUE(s.editorConsole.CursorDirty);
   EXPECT_EQ(s.editorConsole.PromptColumn, 1);
@@ -92,7 +92,7 @@ TEST(ShippedMessageFile, HasATextForEveryNumberShown) {
   const int numbers[] = {1, 2, 3, 4, 5, 6, 12, 21, 25, 26, 27, 28, 29, 30, 31, 35, 37, 38, 39, 40, 41, 80,
                          0x99, 0xF0, 0xF1, 0xF3, 0xFF};
   for (int n : numbers) {
-    std::string text = ErrorText(*sc.state, static_cast<uint8_t>(n));
+    std::string text = ErrorText(*sc.state, static_cast<EditorError>(n));
     EXPECT_EQ(text.find("Message file not found"), std::string::npos) << n;
     EXPECT_GT(text.size(), 3u) << n;
     EXPECT_LE(text.size() + std::string(" - Press <Esc>").size(), 80u) << n;

@@ -305,20 +305,19 @@ const Damage kDamages[] = {
 
 class DamagedIndex : public KeyedIndexTest, public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(DamagedIndex, EndsWithTheIoErrorLines) {
+TEST_P(DamagedIndex, StopsWithTheFaultForItsReport) {
   const Damage& damage = GetParam();
   std::vector<uint8_t> image = Image(10, EvenEntries(40));
   ASSERT_EQ(GetWord(&image[kHeaderRootPage]), kSmallRoot);
   damage.apply(image);
   Write("bad.k1", image);
   KeyIndexFile& index = NewIndex();
-  const int code = s.Run([&](State&) {
-    ResetPagePool(state);
-    OpenKeyIndex(state, index, "bad.k1", 10, 0);
-    Walk(index, true);
-    Walk(index, false);
-  });
-  EXPECT_EQ(code, 0) << damage.what;
+  ResetPagePool(state);
+  OpenKeyIndex(state, index, "bad.k1", 10, 0);
+  Walk(index, true);
+  Walk(index, false);
+  ASSERT_TRUE(KeyedFileFailed(state)) << damage.what;
+  EXPECT_EQ(s.Run(ReportKeyedFileFault), 0) << damage.what;
   EXPECT_EQ(s.RowTrimmed(1), "");
   EXPECT_EQ(s.RowTrimmed(2), "Keyed file I/O error " + std::to_string(damage.code)) << damage.what;
   EXPECT_EQ(s.RowTrimmed(3), "File bad.k1 Record " + std::to_string(damage.record)) << damage.what;
@@ -335,22 +334,20 @@ TEST_F(KeyedIndexTest, ChainOfFiveLevelsIsStillRead) {
   EXPECT_EQ(FindExact(index, EvenKey(0)), 5);
 }
 
-TEST_F(KeyedIndexTest, DataRecordPastTheEndEndsWithTheIoErrorLines) {
+TEST_F(KeyedIndexTest, DataRecordPastTheEndIsAFault) {
   s.WriteFile("short.dat", std::string(3 * 20, '\0'));
   KeyedDataFile data;
-  const int code = s.Run([&](State&) {
-    OpenKeyedData(state, data, "short.dat", 20);
-    uint8_t record[20];
-    ReadDataRecord(state, data, 3, record);
-  });
+  OpenKeyedData(state, data, "short.dat", 20);
+  uint8_t record[20];
+  EXPECT_FALSE(ReadDataRecord(state, data, 3, record));
   CloseKeyedData(state, data);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(s.Run(ReportKeyedFileFault), 0);
   EXPECT_EQ(s.RowTrimmed(2), "Keyed file I/O error 153");
   EXPECT_EQ(s.RowTrimmed(3), "File short.dat Record 3");
 }
 
-// Random bytes anywhere in a sound file: every walk either finishes or ends with the error lines
-// (run under the sanitizers, this is where out-of-bounds reads would show).
+// Random bytes anywhere in a sound file: every walk either finishes or stops at a fault with its
+// report (run under the sanitizers, this is where out-of-bounds reads would show).
 TEST_F(KeyedIndexTest, RandomDamageNeverCrashes) {
   const std::vector<uint8_t> sound = Image(10, EvenEntries(300));
   std::mt19937 random(11);
@@ -369,9 +366,11 @@ TEST_F(KeyedIndexTest, RandomDamageNeverCrashes) {
       FindAtLeast(index, EvenKey(static_cast<int>(random() % 300)));
     });
     CloseKeyIndex(state, index);
-    if (code != -1) {
-      ASSERT_EQ(code, 0) << "trial " << trial;
+    ASSERT_EQ(code, -1) << "trial " << trial;
+    if (KeyedFileFailed(state)) {
+      ASSERT_EQ(s.Run(ReportKeyedFileFault), 0) << "trial " << trial;
       ASSERT_NE(s.ScreenText().find("Program aborted"), std::string::npos) << "trial " << trial;
+      state.nodelist.Fault = KeyedFileFault{};
     }
   }
 }

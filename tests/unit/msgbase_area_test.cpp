@@ -6,10 +6,15 @@
 
 #include "msgbase/area_directory.h"
 #include "msgbase/stored_message.h"
+#include "reader/area_entry.h"
+#include "reader/display.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"
 
 namespace {
+
+// The scan as the commands run it: a failure ends the program with its report.
+void ScanAreaOrEnd(State& state) { EndOnAreaProblem(state, ScanArea(state)); }
 
 struct MsgbaseArea : ::testing::Test {
   Scenario s;
@@ -88,7 +93,7 @@ TEST_F(MsgbaseArea, LastReadFileRules) {
     if (c.name) fresh.WriteFile(std::string("MAIL/") + c.name, c.bytes);
     State& st = *fresh.state;
     st.msgbase.Area.Directory = "MAIL/";
-    const int code = fresh.Run(ScanArea);
+    const int code = fresh.Run(ScanAreaOrEnd);
     SCOPED_TRACE(c.name ? c.name : "(none)");
     EXPECT_EQ(code, c.exitCode);
     if (code == 1) {
@@ -107,7 +112,7 @@ TEST_F(MsgbaseArea, AreaWithoutAUsableDirectoryEndsWithTheMailareaLines) {
     Scenario fresh;
     fresh.WriteFile("AFILE", "not a directory");
     fresh.state->msgbase.Area.Directory = directory;
-    EXPECT_EQ(fresh.Run(ScanArea), 0) << directory;
+    EXPECT_EQ(fresh.Run(ScanAreaOrEnd), 0) << directory;
     EXPECT_EQ(fresh.RowTrimmed(1), "Mailarea problem with " + std::string(directory) + ". Is your directory definition");
     EXPECT_EQ(fresh.RowTrimmed(2), "in KORVANES configfile or  KORVANE.ARE okay ?");
     EXPECT_EQ(fresh.RowTrimmed(3), "Check the directory specification......");
@@ -118,15 +123,14 @@ TEST_F(MsgbaseArea, AreaWithoutAUsableDirectoryEndsWithTheMailareaLines) {
 TEST_F(MsgbaseArea, LastReadIsReplacedWholeOrNotAtAll) {
   s.WriteFile("MAIL/lastread", LastReadBytes(3));
   state.msgbase.Area.LastRead = 300;
-  ASSERT_EQ(Call(WriteLastRead), -1);
+  ASSERT_EQ(SaveLastRead(state), kFileOk);
   EXPECT_EQ(s.ReadFile("MAIL/lastread"), LastReadBytes(300));
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"lastread"});  // no second file, no temp left
 
   ArmFault(s.host, FaultKind::Rename, 1, kFileDiskWriteError);  // the disk fails mid-replace
   state.msgbase.Area.LastRead = 301;
-  EXPECT_EQ(Call(WriteLastRead), 1);
+  EXPECT_EQ(SaveLastRead(state), kFileDiskWriteError);
   EXPECT_EQ(s.ReadFile("MAIL/lastread"), LastReadBytes(300));
-  EXPECT_NE(s.ScreenText().find("I/O error F0"), std::string::npos) << s.ScreenText();
 }
 
 TEST_F(MsgbaseArea, ReadMessageTakesTheTextUpToItsNulOr8191Bytes) {
@@ -167,14 +171,16 @@ TEST_F(MsgbaseArea, ReadMessageOfAMissingFileKeepsTheBuffers) {
   EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
 }
 
-TEST_F(MsgbaseArea, FileShorterThanItsHeaderEndsWithTheIOErrorReport) {
+TEST_F(MsgbaseArea, FileShorterThanItsHeaderIsAReadPastTheEnd) {
   s.WriteFile("MAIL/4.MSG", std::string(100, 'a'));
-  for (auto body : {std::function<void(State&)>(ReadMessage), std::function<void(State&)>([](State& st) { MarkRead(st, 4); })}) {
-    state.msgbase.Area.CurrentMessage = 4;
-    EXPECT_EQ(Call(body), 1);
-    EXPECT_NE(s.ScreenText().find("I/O error 99"), std::string::npos) << s.ScreenText();
-  }
+  state.msgbase.Area.CurrentMessage = 4;
+  EXPECT_EQ(ReadMessage(state), kFileReadPastEnd);
+  EXPECT_EQ(MarkRead(state, 4), kFileReadPastEnd);
   EXPECT_EQ(s.ReadFile("MAIL/4.MSG"), std::string(100, 'a'));
+  // Showing it ends the program with the I/O error report.
+  state.msgbase.Area.MessageCount = 1;
+  EXPECT_EQ(Call(ShowCurrent), 1);
+  EXPECT_NE(s.ScreenText().find("I/O error 99 at ReadMessage"), std::string::npos) << s.ScreenText();
 }
 
 TEST_F(MsgbaseArea, MarkReadCountsAndSetsTheReceivedBitInPlace) {

@@ -1,0 +1,13 @@
+#include "reader/area_entry.h"
+
+#include "console/console.h"
+
+void EndOnAreaProblem(State& state, const AreaResult& result) {
+  switch (result.problem) {
+    case AreaProblem::None: return;
+    case AreaProblem::LastReadUnreadable: IOErrorReport(state, result.code, "ScanArea");
+    case AreaProblem::NoLastRead: MailareaProblem(state);
+  }
+}
+
+void EnterAreaOrEnd(State& state) { EndOnAreaProblem(state, EnterArea(state)); }

@@ -1,0 +1,11 @@
+// Entering an area from the reader's commands: the scan's failures end the program here, since
+// the storage code only returns them.
+#pragma once
+#include "msgbase/area_directory.h"
+#include "state/state.h"
+
+// Ends the program for a failed scan: the I/O error report for an unreadable LASTREAD, the
+// mailarea problem for one that could be neither read nor created. Nothing for a good scan.
+void EndOnAreaProblem(State& state, const AreaResult& result);
+// EnterArea, then EndOnAreaProblem.
+void EnterAreaOrEnd(State& state);
