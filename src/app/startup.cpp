@@ -23,17 +23,12 @@ void LoadConfiguration(State& state, int argc, char** argv) {
 
 void ShowTitle(State& state) {
   Host& host = *state.host;
-  DosFile program;
-  if (OpenExistingFile(host, "KORVANE.EXE", program) == kFileOk) {
-    CloseFile(host, program);
-    return;
-  }
+  if (FileOpens(host, "KORVANE.EXE")) return;
   TextReader title;
   if (OpenTextFile(host, "KORVAED.TLT", title) != kFileOk) return;
   ConsoleClearScreen(state);
   std::string line;
   while (ReadTextLine(host, title, line, 255)) ConsoleWriteLine(state, line);
-  CloseTextFile(host, title);
   ConsoleGotoXY(state, 13, 10);
   ConsoleWrite(state, std::string("Version ") + " 2.51" + ", " + " 1 may 1987");
   ConsoleGotoXY(state, 1, 25);

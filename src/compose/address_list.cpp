@@ -57,11 +57,6 @@ bool NextAddressListEntry(State& state, AddressList& list, AddressListEntry& ent
   return false;
 }
 
-void CloseAddressList(State& state, AddressList& list) {
-  if (list.open) CloseTextFile(*state.host, list.reader);
-  list.open = false;
-}
-
 void TakeAddressListEntry(State& state, const AddressListEntry& entry) {
   std::string& toName = state.msgbase.Fields.ToName;
   if (!entry.name.empty()) {

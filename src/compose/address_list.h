@@ -19,6 +19,7 @@ struct AddressListEntry {
 // The entry a list line holds: false for a line without "/" (comments, empty lines).
 bool ParseAddressListLine(const std::string& line, AddressListEntry& entry);
 
+// Closes its file when it goes.
 struct AddressList {
   TextReader reader;
   bool open = false;
@@ -27,7 +28,6 @@ struct AddressList {
 void OpenAddressList(State& state, const std::string& fileName, AddressList& list);
 // The next entry; false at the end of the list.
 bool NextAddressListEntry(State& state, AddressList& list, AddressListEntry& entry);
-void CloseAddressList(State& state, AddressList& list);
 // Makes the entry the addressee: a name, in capitals, replaces ToName, which is then name-cased
 // (also when the entry had none); the address sets DestNet, DestNode and ToPoint.
 void TakeAddressListEntry(State& state, const AddressListEntry& entry);

@@ -147,7 +147,6 @@ void SaveMessage(State& state) {
   } else {
     failures = WriteCopies(state, list);
   }
-  CloseAddressList(state, list);
   state.compose.Saved = failures == 0;
   if (failures == 0) {
     ClearSavingNotice(state);

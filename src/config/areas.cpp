@@ -39,7 +39,6 @@ void LoadAreas(State& state) {
     ++config.AreaCount;
     config.AreaTable[config.AreaCount] = ParseAreaLine(line);
   }
-  CloseTextFile(*state.host, reader);
 }
 
 namespace {

@@ -117,5 +117,4 @@ void ReadConfiguration(State& state, const std::string& fileName) {
   }
   settings.ExpertMode = settings.Expert == "ON";
   settings.NodelistEnabled = !settings.NodeSearch.empty();
-  CloseTextFile(*state.host, reader);
 }

@@ -27,12 +27,8 @@ std::string ErrorText(State& state, EditorError n) {
   if (OpenTextFile(*state.host, kErrorMessageFile, reader) == kFileOk) {
     std::string line;
     while (ReadTextLine(*state.host, reader, line, kMaxLineRead)) {
-      if (n != 0 && LineNumberOf(line) == n) {
-        CloseTextFile(*state.host, reader);
-        return line.size() > 3 ? line.substr(3) : std::string();
-      }
+      if (n != 0 && LineNumberOf(line) == n) return line.size() > 3 ? line.substr(3) : std::string();
     }
-    CloseTextFile(*state.host, reader);
   }
   return "  Error " + std::to_string(n) + " - Message file not found";
 }

@@ -25,7 +25,8 @@ std::string SaveInto(State& state, const std::string& directory) {
       if (existed) continue;
       return "";
     }
-    return WriteTextInto(state, file, false) == 0 ? path : "";
+    const bool written = WriteTextInto(state, file, false) == kErrNone;
+    return CloseFile(*state.host, file) == kFileOk && written ? path : "";
   }
   return "";
 }

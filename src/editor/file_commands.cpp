@@ -33,13 +33,6 @@ bool IsNumber(const std::string& text) {
   return p < text.size() && text[p] >= '0' && text[p] <= '9';
 }
 
-bool FileOpens(State& state, const std::string& name) {
-  DosFile file;
-  if (OpenExistingFile(*state.host, name, file) != kFileOk) return false;
-  CloseFile(*state.host, file);
-  return true;
-}
-
 bool Interrupted(State& state) {
   PollKeyboard(state);
   return state.editorConsole.Interrupted;
@@ -95,12 +88,15 @@ void WriteTextToFile(State& state, const std::string& fileName) {
   FileResult code = state.compose.AppendFlag ? OpenExistingFile(host, fileName, file) : CreateFile(host, fileName, file);
   if (code == kFileOk && state.compose.AppendFlag) code = SeekFileEnd(host, file);
   if (code != kFileOk) {
-    if (file.isOpen()) CloseFile(host, file);
+    file = DosFile{};  // closed before the error waits for Esc
     const DosError system = LastSystemErrorCode(host);
     ShowError(state, system != kDosNone ? ErrorOf(system) : ErrorOf(code));
     return;
   }
-  ShowError(state, WriteTextInto(state, file, true));
+  EditorError error = WriteTextInto(state, file, true);
+  const FileResult closed = CloseFile(host, file);
+  if (error == kErrNone) error = ErrorOf(closed);
+  ShowError(state, error);
 }
 
 void WriteCarbonList(State& state) {
@@ -118,19 +114,11 @@ EditorError WriteTextInto(State& state, DosFile& file, bool watchInterrupt) {
   for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
     std::string bytes = LineTextForSaving(*line);
     if (line->next) bytes += EndsSoft(*line) ? kSoftLineEnd : kHardLineEnd;
-    if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) {
-      const EditorError error = WriteError(state);
-      CloseFile(host, file);
-      return error;
-    }
+    if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) return WriteError(state);
     if (watchInterrupt && ++lines % kPollEveryLines == 0 && Interrupted(state)) break;
   }
-  if (WriteFileBytes(host, file, "\x1a\x1a", 2) != kFileOk) {
-    const EditorError error = WriteError(state);
-    CloseFile(host, file);
-    return error;
-  }
-  return ErrorOf(CloseFile(host, file));
+  if (WriteFileBytes(host, file, "\x1a\x1a", 2) != kFileOk) return WriteError(state);
+  return kErrNone;
 }
 
 void ReadFileCommand(State& state) {
@@ -147,7 +135,6 @@ void ReadFileCommand(State& state) {
   EditWindow& window = CurrentWindow(state);
   if (!IsSingleBlankText(window.currentLine) && !InsertLineAfterCurrent(state, 1)) {
     ShowError(state, kErrReadNoMemory);
-    CloseFile(*state.host, file);
     return;
   }
   TextLine* top = window.topLine;
@@ -155,7 +142,6 @@ void ReadFileCommand(State& state) {
   const int16_t column = window.column;
   const int16_t cursorRow = window.cursorRow;
   PourFile(state, file);  // what was read before a failure stays
-  CloseFile(*state.host, file);
   window.topLine = top;
   window.currentLine = current;
   window.column = column;
@@ -171,7 +157,7 @@ void WriteFileCommand(State& state) {
   const std::string name = AskText(state, "Write to file: ");
   state.compose.AppendFlag = false;
   if (name.empty()) return;
-  if (FileOpens(state, name)) {
+  if (FileOpens(*state.host, name)) {
     uint8_t answer = 0;
     if (!AskEditorQuestion(state, "File exists, Append, Erase or Quit ? [a,e,Q]: ", answer)) return;
     if (answer == 'A')

@@ -28,7 +28,7 @@ void JumpToMarkerNCommand(State& state) {  // ^Q 1..9
 }
 
 // The whole text in the text-file form that ^K R reads back: each line's characters, CR LF after
-// a hard end or 141 LF after a soft one, two ^Z bytes at the end. Writes into an open file and
-// closes it; shows nothing. Returns kErrNone, or the error for the failure (6, 39, or the close's
-// result code). watchInterrupt: ^U stops the writing early.
+// a hard end or 141 LF after a soft one, two ^Z bytes at the end. Writes into the caller's open
+// file; shows nothing. Returns kErrNone, or the error for the failed write (6, or 39 for a full
+// disk). watchInterrupt: ^U stops the writing early.
 EditorError WriteTextInto(State& state, DosFile& file, bool watchInterrupt);

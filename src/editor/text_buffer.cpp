@@ -1,6 +1,7 @@
 #include "editor/text_buffer.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "console/error_display.h"
@@ -168,7 +169,9 @@ TextLine* NewLine(State& state, int n) {
   if (n > kMaxLineLength) return nullptr;
   if (!ReserveAllows(*state.host, (n + 4128) / kUnit)) return nullptr;
   int size = BufferSizeFor(n);
-  TextLine* line = new TextLine;
+  auto owned = std::make_unique<TextLine>();
+  TextLine* line = owned.get();
+  state.editor.Lines.emplace(line, std::move(owned));
   line->text.assign(size, kBlank);
   line->capacity = static_cast<int16_t>(size - 1);
   HostNoteAllocation(*state.host, size + kLineRecordBytes);
@@ -179,7 +182,7 @@ void DisposeLine(State& state, TextLine* line) {
   if (!line) return;
   ++state.editor.LinkChanges;  // a later line may reuse the address of a remembered one
   HostNoteAllocation(*state.host, -(static_cast<long long>(line->text.size()) + kLineRecordBytes));
-  delete line;
+  state.editor.Lines.erase(line);
 }
 
 bool GrowLine(State& state, TextLine* line, int n) {
@@ -451,22 +454,10 @@ void LoadMessageText(State& state, bool quoting) {
 
 void ReleaseEditorText(State& state) {
   EditorState& editor = state.editor;
-  if (editor.WindowRing) {
-    // Each text once, however many windows show it.
-    std::vector<TextLine*> released;
-    EditWindow* window = editor.WindowRing;
-    do {
-      TextLine* first = FirstLineOf(window->currentLine);
-      bool seen = false;
-      for (TextLine* r : released) seen = seen || r == first;
-      if (!seen) {
-        released.push_back(first);
-        DisposeLines(state, first);
-      }
-      window = window->next;
-    } while (window != editor.WindowRing);
-  }
-  DisposeLines(state, editor.DeletedLines.newest);
+  for (const auto& [line, owned] : editor.Lines)
+    HostNoteAllocation(*state.host, -(static_cast<long long>(line->text.size()) + kLineRecordBytes));
+  editor.Lines.clear();
+  ++editor.LinkChanges;
   editor.DeletedLines = DeletedLineStack{};
   editor.CurrentWindow = editor.WindowRing = nullptr;
   editor.BlockBegin = editor.BlockEnd = nullptr;

@@ -44,12 +44,7 @@ int MessageNumberOfName(const std::string& fileName) {
   return number;
 }
 
-bool MessageFileOpens(State& state, int number) {
-  DosFile file;
-  if (OpenExistingFile(*state.host, MessageFileName(state, number), file) != kFileOk) return false;
-  CloseFile(*state.host, file);
-  return true;
-}
+bool MessageFileOpens(State& state, int number) { return FileOpens(*state.host, MessageFileName(state, number)); }
 
 
 namespace {
@@ -92,7 +87,6 @@ AreaResult ReadOrCreateLastRead(State& state) {
   if (OpenExistingFile(host, name, file) == kFileOk) {
     uint8_t bytes[2];
     const FileResult code = ReadFileExact(host, file, bytes, sizeof bytes);
-    CloseFile(host, file);
     if (code != kFileOk) return AreaResult{AreaProblem::LastReadUnreadable, code};
     area.LastRead = HeaderNumber(bytes, 0);
     if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
@@ -213,7 +207,6 @@ FileResult ReadMessage(State& state) {
   FileResult code = ReadFileExact(host, file, base.MessageHeader, kHeaderSize);
   size_t got = 0;
   if (code == kFileOk) code = ReadFileBytes(host, file, base.MessageText, kMaxStoredText, &got);
-  CloseFile(host, file);
   if (code != kFileOk) return code;
   // The text ends at its first NUL; what a tosser left behind it is not part of the message.
   uint8_t* end = std::find(base.MessageText, base.MessageText + got, uint8_t{0});

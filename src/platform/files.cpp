@@ -265,6 +265,7 @@ bool KnownMissing(Host& host, const Resolved& resolved) {
 }
 
 FileResult OpenResolved(Host& host, const Resolved& resolved, int flags, DosFile& file, FileResult createFailure) {
+  file = DosFile{};
   const int fd = open(resolved.path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
@@ -339,6 +340,22 @@ uint8_t AttributesOf(DIR* dir, const std::string& name, bool isDirectory, Listin
 
 // --- public operations ------------------------------------------------------------------------
 
+DosFile::DosFile(DosFile&& other) noexcept : fd(other.fd), hostPath(std::move(other.hostPath)) { other.fd = -1; }
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) close(fd);
+    fd = other.fd;
+    hostPath = std::move(other.hostPath);
+    other.fd = -1;
+  }
+  return *this;
+}
+
+DosFile::~DosFile() {
+  if (fd >= 0) close(fd);
+}
+
 void ArmFault(Host& host, FaultKind kind, int n, FileResult code) {
   const int k = static_cast<int>(kind);
   host.faults.failAt[k] = n;
@@ -352,6 +369,11 @@ FileResult OpenExistingFile(Host& host, const std::string& dosName, DosFile& fil
   const Resolved resolved = ResolveDetailed(host, dosName);
   if (KnownMissing(host, resolved)) return kFileNotFound;
   return OpenResolved(host, resolved, O_RDWR, file, kFileNotFound);
+}
+
+bool FileOpens(Host& host, const std::string& dosName) {
+  DosFile file;
+  return OpenExistingFile(host, dosName, file) == kFileOk;
 }
 
 FileResult CreateFile(Host& host, const std::string& dosName, DosFile& file) {
@@ -688,11 +710,4 @@ bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxL
     if (line.size() < maxLength) line.push_back(static_cast<char>(byte));
   }
   return true;  // the last line without a line end
-}
-
-void CloseTextFile(Host& host, TextReader& reader) {
-  if (reader.file.isOpen()) CloseFile(host, reader.file);
-  reader.buffer.clear();
-  reader.pos = 0;
-  reader.atEnd = true;
 }

@@ -33,9 +33,17 @@ enum DosError : int {
   kDosGeneralFailure = 83,  // not 31: that number is the editor's own margin error
 };
 
+// An open file closes itself when it goes; CloseFile remains for writers that must know whether
+// the close succeeded. Moved, never copied.
 struct DosFile {
   int fd = -1;
   std::string hostPath;  // the resolved Linux path
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
   bool isOpen() const { return fd >= 0; }
 };
 
@@ -45,8 +53,10 @@ struct DosFile {
 std::string ResolvePath(Host& host, const std::string& dosName);
 
 // Opens an existing file for reading and writing (a file that cannot be written counts as
-// missing): kFileNotFound, kFileTooManyOpen.
+// missing): kFileNotFound, kFileTooManyOpen. A file already open in `file` is closed first.
 FileResult OpenExistingFile(Host& host, const std::string& dosName, DosFile& file);
+// True when OpenExistingFile would open the file (it is opened and closed again).
+bool FileOpens(Host& host, const std::string& dosName);
 // Creates a file, emptying an existing one: kFileDirectoryFull, kFileTooManyOpen.
 FileResult CreateFile(Host& host, const std::string& dosName, DosFile& file);
 // Creates a file that must not exist yet (O_EXCL): kFileDirectoryFull also when it exists;
@@ -98,7 +108,8 @@ FileResult ListMatchingEntries(Host& host, const std::string& pattern, std::vect
 FileResult ListMatchingNames(Host& host, const std::string& pattern, std::vector<DirEntry>& entries);
 bool WildcardMatch(const std::string& pattern, const std::string& name);  // case-insensitive
 
-// Text files: lines ended by CR LF, LF or CR; a Ctrl-Z byte (26) ends the file.
+// Text files: lines ended by CR LF, LF or CR; a Ctrl-Z byte (26) ends the file. The file closes
+// with the reader.
 struct TextReader {
   DosFile file;
   std::vector<uint8_t> buffer;
@@ -109,4 +120,3 @@ FileResult OpenTextFile(Host& host, const std::string& dosName, TextReader& read
 // Reads one line, cut to maxLength bytes (the rest of a longer line is skipped).
 // Returns false at the end of the file (no line read).
 bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxLength);
-void CloseTextFile(Host& host, TextReader& reader);

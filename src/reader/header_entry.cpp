@@ -44,14 +44,6 @@ void GotoAfterName(State& state) {
   ConsoleClearEol(state);
 }
 
-bool CanBeOpened(State& state, const std::string& fileName) {
-  if (fileName.empty()) return false;
-  TextReader reader;
-  if (OpenTextFile(*state.host, fileName, reader) != kFileOk) return false;
-  CloseTextFile(*state.host, reader);
-  return true;
-}
-
 // "=name" at the address prompt: true when the broadcast was accepted.
 bool AcceptBroadcast(State& state, const std::string& typed) {
   ConsoleGotoXY(state, 1, 5);
@@ -66,7 +58,7 @@ bool AcceptBroadcast(State& state, const std::string& typed) {
   ConsoleLowIntensity(state);
   ConsoleWrite(state, " BroadcastFile: ");
   ConsoleWriteGlyphs(state, fileName);
-  if (!CanBeOpened(state, fileName)) return false;
+  if (fileName.empty() || !FileOpens(*state.host, fileName)) return false;
   state.reader.AddressListFile = CutTo(fileName, kListFileNameLength);
   state.compose.Request.Broadcast = true;
   state.compose.Request.EditTitle = "ENTER BROADCAST MESSAGE";

@@ -1,7 +1,9 @@
 // The editor: text lines, windows, block ends, markers, deleted lines, and its screen image.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/host.h"
@@ -65,8 +67,13 @@ constexpr uint8_t kTextColour = 11;     // light cyan on black
 constexpr uint8_t kBlockColour = 48;    // black on cyan
 constexpr uint8_t kPromptColour = kTextColour;
 
+// Every line the editor made and has not disposed of, in the text, the deleted lines or on its way
+// between them: the editor's lines are owned here, and released together when it is left.
+using LineStore = std::unordered_map<const TextLine*, std::unique_ptr<TextLine>>;
+
 // Everything here is set up afresh each time the editor is entered and released when it is left.
 struct EditorState {
+  LineStore Lines;
   EditWindow* CurrentWindow = nullptr;
   EditWindow* WindowRing = nullptr;
   EditWindow WindowRecords[kWindowRecords];

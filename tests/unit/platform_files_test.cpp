@@ -346,8 +346,25 @@ std::vector<std::string> ReadLines(Scenario& s, const std::string& bytes, size_t
   std::string line;
   while (ReadTextLine(s.host, reader, line, maxLength)) lines.push_back(line);
   EXPECT_FALSE(ReadTextLine(s.host, reader, line, maxLength));  // the end stays the end
-  CloseTextFile(s.host, reader);
   return lines;
+}
+
+TEST(PlatformFiles, AFileClosesWhenItGoesAndMovesWithItsOwner) {
+  Scenario s;
+  s.WriteFile("F", "x");
+  int fd = -1;
+  {
+    DosFile file;
+    ASSERT_EQ(OpenExistingFile(s.host, "F", file), kFileOk);
+    DosFile owner = std::move(file);
+    EXPECT_FALSE(file.isOpen());
+    fd = owner.fd;
+    EXPECT_NE(fcntl(fd, F_GETFD), -1);
+    ASSERT_EQ(OpenExistingFile(s.host, "F", owner), kFileOk);  // a second open closes the first
+    EXPECT_EQ(fcntl(fd, F_GETFD) != -1, owner.fd == fd);
+    fd = owner.fd;
+  }
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
 
 TEST(PlatformFiles, TextLinesEndAtAnyLineEndAndCtrlZ) {
