@@ -114,6 +114,27 @@ bool KeyInterruptsUpdate(State& state) {
   return Console(state).EditorReady && queued;
 }
 
+bool WaitForEditorKey(State& state, EditorDraw draw) {
+  const bool& interrupted = Console(state).Interrupted;
+  for (;;) {
+    if (KeyWaiting(state)) return !interrupted;
+    if (interrupted) return false;
+    if (draw == EditorDraw::ChangedRows)
+      RunScreenRedraw(state);
+    else
+      RunScreenUpdate(state);
+    if (KeyWaitingIdle(state)) return !interrupted;
+    if (interrupted) return false;
+  }
+}
+
+uint8_t ReadEditorKey(State& state, bool* extended) {
+  uint8_t code = ReadQueuedKey(state);
+  *extended = code == 0;
+  if (code == 0 && KeyWaiting(state)) code = ReadQueuedKey(state);
+  return code;
+}
+
 bool TypeAheadEmpty(const State& state) {
   return state.editorConsole.QueueRead == state.editorConsole.QueueWrite;
 }

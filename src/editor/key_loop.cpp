@@ -142,26 +142,6 @@ void SaveCommand(State& state) {
   if (state.editor.Save) state.editor.Save(state);
 }
 
-// Waits for a queued key, keeping the screen drawn; false when ^U interrupted the wait.
-bool WaitForQueuedKey(State& state) {
-  const bool& interrupted = state.editorConsole.Interrupted;
-  for (;;) {
-    if (KeyWaiting(state)) return !interrupted;
-    if (interrupted) return false;
-    RedrawEditorScreen(state);
-    if (KeyWaitingIdle(state)) return !interrupted;
-    if (interrupted) return false;
-  }
-}
-
-// The code of one key: an extended key without translation arrives as 0 and its scan code.
-uint8_t ReadOneKey(State& state, bool* extended) {
-  uint8_t code = ReadQueuedKey(state);
-  *extended = code == 0;
-  if (code == 0 && KeyWaiting(state)) code = ReadQueuedKey(state);
-  return code;
-}
-
 void RedrawChangedRows(State& state) { RedrawEditorScreen(state); }
 
 void RunKeyLoop(State& state) {
@@ -217,7 +197,7 @@ void HandleOneKey(State& state) {
   EditorConsoleState& console = state.editorConsole;
   console.Interrupted = false;
   bool extended;
-  uint8_t code = ReadOneKey(state, &extended);
+  uint8_t code = ReadEditorKey(state, &extended);
   if (code >= 32 && code != 127) {
     if (code != 255) TypeCharacter(state, code);  // 255 stands for no key
   } else {
@@ -231,9 +211,9 @@ void HandleOneKey(State& state) {
 }
 
 uint8_t ReadSecondKey(State& state) {
-  if (!WaitForQueuedKey(state)) return kKeyInterrupted;
+  if (!WaitForEditorKey(state, EditorDraw::ChangedRows)) return kKeyInterrupted;
   bool extended;
-  uint8_t key = ReadOneKey(state, &extended);
+  uint8_t key = ReadEditorKey(state, &extended);
   if (extended) return 0;  // taken whole, so its scan code does not turn into typing
   if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) key = Ctrl(static_cast<char>(key));
   return key;
@@ -244,9 +224,9 @@ bool AskEditorQuestion(State& state, const std::string& question, uint8_t& answe
   ShowPrompt(state, question);
   HostBell(*state.host);
   HostBell(*state.host);
-  if (!WaitForQueuedKey(state)) return false;
+  if (!WaitForEditorKey(state, EditorDraw::ChangedRows)) return false;
   bool extended;
-  uint8_t key = ReadOneKey(state, &extended);
+  uint8_t key = ReadEditorKey(state, &extended);
   if (extended) key = 0;  // no letter
   answer = (key >= 'a' && key <= 'z') ? static_cast<uint8_t>(key - 32) : key;
   return true;

@@ -121,16 +121,10 @@ bool AskReplaceHere(State& state, bool& replace) {
   ClearPrompt(state);
   ShowPrompt(state, "<Replace ? (y,n)>:");
   console.CursorDirty = true;  // back from the prompt line onto the match
-  for (;;) {
-    if (KeyWaiting(state)) break;
-    if (console.Interrupted) return false;
-    UpdateEditorScreenIfStale(state);
-    if (KeyWaitingIdle(state)) break;
-    if (console.Interrupted) return false;
-  }
-  if (console.Interrupted) return false;
-  uint8_t key = ReadQueuedKey(state);
-  if (key == 0 && KeyWaiting(state)) ReadQueuedKey(state);  // an extended key, taken whole
+  if (!WaitForEditorKey(state, EditorDraw::WholeUpdate)) return false;
+  bool extended = false;
+  uint8_t key = ReadEditorKey(state, &extended);
+  if (extended) key = 0;  // no answer
   ClearPrompt(state);
   replace = key == 'Y' || key == 'y';
   return key != kCtrlU && key != kEsc;
