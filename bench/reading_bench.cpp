@@ -54,7 +54,7 @@ struct Reader {
   explicit Reader(const std::string& dir) {
     AttachHeadless(host, backend);
     state.host = &host;
-    state.msgbase.Area.Directory = dir;
+    state.msgbase.area.MailDirectory = dir;
     state.config.AreaTable[0] = AreaEntry{"Mailarea", dir};
   }
 };
@@ -78,9 +78,9 @@ void BM_EnterArea(benchmark::State& state) {
   Reader reader(area.dir);
   for (auto _ : state) {
     EnterArea(reader.state);
-    benchmark::DoNotOptimize(reader.state.msgbase.Area.CurrentMessage);
+    benchmark::DoNotOptimize(reader.state.msgbase.area.CurrentMessage);
   }
-  state.counters["messages"] = reader.state.msgbase.Area.MessageCount;
+  state.counters["messages"] = reader.state.msgbase.area.MessageCount;
 }
 BENCHMARK(BM_EnterArea)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
@@ -96,11 +96,11 @@ void BM_NextAcrossGap(benchmark::State& state) {
   Reader reader(GapArea().dir);
   ScanArea(reader.state);
   for (auto _ : state) {
-    reader.state.msgbase.Area.CurrentMessage = 1;
+    reader.state.msgbase.area.CurrentMessage = 1;
     NextMessage(reader.state);
-    benchmark::DoNotOptimize(reader.state.msgbase.Area.CurrentMessage);
+    benchmark::DoNotOptimize(reader.state.msgbase.area.CurrentMessage);
   }
-  if (reader.state.msgbase.Area.CurrentMessage != kGap + 2) state.SkipWithError("Next did not cross the gap");
+  if (reader.state.msgbase.area.CurrentMessage != kGap + 2) state.SkipWithError("Next did not cross the gap");
   state.SetItemsProcessed(state.iterations() * kGap);
 }
 BENCHMARK(BM_NextAcrossGap)->Unit(benchmark::kMillisecond);

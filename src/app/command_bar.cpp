@@ -43,7 +43,7 @@ void ShowMenu(State& state) {
 }
 
 void ShowStatus(State& state) {
-  const AreaCursor& area = state.msgbase.Area;
+  const AreaCursor& area = state.msgbase.area;
   ConsoleClearRow(state, 25);
   ConsoleWrite(state, "[");
   ConsoleWriteNumber(state, area.MessageCount);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/command_bar.h"
-#include "config/areas.h"
 #include "console/console.h"
 #include "msgbase/area_directory.h"
 #include "reader/area_entry.h"
@@ -12,10 +11,7 @@
 
 namespace {
 
-void AreaCommand(State& state, uint8_t) {
-  SelectArea(state, AskAreaNumber(state));
-  EnterAreaOrEnd(state);
-}
+void AreaCommand(State& state, uint8_t) { ChooseArea(state); }
 void NextCommand(State& state, uint8_t) { NextMessage(state); }
 void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }
 void QuitCommand(State& state, uint8_t) { state.app.QuitRequested = true; }
@@ -31,7 +27,7 @@ void OnwardCommand(State& state, uint8_t) {
 
 // Page keys redraw only the text window. An empty area shows its notice and has no text to page.
 void TurnPage(State& state, int page) {
-  if (state.msgbase.Area.MessageCount == 0) return;
+  if (state.msgbase.area.MessageCount == 0) return;
   state.reader.TextPage = page;
   ShowTextPage(state, state.reader.TextPage);
 }

@@ -34,7 +34,7 @@ void ClearSavingNotice(State& state) {
 // A save that could not be written: in the editor through the error display, by number; on the
 // reader screen (direct save) as a line on row 25 that waits for a key.
 void ReportFailedSave(State& state, FileResult code, const std::string& who) {
-  if (!SavesDirectly(state.compose.Request.Kind)) {
+  if (!SavesDirectly(state.compose.request.kind)) {
     ClearPrompt(state);
     ShowPrompt(state, who);
     ShowError(state, ErrorOf(code));
@@ -50,7 +50,7 @@ void ReportFailedSave(State& state, FileResult code, const std::string& who) {
 std::string MessageFileBytes(State& state, bool withNotice, const std::string& notice) {
   const MsgbaseState& base = state.msgbase;
   std::string bytes(reinterpret_cast<const char*>(base.MessageHeader), kHeaderSize);
-  if (SavesDirectly(state.compose.Request.Kind)) bytes += ForwardPreamble(state);
+  if (SavesDirectly(state.compose.request.kind)) bytes += ForwardPreamble(state);
   if (withNotice) bytes += notice;
   const uint8_t* text = base.MessageText;
   int length = 0;
@@ -68,7 +68,7 @@ struct Addressee {
 
 Addressee CurrentAddressee(const State& state) {
   const MessageFields& f = state.msgbase.Fields;
-  return Addressee{f.ToName, f.DestNet, f.DestNode, f.ToPoint, state.compose.Request.Broadcast};
+  return Addressee{f.ToName, f.DestNet, f.DestNode, f.ToPoint, state.compose.request.Broadcast};
 }
 
 void RestoreAddressee(State& state, const Addressee& a) {
@@ -77,17 +77,17 @@ void RestoreAddressee(State& state, const Addressee& a) {
   f.DestNet = a.destNet;
   f.DestNode = a.destNode;
   f.ToPoint = a.toPoint;
-  state.compose.Request.Broadcast = a.broadcast;
+  state.compose.request.Broadcast = a.broadcast;
 }
 
 // One file per pass: the message itself, then (broadcast, carbon copies) one per list entry.
 // Returns the number of copies that could not be written; each was reported.
 int WriteCopies(State& state, AddressList& list) {
-  ComposeRequest& request = state.compose.Request;
+  ComposeRequest& request = state.compose.request;
   MessageFields& fields = state.msgbase.Fields;
   const bool carbonCopy = request.CarbonCopy;
   const std::string notice = CarbonCopyNotice(state);
-  const bool changing = ReplacesOriginal(request.Kind);
+  const bool changing = ReplacesOriginal(request.kind);
   std::string extension = changing ? std::string() : NewMessageExtension(state);
   int failures = 0;
   for (bool first = true;; first = false) {
@@ -115,15 +115,15 @@ int WriteCopies(State& state, AddressList& list) {
 }  // namespace
 
 bool ComposeMessage(State& state) {
-  const ComposeRequest& request = state.compose.Request;
+  const ComposeRequest& request = state.compose.request;
   state.compose.Saved = false;
   ConsoleClearRow(state, 25);
   EditorEntry entry;
   entry.title = request.EditTitle;
-  entry.loadText = LoadsOriginalText(request.Kind);
-  entry.quoting = QuotesOriginal(request.Kind);
-  entry.directSave = SavesDirectly(request.Kind);
-  entry.discardQuestion = DiscardQuestion(request.Kind);
+  entry.loadText = LoadsOriginalText(request.kind);
+  entry.quoting = QuotesOriginal(request.kind);
+  entry.directSave = SavesDirectly(request.kind);
+  entry.discardQuestion = DiscardQuestion(request.kind);
   entry.save = SaveMessage;
   RunEditor(state, entry);
   return state.compose.Saved;
@@ -131,7 +131,7 @@ bool ComposeMessage(State& state) {
 
 void SaveMessage(State& state) {
   ReaderState& reader = state.reader;
-  const ComposeRequest& request = state.compose.Request;
+  const ComposeRequest& request = state.compose.request;
   const bool carbonCopy = request.CarbonCopy;
   const Addressee original = CurrentAddressee(state);
   ShowSavingNotice(state);

@@ -34,12 +34,12 @@ FileResult WriteAndClose(Host& host, DosFile& file, const std::string& bytes) {
 
 std::string NewMessageExtension(State& state) {
   // The scan's highest number names the file to follow, and finding its spelling costs one probe.
-  const std::string highestName = MessageFileName(state, state.msgbase.Area.HighMessage);
-  if (state.msgbase.Area.HighMessage > 0 && FileExists(*state.host, highestName))
+  const std::string highestName = MessageFileName(state, state.msgbase.area.HighMessage);
+  if (state.msgbase.area.HighMessage > 0 && FileExists(*state.host, highestName))
     return ExtensionOf(ResolvePath(*state.host, highestName));
   std::vector<DirEntry> entries;
   std::string extension = ".msg";
-  if (ListMatchingEntries(*state.host, state.msgbase.Area.Directory + "*.MSG", entries) != kFileOk)
+  if (ListMatchingEntries(*state.host, state.msgbase.area.MailDirectory + "*.MSG", entries) != kFileOk)
     return extension;
   int highest = 0;
   for (const DirEntry& entry : entries) {
@@ -54,11 +54,11 @@ std::string NewMessageExtension(State& state) {
 
 FileResult WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes) {
   Host& host = *state.host;
-  AreaCursor& area = state.msgbase.Area;
+  AreaCursor& area = state.msgbase.area;
   // Past the highest number there is none to take; the numbers never wrap to negative ones.
   while (area.HighMessage < kHighestMessageNumber && area.HighMessage >= 0) {
     const int16_t n = static_cast<int16_t>(area.HighMessage + 1);
-    const std::string name = state.msgbase.Area.Directory + std::to_string(n) + extension;
+    const std::string name = state.msgbase.area.MailDirectory + std::to_string(n) + extension;
     DosFile file;
     bool existed = false;
     FileResult code = CreateNewFile(host, name, file, &existed);
@@ -81,6 +81,6 @@ FileResult WriteNewMessageFile(State& state, std::string& extension, const std::
 }
 
 FileResult ReplaceCurrentMessageFile(State& state, const std::string& bytes) {
-  return ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.Area.CurrentMessage), bytes.data(),
+  return ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.area.CurrentMessage), bytes.data(),
                                bytes.size());
 }

@@ -37,7 +37,7 @@ void BuildMessageText(State& state, const TextLine* first) {
   MsgbaseState& base = state.msgbase;
   std::memset(base.MessageText, 0, sizeof base.MessageText);
   TextBuilder out{base.MessageText};
-  if (!ReplacesOriginal(state.compose.Request.Kind)) {
+  if (!ReplacesOriginal(state.compose.request.kind)) {
     PutPointLine(out, "TOPT", base.Fields.ToPoint);
     PutPointLine(out, "FMPT", base.Fields.FromPoint);
   }

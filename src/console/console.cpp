@@ -220,7 +220,7 @@ void MailareaProblem(State& state) {
   ConsoleClearScreen(state);
   ConsoleWriteChar(state, kBell);
   ConsoleWrite(state, "Mailarea problem with ");
-  ConsoleWrite(state, state.msgbase.Area.Directory);
+  ConsoleWrite(state, state.msgbase.area.MailDirectory);
   ConsoleWriteLine(state, ". Is your directory definition");
   ConsoleWriteLine(state, "in KORVANES configfile or  KORVANE.ARE okay ?");
   ConsoleWriteLine(state, "Check the directory specification......");
@@ -228,7 +228,7 @@ void MailareaProblem(State& state) {
 }
 
 void ReportKeyedFileFault(State& state) {
-  const KeyedFileFault& fault = state.nodelist.Fault;
+  const KeyedFileFault& fault = state.nodelist.fault;
   ConsoleLineEnd(state);
   ConsoleWriteLine(state, "Keyed file I/O error " + std::to_string(fault.code));
   ConsoleWriteLine(state, "File " + fault.name + " Record " + std::to_string(fault.record));

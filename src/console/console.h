@@ -45,5 +45,5 @@ std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd = t
 void EndOnIOError(State& state, FileResult code, const std::string& location);
 // The current area's directory cannot hold its LASTREAD: the screen says so; exit code 0.
 [[noreturn]] void MailareaProblem(State& state);
-// NodelistState::Fault as the keyed-file I/O error lines; exit code 0.
+// NodelistState::fault as the keyed-file I/O error lines; exit code 0.
 [[noreturn]] void ReportKeyedFileFault(State& state);

@@ -150,7 +150,7 @@ void ReadFileCommand(State& state) {
 }
 
 void WriteFileCommand(State& state) {
-  if (state.compose.Request.CarbonCopy) {
+  if (state.compose.request.CarbonCopy) {
     WriteCarbonList(state);
     return;
   }
@@ -185,14 +185,14 @@ void CarbonCopiesCommand(State& state) {
   const bool answered = AskEditorQuestion(state, "Carbon copies ! Okay ? [Y,n] : ", answer);
   ClearPrompt(state);
   if (!answered || answer == 'N') return;
-  state.compose.Request.CarbonCopy = true;
+  state.compose.request.CarbonCopy = true;
   WriteCarbonList(state);
 }
 
 void DiscardCommand(State& state) {
   ClearPrompt(state);
   uint8_t answer = 0;
-  if (AskEditorQuestion(state, state.editor.DiscardQuestion, answer) && answer == 'Y') LeaveEditor(state);
+  if (AskEditorQuestion(state, state.editor.discardQuestion, answer) && answer == 'Y') LeaveEditor(state);
 }
 
 void SetMarker(State& state, int n) {

@@ -167,7 +167,7 @@ bool BeginEditing(State& state, const EditorEntry& entry) {
   state.editor = EditorState{};
   state.editor.FreeWindows = kWindowRecords;
   state.editor.Save = entry.save;
-  state.editor.DiscardQuestion = entry.discardQuestion;
+  state.editor.discardQuestion = entry.discardQuestion;
   InvalidateEditorScreen(state);
   console.CursorDirty = true;
   console.UpdateScreen = UpdateEditorScreenIfStale;

@@ -171,7 +171,7 @@ TextLine* NewLine(State& state, int n) {
   int size = BufferSizeFor(n);
   auto owned = std::make_unique<TextLine>();
   TextLine* line = owned.get();
-  state.editor.Lines.emplace(line, std::move(owned));
+  state.editor.lines.emplace(line, std::move(owned));
   line->text.assign(size, kBlank);
   line->capacity = static_cast<int16_t>(size - 1);
   HostNoteAllocation(*state.host, size + kLineRecordBytes);
@@ -182,7 +182,7 @@ void DisposeLine(State& state, TextLine* line) {
   if (!line) return;
   ++state.editor.LinkChanges;  // a later line may reuse the address of a remembered one
   HostNoteAllocation(*state.host, -(static_cast<long long>(line->text.size()) + kLineRecordBytes));
-  state.editor.Lines.erase(line);
+  state.editor.lines.erase(line);
 }
 
 bool GrowLine(State& state, TextLine* line, int n) {
@@ -454,9 +454,9 @@ void LoadMessageText(State& state, bool quoting) {
 
 void ReleaseEditorText(State& state) {
   EditorState& editor = state.editor;
-  for (const auto& [line, owned] : editor.Lines)
+  for (const auto& [line, owned] : editor.lines)
     HostNoteAllocation(*state.host, -(static_cast<long long>(line->text.size()) + kLineRecordBytes));
-  editor.Lines.clear();
+  editor.lines.clear();
   ++editor.LinkChanges;
   editor.DeletedLines = DeletedLineStack{};
   editor.CurrentWindow = editor.WindowRing = nullptr;

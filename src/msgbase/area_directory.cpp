@@ -19,19 +19,19 @@ constexpr size_t kAreaDirectoryWidth = 40;  // what of an area's directory its f
 }  // namespace
 
 void SelectArea(State& state, int number) {
-  AreaCursor& area = state.msgbase.Area;
+  AreaCursor& area = state.msgbase.area;
   const AreaEntry& entry = state.config.AreaTable[number];
-  area.Number = static_cast<int16_t>(number);
-  area.Directory = CutTo(entry.Directory, kAreaDirectoryWidth);
+  area.CurrentArea = static_cast<int16_t>(number);
+  area.MailDirectory = CutTo(entry.Directory, kAreaDirectoryWidth);
   area.Name = entry.Name;
 }
 
 std::string MessageFileName(const State& state, int number) {
-  return state.msgbase.Area.Directory + std::to_string(number) + ".MSG";
+  return state.msgbase.area.MailDirectory + std::to_string(number) + ".MSG";
 }
 
 std::string LastReadFileName(const State& state) {
-  return state.msgbase.Area.Directory + "LASTREAD";
+  return state.msgbase.area.MailDirectory + "LASTREAD";
 }
 
 int MessageNumberOfName(const std::string& fileName) {
@@ -54,10 +54,10 @@ constexpr uint8_t kDirectoryBit = 0x10;
 // The count needs names only: a listing without the read-only bit saves a system call per file,
 // and the count does not depend on their order.
 void CountMessageFiles(State& state) {
-  AreaCursor& area = state.msgbase.Area;
+  AreaCursor& area = state.msgbase.area;
   int high = -1, low = 32000, count = 0;
   std::vector<DirEntry> entries;
-  ListMatchingNames(*state.host, state.msgbase.Area.Directory + "*.MSG", entries);
+  ListMatchingNames(*state.host, state.msgbase.area.MailDirectory + "*.MSG", entries);
   for (const DirEntry& entry : entries) {
     if (entry.attributes & kDirectoryBit) continue;
     ++count;
@@ -81,7 +81,7 @@ void CountMessageFiles(State& state) {
 // LASTREAD holds its number in its first two bytes; a shorter file cannot be read.
 AreaResult ReadOrCreateLastRead(State& state) {
   Host& host = *state.host;
-  AreaCursor& area = state.msgbase.Area;
+  AreaCursor& area = state.msgbase.area;
   const std::string name = LastReadFileName(state);
   DosFile file;
   if (OpenExistingFile(host, name, file) == kFileOk) {
@@ -106,7 +106,7 @@ AreaResult ScanArea(State& state) {
   CountMessageFiles(state);
   const AreaResult result = ReadOrCreateLastRead(state);
   if (result.problem != AreaProblem::None) return result;
-  AreaCursor& area = state.msgbase.Area;
+  AreaCursor& area = state.msgbase.area;
   if (area.MessageCount == 0) {
     area.HighMessage = 0;
     area.LowMessage = 0;
@@ -118,7 +118,7 @@ AreaResult ScanArea(State& state) {
 AreaResult EnterArea(State& state) {
   const AreaResult result = ScanArea(state);
   if (result.problem != AreaProblem::None) return result;
-  AreaCursor& area = state.msgbase.Area;
+  AreaCursor& area = state.msgbase.area;
   if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
   area.CurrentMessage = static_cast<int16_t>(std::max(area.LastRead, area.LowMessage) - 1);
   NextMessage(state);
@@ -128,13 +128,13 @@ AreaResult EnterArea(State& state) {
 void ShowNoMessages(State& state) {
   ConsoleClearScreen(state);
   ConsoleWrite(state, "NO MESSAGES in ");
-  ConsoleWrite(state, state.msgbase.Area.Name);
+  ConsoleWrite(state, state.msgbase.area.Name);
   ConsoleWrite(state, " !");
 }
 
 void NextMessage(State& state) {
   MsgbaseState& base = state.msgbase;
-  AreaCursor& area = base.Area;
+  AreaCursor& area = base.area;
   base.MovedForward = true;
   if (area.MessageCount == 0) {
     ShowNoMessages(state);
@@ -159,7 +159,7 @@ void NextMessage(State& state) {
 
 void PreviousMessage(State& state) {
   MsgbaseState& base = state.msgbase;
-  AreaCursor& area = base.Area;
+  AreaCursor& area = base.area;
   base.MovedForward = false;
   if (area.MessageCount == 0) {
     ShowNoMessages(state);
@@ -179,7 +179,7 @@ void PreviousMessage(State& state) {
 }
 
 void GotoMessage(State& state, int16_t typed) {
-  AreaCursor& area = state.msgbase.Area;
+  AreaCursor& area = state.msgbase.area;
   if (typed > area.HighMessage) typed = area.HighMessage;
   if (typed < area.LowMessage) typed = area.LowMessage;
   area.CurrentMessage = typed;
@@ -188,7 +188,7 @@ void GotoMessage(State& state, int16_t typed) {
 FileResult ReadMessage(State& state) {
   Host& host = *state.host;
   MsgbaseState& base = state.msgbase;
-  AreaCursor& area = base.Area;
+  AreaCursor& area = base.area;
   ConsoleClearRow(state, 25);
   ConsoleWrite(state, "Reading message........");
   state.reader.TextPage = 1;
@@ -244,7 +244,7 @@ FileResult MarkRead(State& state, int16_t number) {
 FileResult SaveLastRead(State& state) {
   Host& host = *state.host;
   uint8_t bytes[2];
-  SetHeaderNumber(bytes, 0, state.msgbase.Area.LastRead);
+  SetHeaderNumber(bytes, 0, state.msgbase.area.LastRead);
   const std::string name = LastReadFileName(state);
   const FileResult code = ReplaceFileAtomically(host, name, bytes, sizeof bytes);
   // A directory that refuses new files (shared, not ours to write) still lets its LASTREAD be

@@ -12,7 +12,7 @@ constexpr size_t kMaxFileName = 64;
 // Notes the first failure for the caller to report; the operation stops with IndexStatusOK false.
 bool Fail(State& state, int code, const std::string& name, long record) {
   NodelistState& nodelist = state.nodelist;
-  if (!KeyedFileFailed(state)) nodelist.Fault = KeyedFileFault{code, name, record};
+  if (!KeyedFileFailed(state)) nodelist.fault = KeyedFileFault{code, name, record};
   nodelist.IndexStatusOK = false;
   return false;
 }
@@ -215,7 +215,7 @@ void CloseKeyIndex(State& state, KeyIndexFile& index) {
   index.PathDepth = 0;
 }
 
-bool KeyedFileFailed(const State& state) { return state.nodelist.Fault.code != 0; }
+bool KeyedFileFailed(const State& state) { return state.nodelist.fault.code != 0; }
 
 bool ReadDataRecord(State& state, KeyedDataFile& file, int16_t record, uint8_t* buffer) {
   return ReadRecord(state, file, record, buffer);

@@ -4,7 +4,7 @@
 // A file that does not exist only clears IndexStatusOK. Any other failure, and any damage found
 // in a page (a page number past the end, more than 16 items, a key longer than L, a page that
 // refers back to one on the current path, a sixth level), also clears it, stops the operation
-// and is kept in NodelistState::Fault for the caller to report (ReportKeyedFileFault).
+// and is kept in NodelistState::fault for the caller to report (ReportKeyedFileFault).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,7 +22,7 @@ void OpenKeyIndex(State& state, KeyIndexFile& index, const std::string& name, in
 void CloseKeyedData(State& state, KeyedDataFile& file);
 void CloseKeyIndex(State& state, KeyIndexFile& index);  // also drops its pages from the pool
 
-// True once a keyed file failed (NodelistState::Fault).
+// True once a keyed file failed (NodelistState::fault).
 bool KeyedFileFailed(const State& state);
 // Reads record n into buffer (file.recordLength bytes); false when it failed.
 bool ReadDataRecord(State& state, KeyedDataFile& file, int16_t record, uint8_t* buffer);

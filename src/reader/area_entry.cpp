@@ -1,5 +1,6 @@
 #include "reader/area_entry.h"
 
+#include "config/areas.h"
 #include "console/console.h"
 
 void EndOnAreaProblem(State& state, const AreaResult& result) {
@@ -11,3 +12,8 @@ void EndOnAreaProblem(State& state, const AreaResult& result) {
 }
 
 void EnterAreaOrEnd(State& state) { EndOnAreaProblem(state, EnterArea(state)); }
+
+void ChooseArea(State& state) {
+  SelectArea(state, AskAreaNumber(state));
+  EnterAreaOrEnd(state);
+}

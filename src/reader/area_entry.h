@@ -9,3 +9,5 @@
 void EndOnAreaProblem(State& state, const AreaResult& result);
 // EnterArea, then EndOnAreaProblem.
 void EnterAreaOrEnd(State& state);
+// The Area command: the list, a number that names an area, and that area entered.
+void ChooseArea(State& state);

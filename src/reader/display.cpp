@@ -27,7 +27,7 @@ constexpr size_t kMaxWord = 79;
 // Header rows are written as glyphs cut at column 80: a long name with a long system name must
 // not wrap and push the rows below it out of place.
 void ShowAddress(State& state, int16_t net, int16_t node, int16_t point) {
-  if (state.msgbase.Area.Number != 0) return;
+  if (state.msgbase.area.CurrentArea != 0) return;
   ConsoleWriteGlyphs(state, " On " + std::to_string(net) + "/" + std::to_string(node) + "." +
                                 std::to_string(point) + ", " + (point != 0 ? "Point under " : ""));
   if (!ShowNodeName(state, net, node)) ReportKeyedFileFault(state);
@@ -62,7 +62,7 @@ void ShowAttributes(State& state) {
 
 void ShowHeader(State& state) {
   MsgbaseState& base = state.msgbase;
-  AreaCursor& area = base.Area;
+  AreaCursor& area = base.area;
   MessageFields& fields = base.Fields;
   const uint8_t* header = base.MessageHeader;
   ConsoleClearScreen(state);
@@ -98,7 +98,7 @@ void ShowHeader(State& state) {
   ConsoleLowIntensity(state);
 
   std::string separator(kSeparatorLength, static_cast<char>(kSeparatorChar));
-  separator += state.msgbase.Area.Name;
+  separator += state.msgbase.area.Name;
   ConsoleWrite(state, separator.substr(separator.size() - kSeparatorShown));
   ConsoleLineEnd(state);
 }
@@ -189,7 +189,7 @@ void ShowTextPage(State& state, int& page) {
 }
 
 void ShowCurrent(State& state) {
-  AreaCursor& area = state.msgbase.Area;
+  AreaCursor& area = state.msgbase.area;
   if (area.MessageCount == 0) {
     ShowNoMessages(state);
     return;

@@ -60,14 +60,14 @@ bool AcceptBroadcast(State& state, const std::string& typed) {
   ConsoleWriteGlyphs(state, fileName);
   if (fileName.empty() || !FileOpens(*state.host, fileName)) return false;
   state.reader.AddressListFile = CutTo(fileName, kListFileNameLength);
-  state.compose.Request.Broadcast = true;
-  state.compose.Request.EditTitle = "ENTER BROADCAST MESSAGE";
+  state.compose.request.Broadcast = true;
+  state.compose.request.EditTitle = "ENTER BROADCAST MESSAGE";
   return true;
 }
 
 int16_t SaveNumber(const State& state) {
-  const AreaCursor& area = state.msgbase.Area;
-  if (ReplacesOriginal(state.compose.Request.Kind)) return area.CurrentMessage;
+  const AreaCursor& area = state.msgbase.area;
+  if (ReplacesOriginal(state.compose.request.kind)) return area.CurrentMessage;
   return static_cast<int16_t>(area.HighMessage + 1);
 }
 
@@ -84,7 +84,7 @@ void ShowHeaderMenu(State& state) {
 // Q in the menu: true when the user confirms giving up.
 bool ConfirmQuit(State& state) {
   ConsoleGotoXY(state, 1, 25);
-  const bool changing = LoadsOriginalText(state.compose.Request.Kind);
+  const bool changing = LoadsOriginalText(state.compose.request.kind);
   ConsoleWrite(state, changing ? "Abort changes [y,n] ? " : "Abort message [y,N] ? ");
   return ReadChoiceKey(state, "YN") == 'Y';
 }
@@ -101,10 +101,10 @@ uint8_t ReadChoiceKey(State& state, const char* allowed) {
 
 void NewHeaderScreen(State& state) {
   MsgbaseState& base = state.msgbase;
-  AreaCursor& area = base.Area;
+  AreaCursor& area = base.area;
   const ConfigSettings& settings = state.config.settings;
   std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
-  if (!UsesStoredText(state.compose.Request.Kind)) std::memset(base.MessageText, 0, sizeof base.MessageText);
+  if (!UsesStoredText(state.compose.request.kind)) std::memset(base.MessageText, 0, sizeof base.MessageText);
 
   ConsoleClearScreen(state);
   ConsoleLowIntensity(state);
@@ -120,7 +120,7 @@ void NewHeaderScreen(State& state) {
   ConsoleHighIntensity(state);
   ConsoleWriteGlyphs(state, settings.UserName);
   ConsoleLowIntensity(state);
-  if (state.msgbase.Area.Number == 0) {
+  if (state.msgbase.area.CurrentArea == 0) {
     ConsoleWrite(state, " on ");
     ConsoleWriteNumber(state, settings.PointNet);
     ConsoleWrite(state, "/");
@@ -145,7 +145,7 @@ bool AskAddressee(State& state) {
   fields.ToName = ReadConsoleLine(state, kNameWidth);
   NameCase(fields.ToName);
   if (fields.ToName.empty()) return false;
-  if (state.msgbase.Area.Number != 0) return true;
+  if (state.msgbase.area.CurrentArea != 0) return true;
   switch (LookupAddressee(state)) {
     case LookupResult::Accepted: return true;
     case LookupResult::Failed: ReportKeyedFileFault(state);
@@ -180,7 +180,7 @@ bool AskSubject(State& state) {
 void ReplyHeader(State& state) {
   MessageFields& fields = state.msgbase.Fields;
   ConsoleWriteGlyphs(state, fields.ToName);
-  if (state.msgbase.Area.Number == 0) {
+  if (state.msgbase.area.CurrentArea == 0) {
     GotoAfterName(state);
     ShowAddresseeAddress(state);
   }

@@ -33,13 +33,13 @@ bool AskYesNoOnRow25(State& state, const std::string& question) {
 
 // The commands that work on the shown message have none in an empty area.
 bool NoShownMessage(State& state) {
-  if (state.msgbase.Area.MessageCount != 0) return false;
+  if (state.msgbase.area.MessageCount != 0) return false;
   ConsoleWrite(state, "\a\a");
   return true;
 }
 
 void StartComposing(State& state, ComposeKind kind, const char* title) {
-  state.compose.Request = ComposeRequest{kind, title, false, false};
+  state.compose.request = ComposeRequest{kind, title, false, false};
 }
 
 void StoreLastRead(State& state, bool stopOnError) {
@@ -52,7 +52,7 @@ int AskMoveTarget(State& state) {
   for (;;) {
     ConsoleClearRow(state, 25);
     ConsoleWrite(state, "Move message to areanumber (99 = abort command) : ");
-    const int n = MoveTargetOf(ReadConsoleLine(state, kAreaNumberLength), state.msgbase.Area.Number);
+    const int n = MoveTargetOf(ReadConsoleLine(state, kAreaNumberLength), state.msgbase.area.CurrentArea);
     if (n == kNoMove || (n >= 0 && n <= areaCount)) return n;
   }
 }
@@ -133,7 +133,7 @@ void ForwardCommand(State& state) {
 
 void KillCommand(State& state) {
   if (NoShownMessage(state)) return;
-  const std::string question = "Kill THIS msg #" + std::to_string(state.msgbase.Area.CurrentMessage) + "? [y,n]";
+  const std::string question = "Kill THIS msg #" + std::to_string(state.msgbase.area.CurrentMessage) + "? [y,n]";
   if (!AskYesNoOnRow25(state, question)) {
     ConsoleWrite(state, "No");
     return;
@@ -146,23 +146,23 @@ void MoveCommand(State& state) {
   if (NoShownMessage(state)) return;
   ShowAreaList(state);
   ConsoleHighIntensity(state);
-  const AreaCursor shown = state.msgbase.Area;
+  const AreaCursor shown = state.msgbase.area;
   const int target = AskMoveTarget(state);
-  if (target == kNoMove || target == shown.Number) return;
+  if (target == kNoMove || target == shown.CurrentArea) return;
 
   SelectArea(state, target);
   EnterAreaOrEnd(state);
   for (std::string& line : state.reader.ForwardLines) line.clear();
   StartComposing(state, ComposeKind::Move, "");
   const bool saved = ComposeMessage(state);
-  state.msgbase.Area = shown;
+  state.msgbase.area = shown;
   // The original goes only once its copy is safely in the other area.
   if (saved) RemoveCurrent(state, false);
 }
 
 void RemoveCurrent(State& state, bool stopOnError) {
   MsgbaseState& base = state.msgbase;
-  AreaCursor& area = base.Area;
+  AreaCursor& area = base.area;
   const int code = DeleteFile(*state.host, MessageFileName(state, area.CurrentMessage));
   if (code != kFileOk) {
     if (stopOnError) IOErrorReport(state, code, "RemoveCurrent");

@@ -14,17 +14,17 @@ enum class ComposeKind : uint8_t {
   Move,          // Move: the shown message saved at once into another area
 };
 
-// Set by each composing command, read by header entry, saving and the editor; kept until the
+// ComposeState::request: set by each composing command, read by header entry, saving and the editor; kept until the
 // next composing command sets it.
 struct ComposeRequest {
-  ComposeKind Kind = ComposeKind::New;
+  ComposeKind kind = ComposeKind::New;
   std::string EditTitle;    // at most 64
   bool Broadcast = false;   // one copy per address of AddressListFile
   bool CarbonCopy = false;  // set by the editor's carbon-copy command
 };
 
 struct ComposeState {
-  ComposeRequest Request;
+  ComposeRequest request;
   // The editor's file writing (^K W) appends instead of creating the file anew.
   bool AppendFlag = false;
   // The last save wrote every copy it meant to; the commands that remove the original after a

@@ -73,7 +73,7 @@ using LineStore = std::unordered_map<const TextLine*, std::unique_ptr<TextLine>>
 
 // Everything here is set up afresh each time the editor is entered and released when it is left.
 struct EditorState {
-  LineStore Lines;
+  LineStore lines;
   EditWindow* CurrentWindow = nullptr;
   EditWindow* WindowRing = nullptr;
   EditWindow WindowRecords[kWindowRecords];
@@ -93,7 +93,7 @@ struct EditorState {
 
   // The save action of this use of the editor (^K D, F2); it calls LeaveEditor when done.
   void (*Save)(State& state) = nullptr;
-  const char* DiscardQuestion = "Discard Message ? [y,N]: ";  // ^K Q's, from the entry
+  const char* discardQuestion = "Discard Message ? [y,N]: ";  // ^K Q's, from the entry
 
   // Screen image: what rows 1..25 show, so that only changed rows are written.
   Cell Shadow[kScreenRows][kScreenColumns];

@@ -33,12 +33,13 @@ struct MessageFields {
   int16_t TimesRead = 0;
 };
 
-// The area being read: which one, where its files are, and its numbering. Number, Directory and
-// Name change only through SelectArea; Move copies the whole cursor and puts it back.
+// The area being read: which one, where its files are, and its numbering. CurrentArea,
+// MailDirectory and Name change only through SelectArea; Move copies the whole cursor and puts it
+// back.
 struct AreaCursor {
-  int16_t Number = 0;     // 0..AreaCount; 0 is the net mail area
-  std::string Directory;  // at most 40; ends with its separator, empty = current directory
-  std::string Name;       // as the area table names it
+  int16_t CurrentArea = 0;    // 0..AreaCount; 0 is the net mail area
+  std::string MailDirectory;  // at most 40; ends with its separator, empty = current directory
+  std::string Name;           // as the area table names it
   int16_t MessageCount = 0;
   int16_t LowMessage = 0;
   int16_t HighMessage = 0;
@@ -52,6 +53,6 @@ struct MsgbaseState {
   uint8_t MessageText[kMessageTextSize] = {};
   MessageFields Fields;
 
-  AreaCursor Area;
+  AreaCursor area;
   bool MovedForward = true;  // the last move went forward (Next, or entering an area)
 };

@@ -86,7 +86,7 @@ struct NodelistState {
   PagePool pool;
   int nextPoolId = 1;
   bool IndexStatusOK = false;  // the result of the last open or key operation
-  KeyedFileFault Fault;
+  KeyedFileFault fault;
 
   KeyedDataFile NodelistData;  // Nodelist.dat
   KeyIndexFile NumberIndex;    // Nodelist.k1

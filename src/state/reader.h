@@ -13,7 +13,7 @@ struct ReaderState {
   int PageStart[kLastTextPage + 2] = {};
   bool ShowKludges = false;  // false: ^A lines take no row
 
-  // Composing (the request itself is ComposeState::Request): the broadcast list and the lines
+  // Composing (the request itself is ComposeState::request): the broadcast list and the lines
   // in front of a forward, kept until a composing command sets them again.
   std::string AddressListFile;  // at most 255
   // Written in front of a forwarded text when the first is not empty; each at most 255.

@@ -1,4 +1,8 @@
 // The whole program-wide state. A test makes a fresh one; nothing else holds program state.
+//
+// Member names: a member that holds state the program's description names keeps that name as it
+// stands (MessageCount, CursorDirty, MailDirectory, EditTitle); every other member is camelCase
+// (request, area, lines, fault, cursorRow).
 #pragma once
 #include "platform/host.h"
 #include "state/app.h"

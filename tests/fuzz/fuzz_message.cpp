@@ -60,7 +60,7 @@ std::string Padded(std::string text) {
 void CheckHeaderRows(const fuzz::Program& program, const State& s) {
   const uint8_t* header = s.msgbase.MessageHeader;
   const MessageFields& fields = s.msgbase.Fields;
-  fuzz::Check(program.Row(1).starts_with("Message #" + std::to_string(s.msgbase.Area.CurrentMessage) + ", "),
+  fuzz::Check(program.Row(1).starts_with("Message #" + std::to_string(s.msgbase.area.CurrentMessage) + ", "),
               "row 1 does not start with the message number");
   fuzz::Check(program.Row(2) == Padded("Date: " + HeaderText(header, kHdrDateTime, kDateTimeWidth)),
               "the date row holds more than the date");
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options & 16) OpenDemoNodelist(s);
 
     EnterArea(s);
-    fuzz::Check(s.msgbase.Area.CurrentMessage == number, "entering the area missed the only message");
+    fuzz::Check(s.msgbase.area.CurrentMessage == number, "entering the area missed the only message");
     ShowCurrent(s);
     CheckFields(s);
     ShowHeader(s);

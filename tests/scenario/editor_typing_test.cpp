@@ -17,6 +17,20 @@ const EditorSnapshot& Session(const std::string& keys) {
   return LastSnapshot();
 }
 
+constexpr int kNotChecked = -1;
+
+// The text a session saves, and the cursor's line and column where the case gives them.
+void ExpectSession(const std::string& keys, const Lines& lines, int line = kNotChecked, int column = kNotChecked) {
+  const EditorSnapshot& snap = Session(keys);
+  EXPECT_EQ(snap.lines, lines) << keys;
+  if (line != kNotChecked) {
+    EXPECT_EQ(snap.lineIndex, line) << keys;
+  }
+  if (column != kNotChecked) {
+    EXPECT_EQ(snap.window.column, column) << keys;
+  }
+}
+
 TEST(EditorTyping, WordWrapMovesTheWordBeingTyped) {
   Scenario sc;
   ASSERT_EQ(RunEditorSession(sc, std::string(75, 'x') + " word^KD"), -1);
@@ -61,12 +75,7 @@ TEST(EditorTyping, EnterAndSplit) {
       {"abcdef^S^S^S^N^KD", {"abc", "def"}, 0, 4},                  // split: the cursor stays
       {"abc^N^KD", {"abc", ""}, 0, 4},
   };
-  for (const Case& c : cases) {
-    const EditorSnapshot& snap = Session(c.keys);
-    EXPECT_EQ(snap.lines, c.lines) << c.keys;
-    EXPECT_EQ(snap.lineIndex, c.line) << c.keys;
-    EXPECT_EQ(snap.window.column, c.column) << c.keys;
-  }
+  for (const Case& c : cases) ExpectSession(c.keys, c.lines, c.line, c.column);
 }
 
 TEST(EditorTyping, DeletingKeys) {
@@ -95,12 +104,7 @@ TEST(EditorTyping, DeletingKeys) {
       {"hello^Y<Esc>^KD", {"hello"}, 0, 1},                    // Esc brings back the only line
       {"<Esc>^KD", {""}, 0, 1},                                // nothing deleted: nothing back
   };
-  for (const Case& c : cases) {
-    const EditorSnapshot& snap = Session(c.keys);
-    EXPECT_EQ(snap.lines, c.lines) << c.keys;
-    EXPECT_EQ(snap.lineIndex, c.line) << c.keys;
-    EXPECT_EQ(snap.window.column, c.column) << c.keys;
-  }
+  for (const Case& c : cases) ExpectSession(c.keys, c.lines, c.line, c.column);
 }
 
 TEST(EditorTyping, DeletedLinesKeepTheLastTwentyForEsc) {
@@ -128,11 +132,7 @@ TEST(EditorTyping, TabStops) {
       {"abc^QS<Tab>^KD", {"        abc"}, 9},  // insert mode pushes the text to the stop
       {"abc^QS<Ins><Tab>^KD", {"abc"}, 9},       // overwrite mode only moves
   };
-  for (const Case& c : cases) {
-    const EditorSnapshot& snap = Session(c.keys);
-    EXPECT_EQ(snap.lines, c.lines) << c.keys;
-    EXPECT_EQ(snap.window.column, c.column) << c.keys;
-  }
+  for (const Case& c : cases) ExpectSession(c.keys, c.lines, kNotChecked, c.column);
 }
 
 TEST(EditorTyping, InsertOverwriteCaseAndLiteral) {
@@ -147,7 +147,7 @@ TEST(EditorTyping, InsertOverwriteCaseAndLiteral) {
       {"^P<#255>^P<#127>^KD", "\xff\x7f"},
       {"^P<A-X>x^KD", "x"},                 // an extended key without a code types nothing
   };
-  for (const Case& c : cases) EXPECT_EQ(Session(c.keys).lines, Lines{c.line}) << c.keys;
+  for (const Case& c : cases) ExpectSession(c.keys, Lines{c.line});
 }
 
 TEST(EditorTyping, EveryByteIsTypedAndShown) {

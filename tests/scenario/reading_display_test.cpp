@@ -73,7 +73,7 @@ TEST_F(ReadingDisplay, NetmailHeaderShowsAddressesPointsAndLabels) {
   m.date = "05 May 87  09:05:03";
   m.text = "\x01TOPT 5\r\nHello";
   Load(m);
-  state.msgbase.Area.CurrentMessage = 12;
+  state.msgbase.area.CurrentMessage = 12;
   Header();
   EXPECT_EQ(s.RowTrimmed(1), "Message #12, 0 Ct; 3x (Private) (Local)");
   EXPECT_EQ(s.RowTrimmed(2), "Date: 05 May 87  09:05:03");

@@ -45,7 +45,7 @@ struct ReadingArea {
   // The message on the screen at the end: the current number, checked against the subject row
   // when such a file exists. (The line end written at Quit scrolls the header's first row away.)
   int ShownNumber() const {
-    const int n = s.state->msgbase.Area.CurrentMessage;
+    const int n = s.state->msgbase.area.CurrentMessage;
     if (s.Exists("MAIL/" + std::to_string(n) + ".MSG")) {
       const std::string subject = "Subj: Subject of " + std::to_string(n);
       bool found = false;
@@ -255,15 +255,15 @@ TEST(ReadingGotoEntry, DigitsEditingAndBells) {
   for (const Case& c : cases) {
     Scenario s;
     State& st = *s.state;
-    st.msgbase.Area.LowMessage = 3;
-    st.msgbase.Area.HighMessage = 20;
+    st.msgbase.area.LowMessage = 3;
+    st.msgbase.area.HighMessage = 20;
     s.Keys(c.keys);
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(s.Run([](State& state) { GotoEntry(state, '1'); }), -1);
     EXPECT_EQ(s.RowTrimmed(25), c.row25);
     EXPECT_EQ(s.Attr(1, 25), 0x0E);
     EXPECT_EQ(s.backend.bells, c.bells);
-    EXPECT_EQ(st.msgbase.Area.CurrentMessage, c.current);
+    EXPECT_EQ(st.msgbase.area.CurrentMessage, c.current);
   }
 }
 

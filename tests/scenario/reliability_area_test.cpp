@@ -54,7 +54,7 @@ TEST_F(ReliabilityArea, ADirectoryThatTakesNoNewFileIsReadAndItsLastReadKept) {
     // ^K W can still write elsewhere.
     if (Continue("NEJohn Doe<Enter>5<Enter>Locked<Enter><Enter>Kept text^KD<Esc>^KWkept.txt<Enter>^KQy") != -1)
       return 2;
-    return s.state->msgbase.Area.CurrentMessage == 9 ? 0 : 3;
+    return s.state->msgbase.area.CurrentMessage == 9 ? 0 : 3;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(File("kept.txt"), "Kept text\x1a\x1a");
@@ -81,14 +81,14 @@ TEST_F(ReliabilityArea, AMessageDeletedByAnotherProgramIsReportedNotRecreated) {
   std::remove((s.dir + "/MAIL/9.MSG").c_str());  // after the scan
   ASSERT_EQ(Continue("N"), -1);
   // The read says so; the header then shown under the number is the last one read.
-  EXPECT_EQ(s.state->msgbase.Area.CurrentMessage, 9);
+  EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 9);
   EXPECT_EQ(s.RowTrimmed(1).substr(0, 11), "Message #9,");
   EXPECT_FALSE(s.Exists("MAIL/9.MSG"));
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(9));
 
   std::remove((s.dir + "/MAIL/7.MSG").c_str());
   ASSERT_EQ(Continue("P"), -1);  // nothing below 9 opens any more: stays on the lowest number
-  EXPECT_EQ(s.state->msgbase.Area.CurrentMessage, 7);
+  EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 7);
   EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
   // Killing what is already gone is a failed delete: the I/O error report, nothing else touched.
   EXPECT_EQ(Continue("Ky"), 1);
@@ -109,10 +109,10 @@ TEST_F(ReliabilityArea, MessagesAddedWhileTheAreaIsOpenAreFoundAndNeverWrittenOv
   const int shown[] = {8, 9, 10, 11, 11};
   for (int expected : shown) {
     ASSERT_EQ(Continue("N"), -1);
-    EXPECT_EQ(base.Area.CurrentMessage, expected);
+    EXPECT_EQ(base.area.CurrentMessage, expected);
   }
-  EXPECT_EQ(base.Area.HighMessage, 11);
-  EXPECT_EQ(base.Area.MessageCount, 4) << "8 was in the range already; 10 and 11 counted as found";
+  EXPECT_EQ(base.area.HighMessage, 11);
+  EXPECT_EQ(base.area.MessageCount, 4) << "8 was in the range already; 10 and 11 counted as found";
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(11));
 
   tossed.subject = "Tossed 12";
@@ -120,7 +120,7 @@ TEST_F(ReliabilityArea, MessagesAddedWhileTheAreaIsOpenAreFoundAndNeverWrittenOv
   ASSERT_EQ(Continue("EJohn Doe<Enter>5<Enter>Mine<Enter><Enter>Hi^KD"), -1);
   EXPECT_EQ(Subject("MAIL/12.msg"), "Tossed 12");
   EXPECT_EQ(Subject("MAIL/13.msg"), "Mine");
-  EXPECT_EQ(base.Area.HighMessage, 13);
+  EXPECT_EQ(base.area.HighMessage, 13);
 }
 
 }  // namespace

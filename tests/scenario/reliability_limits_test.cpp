@@ -43,13 +43,13 @@ TEST_F(ReliabilityLimits, AnAreaOfMoreFilesThanSixteenBitsCountIsNeitherEmptyNor
   Put("MAIL/32767.MSG", m);
   ASSERT_EQ(Start(), -1);
   const MsgbaseState& base = s.state->msgbase;
-  EXPECT_EQ(base.Area.MessageCount, 32767) << "the count stops at the highest number it holds";
-  EXPECT_EQ(base.Area.LowMessage, 1);
-  EXPECT_EQ(base.Area.HighMessage, 32767);
+  EXPECT_EQ(base.area.MessageCount, 32767) << "the count stops at the highest number it holds";
+  EXPECT_EQ(base.area.LowMessage, 1);
+  EXPECT_EQ(base.area.HighMessage, 32767);
   EXPECT_EQ(s.RowTrimmed(1).substr(0, 11), "Message #1,");
 
   ASSERT_EQ(Continue("32767<Enter>N"), -1);  // goto the last, then Next stays there
-  EXPECT_EQ(base.Area.CurrentMessage, 32767);
+  EXPECT_EQ(base.area.CurrentMessage, 32767);
   EXPECT_EQ(s.RowTrimmed(5), "Subj: The last");
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(32767));
   EXPECT_EQ(s.RowTrimmed(25).substr(0, 19), "[32767:32767:1-3276");
@@ -61,9 +61,9 @@ TEST_F(ReliabilityLimits, NoNewMessageNumberPast32767) {
   ASSERT_EQ(Start(), -1);
   State& st = *s.state;
   const MsgbaseState& base = st.msgbase;
-  EXPECT_EQ(base.Area.MessageCount, 4);
-  EXPECT_EQ(base.Area.HighMessage, 32767);
-  EXPECT_EQ(base.Area.LowMessage, 32000);  // all above it: the scan's starting mark stays
+  EXPECT_EQ(base.area.MessageCount, 4);
+  EXPECT_EQ(base.area.HighMessage, 32767);
+  EXPECT_EQ(base.area.LowMessage, 32000);  // all above it: the scan's starting mark stays
 
   // A save has no number left: it says why and the editor keeps the text.
   ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
@@ -74,13 +74,13 @@ TEST_F(ReliabilityLimits, NoNewMessageNumberPast32767) {
   EXPECT_FALSE(st.editor.QuitRequest);
   EXPECT_EQ(EditorText(st), std::vector<std::string>{"Kept"});
   EndEditing(st);
-  EXPECT_EQ(base.Area.HighMessage, 32767);
-  EXPECT_EQ(base.Area.MessageCount, 4);
+  EXPECT_EQ(base.area.HighMessage, 32767);
+  EXPECT_EQ(base.area.MessageCount, 4);
   EXPECT_FALSE(s.Exists("MAIL/-32768.msg"));
 
   ASSERT_EQ(Continue("NKy"), -1);  // the highest killed: the next-highest takes over
-  EXPECT_EQ(base.Area.HighMessage, 32766);
-  EXPECT_EQ(base.Area.MessageCount, 3);
+  EXPECT_EQ(base.area.HighMessage, 32766);
+  EXPECT_EQ(base.area.MessageCount, 3);
   EXPECT_FALSE(s.Exists("MAIL/32767.MSG"));
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(32766));
 }

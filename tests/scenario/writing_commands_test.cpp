@@ -41,8 +41,8 @@ TEST_F(WritingCommand, EnterWritesTheNextNumberWithThePointLine) {
   expected.text = "\x01" "TOPT 7\r\nFirst line\r\nsecond";
   EXPECT_EQ(File("MAIL/42.MSG"), MessageBytes(expected));
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(7)) << "saving leaves LASTREAD alone";
-  EXPECT_EQ(s.state->msgbase.Area.HighMessage, 42);
-  EXPECT_EQ(s.state->msgbase.Area.MessageCount, 3);
+  EXPECT_EQ(s.state->msgbase.area.HighMessage, 42);
+  EXPECT_EQ(s.state->msgbase.area.MessageCount, 3);
 }
 
 TEST_F(WritingCommand, EnterInAnEchoAreaAsksNoAddress) {
@@ -106,7 +106,7 @@ TEST_F(WritingCommand, ChangeOfASentMessageResendsItUnderItsOwnNumber) {
   expected.text = "New Old text";  // no point line added to a changed message
   expected.timesRead = 1;           // shown again afterwards
   EXPECT_EQ(File("MAIL/7.MSG"), MessageBytes(expected));
-  EXPECT_EQ(s.state->msgbase.Area.MessageCount, 1);
+  EXPECT_EQ(s.state->msgbase.area.MessageCount, 1);
 }
 
 TEST_F(WritingCommand, ChangeOfASentMessageAnsweredNoChangesNothing) {
@@ -144,7 +144,7 @@ TEST_F(WritingCommand, ForwardWithoutACopyKillsTheShownMessage) {
   ASSERT_EQ(Session("FAnn<Enter>5<Enter>Fwd<Enter><Enter>n"), 0);
   EXPECT_TRUE(s.Exists("MAIL/8.MSG"));
   EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
-  EXPECT_EQ(s.state->msgbase.Area.CurrentMessage, 8);
+  EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 8);
 }
 
 TEST_F(WritingCommand, ForwardQuitInTheMenuStillAsksAboutTheCopy) {
@@ -176,10 +176,10 @@ TEST(WritingKill, RepositionsAndKeepsLastReadInTheArea) {
     ASSERT_EQ(p.Session(c.keys), 0);
     EXPECT_FALSE(p.s.Exists("MAIL/" + std::to_string(c.killed) + ".MSG"));
     const MsgbaseState& base = p.s.state->msgbase;
-    EXPECT_EQ(base.Area.CurrentMessage, c.current);
-    EXPECT_EQ(base.Area.LowMessage, c.low);
-    EXPECT_EQ(base.Area.HighMessage, c.high);
-    EXPECT_EQ(base.Area.MessageCount, 2);
+    EXPECT_EQ(base.area.CurrentMessage, c.current);
+    EXPECT_EQ(base.area.LowMessage, c.low);
+    EXPECT_EQ(base.area.HighMessage, c.high);
+    EXPECT_EQ(base.area.MessageCount, 2);
     EXPECT_EQ(p.File("MAIL/LASTREAD"), LastReadBytes(c.lastRead));
   }
 }
@@ -189,7 +189,7 @@ TEST_F(WritingCommand, KillingTheOnlyMessageEmptiesTheArea) {
   EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(0));
   const MsgbaseState& base = s.state->msgbase;
-  EXPECT_EQ(base.Area.MessageCount + base.Area.CurrentMessage + base.Area.LowMessage + base.Area.HighMessage + base.Area.LastRead, 0);
+  EXPECT_EQ(base.area.MessageCount + base.area.CurrentMessage + base.area.LowMessage + base.area.HighMessage + base.area.LastRead, 0);
   EXPECT_NE(s.ScreenText().find("NO MESSAGES in Mailarea !"), std::string::npos) << s.ScreenText();
 }
 
@@ -220,10 +220,10 @@ TEST_F(WritingCommand, MoveSavesIntoTheTargetAreaAndStaysInTheOldOne) {
   expected.text = "Moved text";  // FromPoint and ToPoint of an echo message's fields are 0
   EXPECT_EQ(File("MAIL/8.MSG"), MessageBytes(expected));
   EXPECT_FALSE(s.Exists("ECHO/5.MSG"));
-  EXPECT_EQ(s.state->msgbase.Area.Number, 1);
-  EXPECT_EQ(s.state->msgbase.Area.Directory, "ECHO/");
-  EXPECT_EQ(s.state->msgbase.Area.CurrentMessage, 6);
-  EXPECT_EQ(s.state->msgbase.Area.MessageCount, 1);
+  EXPECT_EQ(s.state->msgbase.area.CurrentArea, 1);
+  EXPECT_EQ(s.state->msgbase.area.MailDirectory, "ECHO/");
+  EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 6);
+  EXPECT_EQ(s.state->msgbase.area.MessageCount, 1);
   EXPECT_EQ(File("ECHO/LASTREAD"), LastReadBytes(6));
 }
 
@@ -239,7 +239,7 @@ TEST_F(WritingCommand, MoveToNoAreaChangesNothing) {
     p.Put("MAIL/7.MSG", Shown());
     ASSERT_EQ(p.Session(keys), 0);
     EXPECT_TRUE(p.s.Exists("MAIL/7.MSG"));
-    EXPECT_EQ(p.s.state->msgbase.Area.Number, 0);
+    EXPECT_EQ(p.s.state->msgbase.area.CurrentArea, 0);
     EXPECT_FALSE(p.s.Exists("ECHO/1.msg") || p.s.Exists("OTHER/1.msg"));
   }
 }

@@ -100,13 +100,13 @@ TEST_F(WritingEditorFiles, AWriteThatFailsIsShownAndTheFileClosed) {
 TEST_F(WritingEditorFiles, CarbonCopiesOnlyInANewMessage) {
   W().title = "REPLY A MESSAGE";
   Run(CarbonCopiesCommand, "x");
-  EXPECT_FALSE(s.compose.Request.CarbonCopy);
+  EXPECT_FALSE(s.compose.request.CarbonCopy);
   EXPECT_FALSE(sc.Exists("Carbons"));
   EXPECT_EQ(sc.backend.bells, 2);
 
   W().title = "ENTER NEW MESSAGE";
   Run(CarbonCopiesCommand, "n");
-  EXPECT_FALSE(s.compose.Request.CarbonCopy);
+  EXPECT_FALSE(s.compose.request.CarbonCopy);
   EXPECT_FALSE(sc.Exists("Carbons"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(WritingEditorFiles, CarbonCopiesWriteTheListAndEveryLaterWriteRenewsIt) {
   sc.WriteFile("Carbons", "an older list that is much longer");
   SetEditorText(s, {"512/4 Ann", "512/5"});
   Run(CarbonCopiesCommand, "<Enter>");
-  EXPECT_TRUE(s.compose.Request.CarbonCopy);
+  EXPECT_TRUE(s.compose.request.CarbonCopy);
   EXPECT_EQ(W().title, "ENTER NEW MESSAGE (CARBONS)");
   EXPECT_EQ(sc.ReadFile("Carbons"), "512/4 Ann\r\n512/5\x1a\x1a");
 
@@ -138,7 +138,7 @@ TEST_F(WritingEditorFiles, DiscardLeavesOnlyOnYes) {
   };
   for (const Case& c : cases) {
     s.editor.QuitRequest = false;
-    s.editor.DiscardQuestion = DiscardQuestion(c.kind);
+    s.editor.discardQuestion = DiscardQuestion(c.kind);
     Run(DiscardCommand, c.answer);
     EXPECT_EQ(s.editor.QuitRequest, c.leaves) << c.answer;
   }

@@ -22,8 +22,8 @@ struct WritingHeader : ::testing::Test {
     settings.PointNode = 100;
     settings.BossNet = 2426;
     s.app.FirstName = "Tom ";
-    s.msgbase.Area.HighMessage = 41;
-    s.msgbase.Area.CurrentMessage = 17;
+    s.msgbase.area.HighMessage = 41;
+    s.msgbase.area.CurrentMessage = 17;
   }
   // Runs body on the typed keys; every key must be used.
   void Typed(const std::string& keys, const std::function<void(State&)>& body) {
@@ -55,8 +55,8 @@ TEST_F(WritingHeader, NewHeaderScreenShowsTheSenderAndEmptiesTheText) {
   EXPECT_EQ(s.msgbase.Fields.FromName, "Tom Gardner");
   EXPECT_EQ(s.msgbase.Fields.OrigNode, 100);
 
-  s.msgbase.Area.Number = 2;
-  s.compose.Request.Kind = ComposeKind::Forward;  // a forward keeps the text it sends on
+  s.msgbase.area.CurrentArea = 2;
+  s.compose.request.kind = ComposeKind::Forward;  // a forward keeps the text it sends on
   s.msgbase.MessageText[0] = 'x';
   Typed("", NewHeaderScreen);
   EXPECT_EQ(sc.RowTrimmed(3), "From: Tom Gardner");
@@ -86,17 +86,17 @@ TEST_F(WritingHeader, AddresseeNameAndAddress) {
     EXPECT_EQ(f.ToPoint, c.point) << c.keys;
     EXPECT_EQ(sc.RowTrimmed(4), c.row4);
     EXPECT_EQ(sc.RowTrimmed(5), "") << "the broadcast question is gone";
-    EXPECT_FALSE(s.compose.Request.Broadcast);
+    EXPECT_FALSE(s.compose.request.Broadcast);
   }
 }
 
 TEST_F(WritingHeader, BroadcastFileThatOpensIsAccepted) {
   sc.WriteFile("points.lst", "512/3\r\n");
-  s.compose.Request.EditTitle = "ENTER NEW MESSAGE";
+  s.compose.request.EditTitle = "ENTER NEW MESSAGE";
   EXPECT_TRUE(Addressee("Ann<Enter>=points.lst<Enter>y"));
-  EXPECT_TRUE(s.compose.Request.Broadcast);
+  EXPECT_TRUE(s.compose.request.Broadcast);
   EXPECT_EQ(s.reader.AddressListFile, "points.lst");
-  EXPECT_EQ(s.compose.Request.EditTitle, "ENTER BROADCAST MESSAGE");
+  EXPECT_EQ(s.compose.request.EditTitle, "ENTER BROADCAST MESSAGE");
   EXPECT_EQ(sc.RowTrimmed(4), "To  : Ann BroadcastFile: points.lst");
 }
 
@@ -107,7 +107,7 @@ TEST_F(WritingHeader, EmptyNameOrAddressGivesUp) {
 }
 
 TEST_F(WritingHeader, EchoAreasAskNoAddress) {
-  s.msgbase.Area.Number = 1;
+  s.msgbase.area.CurrentArea = 1;
   s.msgbase.Fields.DestNet = 1;
   s.msgbase.Fields.DestNode = 2;
   s.msgbase.Fields.ToPoint = 3;
@@ -170,7 +170,7 @@ TEST_F(WritingHeader, MenuGoesOnWithEnterOrGAndQuitsOnlyWhenConfirmed) {
 }
 
 TEST_F(WritingHeader, ChangesAskToAbortChanges) {
-  s.compose.Request.Kind = ComposeKind::Change;
+  s.compose.request.kind = ComposeKind::Change;
   Typed("QY", [](State& st) { HeaderMenu(st); });
   EXPECT_EQ(sc.RowTrimmed(25), "Abort changes [y,n] ?");
 }
@@ -206,7 +206,7 @@ TEST_F(WritingHeader, RowOneShowsTheNumberTheMessageWillBeSavedUnder) {
   };
   for (const Case& c : cases) {
     std::memset(s.msgbase.MessageHeader, 0, kHeaderSize);
-    s.compose.Request.Kind = c.kind;
+    s.compose.request.kind = c.kind;
     Typed("FG", [](State& st) { HeaderMenu(st); });
     EXPECT_EQ(sc.RowTrimmed(1), c.row1);
     EXPECT_EQ(sc.RowTrimmed(5).substr(0, 5), "File:");

@@ -49,7 +49,7 @@ TEST_F(WritingSave, BroadcastWritesOneCopyPerListedAddress) {
   EXPECT_FALSE(s.Exists("MAIL/44.MSG"));
   EXPECT_EQ(Text("MAIL/42.MSG"), std::string("Hi all") + '\0');
   EXPECT_EQ(Text("MAIL/43.MSG"), std::string("\x01TOPT 1\r\nHi all") + '\0');
-  EXPECT_EQ(s.state->msgbase.Area.MessageCount, 3);
+  EXPECT_EQ(s.state->msgbase.area.MessageCount, 3);
 }
 
 TEST_F(WritingSave, BroadcastAnsweredNoOrWithoutAFileAsksForTheAddressAgain) {
@@ -72,7 +72,7 @@ TEST_F(WritingSave, CarbonCopiesGoToTheMessageAndThenToEveryListEntry) {
       "*  Carbon Copy from a message originally to\r\n*  John Doe on 512/3.7 Point under \r\n\r\n";
   EXPECT_EQ(Text("MAIL/43.MSG"), notice + "The message" + '\0');
   EXPECT_EQ(Text("MAIL/44.MSG"), notice + "The message" + '\0');
-  EXPECT_TRUE(s.state->compose.Request.Broadcast) << "stays set after carbon copies";
+  EXPECT_TRUE(s.state->compose.request.Broadcast) << "stays set after carbon copies";
 }
 
 TEST_F(WritingSave, CarbonCopiesWithoutAListWriteOnlyTheMessage) {
@@ -101,7 +101,7 @@ TEST_F(WritingSave, NewFilesFollowTheCaseOfTheAreasHighestFile) {
     for (const std::string& name : c.present) p.Put("MAIL/" + name, FixtureMessage{});
     ASSERT_EQ(p.Session("EJohn Doe<Enter>5<Enter>Case<Enter><Enter>Hi^KD"), 0);
     EXPECT_TRUE(p.s.Exists("MAIL/" + c.expected));
-    EXPECT_EQ(p.s.state->msgbase.Area.HighMessage, c.present.empty() ? 1 : 42);
+    EXPECT_EQ(p.s.state->msgbase.area.HighMessage, c.present.empty() ? 1 : 42);
   }
 }
 
@@ -117,9 +117,9 @@ TEST_F(WritingSave, FirstMessageOfAnEmptyAreaBecomesCurrent) {
   expected.timesRead = 1;  // shown after the save
   EXPECT_EQ(p.File("MAIL/1.msg"), MessageBytes(expected));
   const MsgbaseState& base = p.s.state->msgbase;
-  EXPECT_EQ(base.Area.CurrentMessage, 1);
-  EXPECT_EQ(base.Area.LowMessage, 1);
-  EXPECT_EQ(base.Area.MessageCount, 1);
+  EXPECT_EQ(base.area.CurrentMessage, 1);
+  EXPECT_EQ(base.area.LowMessage, 1);
+  EXPECT_EQ(base.area.MessageCount, 1);
 }
 
 TEST_F(WritingSave, AMessageWrittenMeanwhileByAnotherProgramIsKept) {
@@ -130,8 +130,8 @@ TEST_F(WritingSave, AMessageWrittenMeanwhileByAnotherProgramIsKept) {
   ASSERT_EQ(Continue("EJohn Doe<Enter>5<Enter>Mine<Enter><Enter>Hi^KD"), -1);
   EXPECT_EQ(File("MAIL/42.msg"), MessageBytes(tossed));
   EXPECT_EQ(StoredText(File("MAIL/43.msg"), kHdrSubject, 72), "Mine");  // 42.msg is the highest now
-  EXPECT_EQ(s.state->msgbase.Area.HighMessage, 43);
-  EXPECT_EQ(s.state->msgbase.Area.MessageCount, 3);
+  EXPECT_EQ(s.state->msgbase.area.HighMessage, 43);
+  EXPECT_EQ(s.state->msgbase.area.MessageCount, 3);
 }
 
 TEST_F(WritingSave, AFailedSaveKeepsTheTextInTheEditorForAnotherTry) {
@@ -150,8 +150,8 @@ TEST_F(WritingSave, AFailedSaveKeepsTheTextInTheEditorForAnotherTry) {
     ASSERT_EQ(p.Continue(""), -1);
     EXPECT_EQ(p.File("MAIL/42.MSG").substr(kHeaderSize), std::string("Keep me too") + '\0');
     EXPECT_FALSE(p.s.Exists("MAIL/43.MSG"));
-    EXPECT_EQ(p.s.state->msgbase.Area.HighMessage, 42);
-    EXPECT_EQ(p.s.state->msgbase.Area.MessageCount, 2);
+    EXPECT_EQ(p.s.state->msgbase.area.HighMessage, 42);
+    EXPECT_EQ(p.s.state->msgbase.area.MessageCount, 2);
   }
 }
 
@@ -160,7 +160,7 @@ TEST(WritingSaveFailure, IsShownByNumberOnThePromptLineAndTheEditorStays) {
   State& st = *sc.state;
   sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
   sc.MakeDir("MAIL");
-  st.msgbase.Area.Directory = "MAIL/";
+  st.msgbase.area.MailDirectory = "MAIL/";
   st.msgbase.Fields.ToName = "John Doe";
   ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
   ArmFault(sc.host, FaultKind::Create, 1, kFileDirectoryFull);
@@ -169,8 +169,8 @@ TEST(WritingSaveFailure, IsShownByNumberOnThePromptLineAndTheEditorStays) {
   EXPECT_EQ(sc.RowTrimmed(6), "Not saved: Directory full, file not created - Press <Esc>");
   EXPECT_FALSE(st.editor.QuitRequest);
   EXPECT_FALSE(st.compose.Saved);
-  EXPECT_EQ(st.msgbase.Area.HighMessage, 0);
-  EXPECT_EQ(st.msgbase.Area.MessageCount, 0);
+  EXPECT_EQ(st.msgbase.area.HighMessage, 0);
+  EXPECT_EQ(st.msgbase.area.MessageCount, 0);
   EndEditing(st);
 }
 
@@ -178,8 +178,8 @@ TEST(WritingSaveFailure, ABroadcastWhoseListIsGoneKeepsTheEditorOpen) {
   Scenario sc;
   State& st = *sc.state;
   sc.MakeDir("MAIL");
-  st.msgbase.Area.Directory = "MAIL/";
-  st.compose.Request.Broadcast = true;
+  st.msgbase.area.MailDirectory = "MAIL/";
+  st.compose.request.Broadcast = true;
   st.reader.AddressListFile = "gone.lst";
   ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER BROADCAST MESSAGE"}));
   sc.Keys("<Esc>");
@@ -225,8 +225,8 @@ TEST_F(WritingSave, AMoveThatCannotBeWrittenKeepsTheOriginal) {
   ASSERT_EQ(Continue("M1<Enter> "), -1);
   EXPECT_TRUE(s.Exists("MAIL/41.MSG"));
   EXPECT_FALSE(s.Exists("ECHO/1.msg"));
-  EXPECT_EQ(s.state->msgbase.Area.Number, 0);
-  EXPECT_EQ(s.state->msgbase.Area.MessageCount, 1);
+  EXPECT_EQ(s.state->msgbase.area.CurrentArea, 0);
+  EXPECT_EQ(s.state->msgbase.area.MessageCount, 1);
 }
 
 TEST_F(WritingSave, ASavedMessageIsCutAtTheRoomOfTheText) {

@@ -55,9 +55,9 @@ TEST_F(ComposeText, PointLinesComeFirstExceptInAChangedMessage) {
   EXPECT_EQ(Built(), "\x01TOPT 7\r\n\x01" "FMPT 12\r\ntext");
   fields.FromPoint = 0;
   EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext");
-  s.compose.Request.Kind = ComposeKind::Change;
+  s.compose.request.kind = ComposeKind::Change;
   EXPECT_EQ(Built(), "text");
-  s.compose.Request.Kind = ComposeKind::QuotingReply;  // a quoting reply is a new message
+  s.compose.request.kind = ComposeKind::QuotingReply;  // a quoting reply is a new message
   EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext");
 }
 

@@ -5,33 +5,45 @@
 
 #include "console/key_queue.h"
 #include "console/prompt_line.h"
+#include "platform/key_names.h"
 #include "scenario/editor_session.h"
 
 namespace {
 
-std::vector<uint8_t> Translate(uint8_t ch, uint8_t scan) {
+// The character codes a script in the key notation stands for (^Q^S: 17, 19).
+std::vector<uint8_t> CodesOf(const std::string& script) {
+  std::vector<KeyStroke> keys;
+  EXPECT_TRUE(ParseKeyScript(script, keys)) << script;
+  std::vector<uint8_t> codes;
+  for (KeyStroke key : keys) codes.push_back(key.ch);
+  return codes;
+}
+
+std::vector<uint8_t> Translated(const std::string& key) {
+  std::vector<KeyStroke> keys;
+  EXPECT_TRUE(ParseKeyScript(key, keys) && keys.size() == 1) << key;
   uint8_t codes[2];
-  int n = TranslateKeystroke(KeyStroke{ch, scan}, codes);
+  const int n = TranslateKeystroke(keys.at(0), codes);
   return std::vector<uint8_t>(codes, codes + n);
 }
 
+// The keys of the README: each extended key becomes the control keys it stands for.
 TEST(KeyQueue, TranslatesExtendedKeysIntoEditorCodes) {
   struct Case {
-    uint8_t ch, scan;
-    std::vector<uint8_t> codes;
+    const char* key;
+    const char* codes;
   } cases[] = {
-      {0, 0x48, {0x05}},       {0, 0x50, {0x18}},       {0, 0x4B, {0x13}},       {0, 0x4D, {0x04}},
-      {0, 0x49, {0x12}},       {0, 0x51, {0x03}},       {0, 0x47, {0x11, 0x13}}, {0, 0x4F, {0x11, 0x04}},
-      {0, 0x52, {0x16}},       {0, 0x53, {0x07}},       {0, 0x73, {0x01}},       {0, 0x74, {0x06}},
-      {0, 0xA0, {0x17}},       {0, 0xA4, {0x1A}},       {0, 0x3B, {0x0B, 0x11}}, {0, 0x3C, {0x0B, 0x04}},
-      {0, 0x3D, {0x0E}},       {0, 0x3E, {0x19}},       {0, 0x3F, {0x0B, 0x12}}, {0, 0x40, {0x0B, 0x17}},
-      {0, 0x41, {0x11, 0x09}}, {0, 0x42, {0x0F, 0x17}}, {0, 0x43, {0x16}},       {0, 0x44, {0x0B, 0x01}},
-      {0, 0x2D, {0x00, 0x2D}},  // Alt-X: untranslated
-      {13, 0x1C, {13}},         {8, 0x0E, {8}},          {27, 0x01, {27}},        {130, 0, {130}},
-      {0x0B, 0x25, {0x0B}},
+      {"<Up>", "^E"},         {"<Down>", "^X"},       {"<Left>", "^S"},       {"<Right>", "^D"},
+      {"<PgUp>", "^R"},       {"<PgDn>", "^C"},       {"<Home>", "^Q^S"},     {"<End>", "^Q^D"},
+      {"<Ins>", "^V"},        {"<Del>", "^G"},        {"<C-Left>", "^A"},     {"<C-Right>", "^F"},
+      {"<#0,160>", "^W"},     {"<#0,164>", "^Z"},     {"<F1>", "^K^Q"},       {"<F2>", "^K^D"},
+      {"<F3>", "^N"},         {"<F4>", "^Y"},         {"<F5>", "^K^R"},       {"<F6>", "^K^W"},
+      {"<F7>", "^Q^I"},       {"<F8>", "^O^W"},       {"<F9>", "^V"},         {"<F10>", "^K^A"},
+      {"<A-X>", "<#0,0>-"},  // untranslated: 0, then the scan code (2Dh, the code of '-')
+      {"<Enter>", "^M"},      {"<BS>", "^H"},         {"<Esc>", "<Esc>"},     {"<#130>", "<#130>"},
+      {"^K", "^K"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Translate(c.ch, c.scan), c.codes) << "ch " << int(c.ch) << " scan " << int(c.scan);
+  for (const Case& c : cases) EXPECT_EQ(Translated(c.key), CodesOf(c.codes)) << c.key;
 }
 
 TEST(KeyQueue, PollMovesOneKeystrokeAndReadsInOrder) {

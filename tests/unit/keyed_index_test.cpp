@@ -370,7 +370,7 @@ TEST_F(KeyedIndexTest, RandomDamageNeverCrashes) {
     if (KeyedFileFailed(state)) {
       ASSERT_EQ(s.Run(ReportKeyedFileFault), 0) << "trial " << trial;
       ASSERT_NE(s.ScreenText().find("Program aborted"), std::string::npos) << "trial " << trial;
-      state.nodelist.Fault = KeyedFileFault{};
+      state.nodelist.fault = KeyedFileFault{};
     }
   }
 }

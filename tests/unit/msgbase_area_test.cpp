@@ -43,29 +43,29 @@ TEST_F(MsgbaseArea, ScanCountsMessageFilesOfEveryKindOfName) {
   s.WriteFile("MAIL/notes.txt", "x");
   ASSERT_EQ(Call(ScanArea), -1);
   const MsgbaseState& b = state.msgbase;
-  EXPECT_EQ(b.Area.MessageCount, 5);  // 99999 is counted but takes no part in the numbering
-  EXPECT_EQ(b.Area.LowMessage, 3);
-  EXPECT_EQ(b.Area.HighMessage, 12);
+  EXPECT_EQ(b.area.MessageCount, 5);  // 99999 is counted but takes no part in the numbering
+  EXPECT_EQ(b.area.LowMessage, 3);
+  EXPECT_EQ(b.area.HighMessage, 12);
 
   Message("README.MSG");  // no leading digit: message 0
   ASSERT_EQ(Call(ScanArea), -1);
-  EXPECT_EQ(b.Area.MessageCount, 6);
-  EXPECT_EQ(b.Area.LowMessage, 0);
+  EXPECT_EQ(b.area.MessageCount, 6);
+  EXPECT_EQ(b.area.LowMessage, 0);
 }
 
 TEST_F(MsgbaseArea, NumbersAllAbove32000KeepTheLowMark) {
   Message("32100.MSG");
   Message("32200.MSG");
   ASSERT_EQ(Call(ScanArea), -1);
-  EXPECT_EQ(state.msgbase.Area.LowMessage, 32000);
-  EXPECT_EQ(state.msgbase.Area.HighMessage, 32200);
+  EXPECT_EQ(state.msgbase.area.LowMessage, 32000);
+  EXPECT_EQ(state.msgbase.area.HighMessage, 32200);
 }
 
 TEST_F(MsgbaseArea, EmptyAreaIsAllZeroAndGetsALastReadOfZero) {
   s.WriteFile("MAIL/LASTREAD", LastReadBytes(17));
   ASSERT_EQ(Call(ScanArea), -1);
   const MsgbaseState& b = state.msgbase;
-  EXPECT_EQ(std::vector<int>({b.Area.MessageCount, b.Area.LowMessage, b.Area.HighMessage, b.Area.LastRead}),
+  EXPECT_EQ(std::vector<int>({b.area.MessageCount, b.area.LowMessage, b.area.HighMessage, b.area.LastRead}),
             std::vector<int>({0, 0, 0, 0}));
   EXPECT_EQ(s.ReadFile("MAIL/LASTREAD"), LastReadBytes(17));  // read, not rewritten
 }
@@ -92,7 +92,7 @@ TEST_F(MsgbaseArea, LastReadFileRules) {
     fresh.WriteFile("MAIL/12.MSG", MessageBytes({}));
     if (c.name) fresh.WriteFile(std::string("MAIL/") + c.name, c.bytes);
     State& st = *fresh.state;
-    st.msgbase.Area.Directory = "MAIL/";
+    st.msgbase.area.MailDirectory = "MAIL/";
     const int code = fresh.Run(ScanAreaOrEnd);
     SCOPED_TRACE(c.name ? c.name : "(none)");
     EXPECT_EQ(code, c.exitCode);
@@ -101,7 +101,7 @@ TEST_F(MsgbaseArea, LastReadFileRules) {
       EXPECT_NE(fresh.ScreenText().find("Program aborted"), std::string::npos);
       continue;
     }
-    EXPECT_EQ(st.msgbase.Area.LastRead, c.lastRead);
+    EXPECT_EQ(st.msgbase.area.LastRead, c.lastRead);
     if (!c.name) EXPECT_EQ(fresh.ReadFile("MAIL/LASTREAD"), LastReadBytes(0));
     else EXPECT_EQ(fresh.ReadFile(std::string("MAIL/") + c.name), c.bytes);  // never rewritten by a scan
   }
@@ -111,7 +111,7 @@ TEST_F(MsgbaseArea, AreaWithoutAUsableDirectoryEndsWithTheMailareaLines) {
   for (const char* directory : {"NOSUCH/", "AFILE/"}) {
     Scenario fresh;
     fresh.WriteFile("AFILE", "not a directory");
-    fresh.state->msgbase.Area.Directory = directory;
+    fresh.state->msgbase.area.MailDirectory = directory;
     EXPECT_EQ(fresh.Run(ScanAreaOrEnd), 0) << directory;
     EXPECT_EQ(fresh.RowTrimmed(1), "Mailarea problem with " + std::string(directory) + ". Is your directory definition");
     EXPECT_EQ(fresh.RowTrimmed(2), "in KORVANES configfile or  KORVANE.ARE okay ?");
@@ -122,13 +122,13 @@ TEST_F(MsgbaseArea, AreaWithoutAUsableDirectoryEndsWithTheMailareaLines) {
 
 TEST_F(MsgbaseArea, LastReadIsReplacedWholeOrNotAtAll) {
   s.WriteFile("MAIL/lastread", LastReadBytes(3));
-  state.msgbase.Area.LastRead = 300;
+  state.msgbase.area.LastRead = 300;
   ASSERT_EQ(SaveLastRead(state), kFileOk);
   EXPECT_EQ(s.ReadFile("MAIL/lastread"), LastReadBytes(300));
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"lastread"});  // no second file, no temp left
 
   ArmFault(s.host, FaultKind::Rename, 1, kFileDiskWriteError);  // the disk fails mid-replace
-  state.msgbase.Area.LastRead = 301;
+  state.msgbase.area.LastRead = 301;
   EXPECT_EQ(SaveLastRead(state), kFileDiskWriteError);
   EXPECT_EQ(s.ReadFile("MAIL/lastread"), LastReadBytes(300));
 }
@@ -144,7 +144,7 @@ TEST_F(MsgbaseArea, ReadMessageTakesTheTextUpToItsNulOr8191Bytes) {
   bare.endWithNul = false;
   Message("3.MSG", bare);
 
-  state.msgbase.Area.CurrentMessage = 1;
+  state.msgbase.area.CurrentMessage = 1;
   std::memset(state.msgbase.MessageText, 'Z', kMessageTextSize);
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
@@ -152,20 +152,20 @@ TEST_F(MsgbaseArea, ReadMessageTakesTheTextUpToItsNulOr8191Bytes) {
   EXPECT_EQ(state.msgbase.MessageText[6], 0);  // nothing after the NUL is kept
   EXPECT_EQ(s.RowTrimmed(25), "Reading message........");
 
-  state.msgbase.Area.CurrentMessage = 2;
+  state.msgbase.area.CurrentMessage = 2;
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(state.msgbase.MessageText)), 8191u);
 
-  state.msgbase.Area.CurrentMessage = 3;  // ends right after its header
+  state.msgbase.area.CurrentMessage = 3;  // ends right after its header
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(state.msgbase.MessageText[0], 0);
 }
 
 TEST_F(MsgbaseArea, ReadMessageOfAMissingFileKeepsTheBuffers) {
   Message("7.MSG");
-  state.msgbase.Area.CurrentMessage = 7;
+  state.msgbase.area.CurrentMessage = 7;
   ASSERT_EQ(Call(ReadMessage), -1);
-  state.msgbase.Area.CurrentMessage = 9;
+  state.msgbase.area.CurrentMessage = 9;
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(s.RowTrimmed(1), "Trouble with #9 MAIL/9.MSG");
   EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
@@ -173,12 +173,12 @@ TEST_F(MsgbaseArea, ReadMessageOfAMissingFileKeepsTheBuffers) {
 
 TEST_F(MsgbaseArea, FileShorterThanItsHeaderIsAReadPastTheEnd) {
   s.WriteFile("MAIL/4.MSG", std::string(100, 'a'));
-  state.msgbase.Area.CurrentMessage = 4;
+  state.msgbase.area.CurrentMessage = 4;
   EXPECT_EQ(ReadMessage(state), kFileReadPastEnd);
   EXPECT_EQ(MarkRead(state, 4), kFileReadPastEnd);
   EXPECT_EQ(s.ReadFile("MAIL/4.MSG"), std::string(100, 'a'));
   // Showing it ends the program with the I/O error report.
-  state.msgbase.Area.MessageCount = 1;
+  state.msgbase.area.MessageCount = 1;
   EXPECT_EQ(Call(ShowCurrent), 1);
   EXPECT_NE(s.ScreenText().find("I/O error 99 at ReadMessage"), std::string::npos) << s.ScreenText();
 }
@@ -225,7 +225,7 @@ TEST_F(MsgbaseArea, MovesSkipGapsAndStopAtTheEnds) {
   s.WriteFile("MAIL/LASTREAD", LastReadBytes(5));
   ASSERT_EQ(Call(EnterArea), -1);
   MsgbaseState& b = state.msgbase;
-  EXPECT_EQ(b.Area.CurrentMessage, 7);
+  EXPECT_EQ(b.area.CurrentMessage, 7);
   struct Step {
     void (*move)(State&);
     int16_t expected;
@@ -233,7 +233,7 @@ TEST_F(MsgbaseArea, MovesSkipGapsAndStopAtTheEnds) {
                {NextMessage, 12},    {NextMessage, 12},    {PreviousMessage, 7}};
   for (const Step& step : steps) {
     ASSERT_EQ(Call(step.move), -1);
-    EXPECT_EQ(b.Area.CurrentMessage, step.expected);
+    EXPECT_EQ(b.area.CurrentMessage, step.expected);
   }
   EXPECT_FALSE(b.MovedForward);
 
@@ -242,19 +242,19 @@ TEST_F(MsgbaseArea, MovesSkipGapsAndStopAtTheEnds) {
   } gotos[] = {{100, 12}, {1, 3}, {9, 9}, {0, 3}, {-5, 3}};
   for (const Goto& g : gotos) {
     GotoMessage(state, g.typed);
-    EXPECT_EQ(b.Area.CurrentMessage, g.current) << g.typed;
+    EXPECT_EQ(b.area.CurrentMessage, g.current) << g.typed;
   }
-  b.Area.CurrentMessage = 9;  // a number without a file: the moves start from it
+  b.area.CurrentMessage = 9;  // a number without a file: the moves start from it
   ASSERT_EQ(Call(NextMessage), -1);
-  EXPECT_EQ(b.Area.CurrentMessage, 12);
+  EXPECT_EQ(b.area.CurrentMessage, 12);
 }
 
 TEST_F(MsgbaseArea, PreviousBelowTheLowestRealMessageEndsOnReadmeZero) {
   for (const char* name : {"README.MSG", "3.MSG"}) Message(name);
   ASSERT_EQ(Call(EnterArea), -1);
-  EXPECT_EQ(state.msgbase.Area.CurrentMessage, 3);
+  EXPECT_EQ(state.msgbase.area.CurrentMessage, 3);
   ASSERT_EQ(Call(PreviousMessage), -1);
-  EXPECT_EQ(state.msgbase.Area.CurrentMessage, 0);
+  EXPECT_EQ(state.msgbase.area.CurrentMessage, 0);
 }
 
 TEST_F(MsgbaseArea, MovesInAnEmptyAreaOnlySaySo) {

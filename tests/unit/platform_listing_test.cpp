@@ -26,9 +26,9 @@ Listed Names(const std::vector<DirEntry>& entries) {
 }
 
 // A file, links to a file and to a directory, a dangling link, a FIFO and a directory.
-struct PerfListingArea : ::testing::Test {
+struct ListingArea : ::testing::Test {
   Scenario s;
-  PerfListingArea() {
+  ListingArea() {
     s.WriteFile("mail/1.MSG", MessageBytes(FixtureMessage{}));
     s.MakeDir("mail/sub");
     s.MakeDir("mail/6.MSG");
@@ -39,7 +39,7 @@ struct PerfListingArea : ::testing::Test {
   }
 };
 
-TEST_F(PerfListingArea, BothListingsFollowLinksAndLeaveOutWhatIsNoFileOrDirectory) {
+TEST_F(ListingArea, BothListingsFollowLinksAndLeaveOutWhatIsNoFileOrDirectory) {
   const Listed expected = {{"1.MSG", 0x20}, {"2.msg", 0x20}, {"3.MSG", 0x10}, {"6.MSG", 0x10}};
   std::vector<DirEntry> entries;
   ASSERT_EQ(ListMatchingEntries(s.host, "MAIL\\*.MSG", entries), kFileOk);
@@ -52,18 +52,18 @@ TEST_F(PerfListingArea, BothListingsFollowLinksAndLeaveOutWhatIsNoFileOrDirector
   EXPECT_EQ(ListMatchingNames(s.host, "NOPE\\*.MSG", entries), kFileNotFound);
 }
 
-TEST_F(PerfListingArea, TheScanCountsTheFileAndTheLinkToIt) {
+TEST_F(ListingArea, TheScanCountsTheFileAndTheLinkToIt) {
   State& state = *s.state;
-  state.msgbase.Area.Directory = "MAIL/";
+  state.msgbase.area.MailDirectory = "MAIL/";
   ASSERT_EQ(s.Run(ScanArea), -1);
-  EXPECT_EQ(state.msgbase.Area.MessageCount, 2);
-  EXPECT_EQ(state.msgbase.Area.LowMessage, 1);
-  EXPECT_EQ(state.msgbase.Area.HighMessage, 2);
+  EXPECT_EQ(state.msgbase.area.MessageCount, 2);
+  EXPECT_EQ(state.msgbase.area.LowMessage, 1);
+  EXPECT_EQ(state.msgbase.area.HighMessage, 2);
 }
 
 // A search remembers every name of the directory for the probes that follow, also names its
 // pattern left out, and what changes afterwards is still seen.
-TEST(PerfListing, NamesASearchRemembersServeLaterProbesWhileCurrent) {
+TEST(PlatformListing, NamesASearchRemembersServeLaterProbesWhileCurrent) {
   Scenario s;
   s.WriteFile("area/1.msg", "1");
   s.WriteFile("area/LastRead", "lr");
@@ -82,7 +82,7 @@ TEST(PerfListing, NamesASearchRemembersServeLaterProbesWhileCurrent) {
 
 // Without root rights (which permissions do not bind), only the full listing marks a file that
 // cannot be written.
-TEST(PerfListing, OnlyTheFullListingLooksUpTheReadOnlyBit) {
+TEST(PlatformListing, OnlyTheFullListingLooksUpTheReadOnlyBit) {
   Scenario s;
   s.WriteFile("area/1.MSG", "locked");
   chmod(s.dir.c_str(), 0755);
