@@ -43,7 +43,7 @@ void StartComposing(State& state, ComposeKind kind, const char* title) {
 }
 
 void StoreLastRead(State& state, bool stopOnError) {
-  const int code = SaveLastRead(state);
+  const FileResult code = SaveLastRead(state);
   if (code != kFileOk && stopOnError) IOErrorReport(state, code, "RemoveCurrent");
 }
 

@@ -4,15 +4,16 @@
 #include "console/error_display.h"
 #include "console/prompt_line.h"
 #include "fuzz_support.h"
+#include "platform/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const uint8_t number = data[0];
+  const EditorError number = static_cast<EditorError>(data[0]);
   fuzz::Program program;
   fuzz::WriteFile(kErrorMessageFile, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  program.backend.keys.push_back(KeyStroke{27, 0x01});
+  program.backend.keys.push_back(KeyStroke{kEsc, kScanEsc});
   const fuzz::Ending ending = program.Run([&](State& s) {
-    for (uint8_t n : {number, uint8_t(number + 1), uint8_t(255)}) {
+    for (EditorError n : {number, static_cast<EditorError>(number + 1), static_cast<EditorError>(255)}) {
       const std::string text = ErrorText(s, n);
       fuzz::Check(text.size() <= 80, "an error text longer than 80");
     }
