@@ -10,9 +10,8 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kPageItems = 16;
-constexpr int kMaxKeyLength = 41;
-constexpr int kMaxIndexDepth = 5;
+#include "state/index_limits.h"
+
 constexpr int kLastRecordNumber = 32767;  // record numbers are signed 16-bit
 
 constexpr int kHeaderFirstFree = 0;

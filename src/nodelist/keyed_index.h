@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "nodelist/index_format.h"
 #include "state/state.h"
 
 // The result code reported for a page whose contents cannot be a valid page ("invalid data").

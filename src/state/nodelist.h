@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "nodelist/index_format.h"
+#include "state/index_limits.h"
 #include "platform/files.h"
 
 // A data file of fixed-length records; record 0 is the header. The nodelist files are only read.
