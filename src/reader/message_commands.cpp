@@ -31,9 +31,12 @@ bool AskYesNoOnRow25(State& state, const std::string& question) {
   }
 }
 
-// The commands that work on the shown message have none in an empty area.
+// The commands that work on the shown message have none in an empty area, nor on a number
+// without a file (typed at Goto, or deleted by another program meanwhile): the buffers then
+// still hold the message shown before.
 bool NoShownMessage(State& state) {
-  if (state.msgbase.MessageCount != 0) return false;
+  const MsgbaseState& base = state.msgbase;
+  if (base.MessageCount != 0 && MessageFileOpens(state, base.CurrentMessage)) return false;
   ConsoleWrite(state, "\a\a");
   return true;
 }
@@ -123,7 +126,10 @@ void ReplyCommand(State& state) {
   state.reader.EditTitle = "REPLY A MESSAGE";
   NewHeaderScreen(state);
   ReplyHeader(state);
-  if (state.app.QuotedReply) state.reader.ChangeMode = true;
+  if (state.app.QuotedReply) {
+    state.reader.ChangeMode = true;
+    DropControlLines(state);
+  }
   if (HeaderMenu(state)) ComposeMessage(state);
 }
 
@@ -148,6 +154,7 @@ void ForwardCommand(State& state) {
   if (NoShownMessage(state)) return;
   StartComposing(state, true);
   BuildForwardLines(state);
+  DisarmControlLines(state);
   std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
   NewHeaderScreen(state);
   if (!AskAddressee(state) || !AskSubject(state)) return;

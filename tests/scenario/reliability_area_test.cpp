@@ -90,9 +90,9 @@ TEST_F(ReliabilityArea, AMessageDeletedByAnotherProgramIsReportedNotRecreated) {
   ASSERT_EQ(Continue("P"), -1);  // nothing below 9 opens any more: stays on the lowest number
   EXPECT_EQ(s.state->msgbase.CurrentMessage, 7);
   EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
-  // Killing what is already gone is a failed delete: the I/O error report, nothing else touched.
-  EXPECT_EQ(Continue("Ky"), 1);
-  EXPECT_NE(s.ScreenText().find("I/O error 01 at RemoveCurrent"), std::string::npos) << s.ScreenText();
+  // Killing what is already gone: two bells, nothing touched.
+  EXPECT_EQ(Continue("K"), -1);
+  EXPECT_EQ(s.backend.bells, 2);
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(9));
 }
 
