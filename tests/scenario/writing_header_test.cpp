@@ -72,6 +72,8 @@ TEST_F(WritingHeader, AddresseeNameAndAddress) {
   } cases[] = {
       {"JOHN VAN DER BERG<Enter>5<Enter>", "John Van der berg", 2426, 5, 0, "To  : JOHN VAN DER BERG on 2426/5.0,"},
       {"o'neil<Enter>512/3.7<Enter>", "O'neil", 512, 3, 7, "To  : o'neil on 512/3.7, Point under"},
+      {"Ann<Enter>1:234/567<Enter>", "Ann", 234, 567, 0, "To  : Ann on 234/567.0,"},  // the zone passed over
+      {"Ann<Enter>2:5.1<Enter>", "Ann", 2426, 5, 1, "To  : Ann on 2426/5.1, Point under"},
       {"Ann<Enter>=<Enter>Y4<Enter>", "Ann", 2426, 4, 0, "To  : Ann on 2426/4.0,"},  // no file of no name
       {"Ann<Enter>=list<Enter>xN4<Enter>", "Ann", 2426, 4, 0, "To  : Ann on 2426/4.0,"},
       {"Ann<Enter>=missing<Enter><Enter>4<Enter>", "Ann", 2426, 4, 0, "To  : Ann on 2426/4.0,"},
