@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kNoMove = 99;
-constexpr size_t kMailDirectoryWidth = 40;
 constexpr int kAreaNumberLength = 10;
 
 // A yes/no question on a cleared row 25, asked again after every other key; true for yes.
@@ -55,7 +54,7 @@ void StoreLastRead(State& state, bool stopOnError) {
 }
 
 void SetMailDirectoryOf(State& state, int area) {
-  state.config.settings.MailDirectory = CutTo(state.config.AreaTable[area].Directory, kMailDirectoryWidth);
+  state.config.settings.MailDirectory = state.config.AreaTable[area].Directory;
 }
 
 // What Move changes by entering the target area, and gives back afterwards.

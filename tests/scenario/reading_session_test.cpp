@@ -335,15 +335,17 @@ TEST(ReadingAreas, PagingInAnEmptyAreaBringsBackNoOldText) {
   for (int row = 2; row <= 23; ++row) EXPECT_EQ(r.s.RowTrimmed(row), "") << row;
 }
 
-TEST(ReadingAreas, OnlyFortyCharactersOfADirectoryReachTheMailDirectory) {
+TEST(ReadingAreas, AnAreaDirectoryIsTakenWholeAndTheNameKeepsItsRoom) {
   ReadingArea r;
-  const std::string first40 = "ECHO1/" + std::string(34, 'x');
-  r.s.WriteFile("KORVANE.ARE", first40 + std::string(10, 'y') + " Long\r\n");
-  r.s.MakeDir("ECHO1");
+  const std::string directory = "echo1/" + std::string(44, 'x') + "/area/";  // 56 characters
+  r.s.WriteFile("KORVANE.ARE", directory + " " + std::string(50, 'n') + "\r\n");
+  r.s.MakeDir(directory);
   EXPECT_EQ(r.Screen("A1<Enter>"), -1);
-  EXPECT_EQ(r.s.state->config.AreaTable[1].Directory.size(), 50u);
-  EXPECT_EQ(r.s.RowTrimmed(1), "NO MESSAGES in Long !");
-  EXPECT_EQ(r.s.ReadFile(first40 + "LASTREAD"), LastReadBytes(0));  // names are formed from the cut text
+  EXPECT_EQ(r.s.state->config.AreaTable[1].Directory, directory);
+  EXPECT_EQ(r.s.state->config.settings.MailDirectory, directory);
+  // 80 characters and the 16 the directory has beyond 40: the name stands as with 40.
+  EXPECT_EQ(r.s.state->config.AreaTable[1].Name, std::string(39, 'n'));
+  EXPECT_EQ(r.s.ReadFile(directory + "LASTREAD"), LastReadBytes(0));
 }
 
 TEST(ReadingAreas, ChoosingTheCurrentAreaReadsItsLastReadAgain) {

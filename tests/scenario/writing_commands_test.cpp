@@ -322,4 +322,47 @@ TEST_F(WritingCommand, ASavedTextEndsWithOneLineEnd) {
   EXPECT_EQ(File("MAIL/7.MSG").substr(kHeaderSize), std::string("First\r\nLast\r\n") + '\0');
 }
 
+// Directories of 60 characters, and one of 255: the files go into them, not into a parent
+// directory under a cut name.
+TEST(WritingLongDirectories, MessagesAndLastReadGoIntoTheWholeDirectory) {
+  const std::string mail = "net/" + std::string(50, 'm') + "/mail/";
+  const std::string echo = "echo/" + std::string(49, 'e') + "/area/";
+  const std::string longest = "d/" + std::string(252, 'x') + "/";
+  ASSERT_EQ(mail.size(), 60u);
+  ASSERT_EQ(longest.size(), 255u);
+  WritingPoint p;
+  p.s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", mail));
+  p.s.WriteFile("KORVANE.ARE", echo + " Long echo\r\n" + longest + " Longest\r\n");
+  for (const std::string& dir : {mail, echo, longest}) p.s.MakeDir(dir);
+  ASSERT_EQ(p.Session("EJohn Doe<Enter>5<Enter>Hi<Enter><Enter>Net^KD"
+                      "A1<Enter>EAll<Enter>Hi<Enter><Enter>Echo^KDA2<Enter>EAll<Enter>Hi<Enter><Enter>Far^KD"),
+            0);
+  for (const std::string& dir : {mail, echo, longest}) {
+    SCOPED_TRACE(dir);
+    EXPECT_TRUE(p.s.Exists(dir + "1.msg"));
+    EXPECT_EQ(p.File(dir + "LASTREAD"), LastReadBytes(1));  // the new message was shown
+  }
+}
+
+TEST(WritingLongDirectories, ADirectoryOf256CharactersEndsStartUpNamingFileAndLine) {
+  const std::string tooLong = "d/" + std::string(253, 'x') + "/";
+  ASSERT_EQ(tooLong.size(), 256u);
+  struct Case {
+    std::string config, areas, notice;
+  } cases[] = {
+      {PointConfig("Tom Gardner", tooLong), "", "KORVANE.CFG line 2: directory longer than 255 characters"},
+      {PointConfig("Tom Gardner", "MAIL/"), "ECHO/ Echo\r\n" + tooLong + " Far\r\n",
+       "KORVANE.ARE line 2: directory longer than 255 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    WritingPoint p;
+    p.s.WriteFile("KORVANE.CFG", c.config);
+    p.s.WriteFile("KORVANE.ARE", c.areas);
+    EXPECT_EQ(p.s.RunProgram(), 3);
+    EXPECT_NE(p.s.ScreenText().find(c.notice), std::string::npos) << p.s.ScreenText();
+    EXPECT_FALSE(p.s.Exists("d"));
+  }
+}
+
 }  // namespace
