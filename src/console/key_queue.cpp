@@ -27,6 +27,8 @@ constexpr ScanTranslation kScanTranslations[] = {
     {0x53, 1, {0x07, 0}},     // Del: ^G
     {0x73, 1, {0x01, 0}},     // Ctrl-Left: ^A
     {0x74, 1, {0x06, 0}},     // Ctrl-Right: ^F
+    {0x77, 2, {0x11, 0x12}},  // Ctrl-Home: ^Q ^R
+    {0x75, 2, {0x11, 0x03}},  // Ctrl-End: ^Q ^C
     {0xA0, 1, {0x17, 0}},     // ^W
     {0xA4, 1, {0x1A, 0}},     // ^Z
     {0x3B, 2, {0x0B, 0x11}},  // F1: ^K ^Q
@@ -104,6 +106,11 @@ uint8_t ReadQueuedKey(State& state) {
   uint8_t code = console.TypeAheadQueue[console.QueueRead];
   console.QueueRead = static_cast<int16_t>((console.QueueRead + 1) % kTypeAheadSize);
   return code;
+}
+
+int PeekQueuedKey(const State& state) {
+  if (TypeAheadEmpty(state)) return -1;
+  return state.editorConsole.TypeAheadQueue[state.editorConsole.QueueRead];
 }
 
 void QueueKey(State& state, uint8_t code) {

@@ -50,6 +50,7 @@ void ReadPromptLine(State& state, std::string& text) {
   if (console.Interrupted) return;
   std::string typed;
   std::vector<bool> twoCells;
+  bool pasting = false;
   console.PromptInputActive = true;
   const int start = console.PromptColumn;
   PromptChanged(state);
@@ -59,6 +60,13 @@ void ReadPromptLine(State& state, std::string& text) {
     if (!KeyWaitingIdle(state)) continue;
     uint8_t c = ReadQueuedKey(state);
     if (console.Interrupted) break;
+    // A paste is typed into the answer up to the line's end; its line ends do not end the answer.
+    if (c == 0 && (PeekQueuedKey(state) == kScanPasteBegin || PeekQueuedKey(state) == kScanPasteEnd)) {
+      pasting = ReadQueuedKey(state) == kScanPasteBegin;
+      continue;
+    }
+    if (pasting && c == '\t') c = ' ';
+    if (pasting && c < 32) continue;
     if (c == kBackspace || c == kDelete) {
       // A queue-full message may have cleared the line meanwhile: never step before the answer.
       if (console.PromptColumn > start && !typed.empty()) {

@@ -218,7 +218,12 @@ void HandleOneKey(State& state) {
   console.Interrupted = false;
   bool extended;
   uint8_t code = ReadOneKey(state, &extended);
-  if (code >= 32 && code != 127) {
+  if (extended && (code == kScanPasteBegin || code == kScanPasteEnd)) {
+    state.editor.Pasting = code == kScanPasteBegin;
+  } else if (state.editor.Pasting) {
+    PasteCharacter(state, code);
+    console.CursorDirty = true;
+  } else if (code >= 32 && code != 127) {
     if (code != 255) TypeCharacter(state, code);  // 255 stands for no key
   } else {
     RunBinding(state, kKeyMap, code);

@@ -29,6 +29,10 @@ struct KeyStroke {
   uint8_t ch = 0;
   uint8_t scan = 0;
 };
+// Around the keystrokes of a text pasted into the terminal (bracketed paste): extended keys of
+// scan codes no PC key has. Between them come only characters, Tab and Enter, all of them text.
+constexpr uint8_t kScanPasteBegin = 0xF0;
+constexpr uint8_t kScanPasteEnd = 0xF1;
 
 struct ClockReading {
   int year = 1987, month = 5, day = 1;  // year with century

@@ -12,7 +12,7 @@ constexpr uint8_t kEsc = 0x1B;
 // xterm, VT220, rxvt, the Linux console and tmux, in normal and application cursor mode.
 constexpr KeySequence kSequences[] = {
     {"\b", {8, 0x0E}},     {"\177", {8, 0x0E}},   // Backspace
-    {"\r", {13, 0x1C}},    {"\n", {13, 0x1C}},    // Enter
+    {"\r", {13, 0x1C}},  // Enter; LF is Ctrl-J
     {"\t", {9, 0x0F}},
     {"\034", {28, 0x2B}},  {"\035", {29, 0x1B}},  // Ctrl-\  Ctrl-]
     {"\036", {30, 0x07}},  {"\037", {31, 0x0C}},  // Ctrl-^  Ctrl-_
@@ -26,6 +26,9 @@ constexpr KeySequence kSequences[] = {
     {"\033[2~", {0, 0x52}}, {"\033[3~", {0, 0x53}},  // Ins Delete
     {"\033[1;5D", {0, 0x73}}, {"\033[5D", {0, 0x73}}, {"\033Od", {0, 0x73}},  // Ctrl-Left
     {"\033[1;5C", {0, 0x74}}, {"\033[5C", {0, 0x74}}, {"\033Oc", {0, 0x74}},  // Ctrl-Right
+    {"\033[1;5H", {0, 0x77}}, {"\033[7^", {0, 0x77}},                          // Ctrl-Home
+    {"\033[1;5F", {0, 0x75}}, {"\033[8^", {0, 0x75}},                          // Ctrl-End
+    {"\033[200~", {0, kScanPasteBegin}}, {"\033[201~", {0, kScanPasteEnd}},   // bracketed paste
     {"\033OP", {0, 0x3B}}, {"\033[11~", {0, 0x3B}}, {"\033[[A", {0, 0x3B}},  // F1
     {"\033OQ", {0, 0x3C}}, {"\033[12~", {0, 0x3C}}, {"\033[[B", {0, 0x3C}},  // F2
     {"\033OR", {0, 0x3D}}, {"\033[13~", {0, 0x3D}}, {"\033[[C", {0, 0x3D}},  // F3
@@ -136,6 +139,43 @@ DecodeResult DecodeKey(const uint8_t* bytes, size_t length, KeyStroke* out) {
   }
   if (first >= 0x80) return DecodeUtf8(bytes, length, out);
   return NoMatch(1);  // NUL
+}
+
+DecodeResult DecodePastedKey(const uint8_t* bytes, size_t length, bool timedOut, KeyStroke* out) {
+  if (length == 0) return NeedMore();
+  static constexpr char kEnd[] = "\033[201~";
+  constexpr size_t kEndLength = sizeof kEnd - 1;
+  const size_t common = length < kEndLength ? length : kEndLength;
+  if (std::memcmp(bytes, kEnd, common) == 0) {
+    if (length >= kEndLength) {
+      *out = {0, kScanPasteEnd};
+      return Consumed(kEndLength);
+    }
+    return timedOut ? NoMatch(length) : NeedMore();
+  }
+  const uint8_t first = bytes[0];
+  if (first == '\r') {  // CR LF, CR and LF are each one line end
+    if (length == 1 && !timedOut) return NeedMore();
+    *out = {13, 0x1C};
+    return Consumed(length > 1 && bytes[1] == '\n' ? 2 : 1);
+  }
+  if (first == '\n') {
+    *out = {13, 0x1C};
+    return Consumed(1);
+  }
+  if (first == '\t') {
+    *out = {9, 0x0F};
+    return Consumed(1);
+  }
+  if (first >= 0x20 && first < 0x7F) {
+    *out = {first, ScanCodeOfChar(first)};
+    return Consumed(1);
+  }
+  if (first >= 0x80) {
+    DecodeResult result = DecodeUtf8(bytes, length, out);
+    return result.status == DecodeStatus::NeedMore && timedOut ? NoMatch(length) : result;
+  }
+  return NoMatch(1);  // other control bytes of a paste are no keys
 }
 
 DecodeResult DecodeAfterTimeout(const uint8_t* bytes, size_t length, KeyStroke* out) {

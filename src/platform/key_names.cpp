@@ -28,7 +28,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"Ins", {0, 0x52}},      {"Del", {0, 0x53}},      {"C-Left", {0, 0x73}},   {"C-Right", {0, 0x74}},
     {"F1", {0, 0x3B}},       {"F2", {0, 0x3C}},       {"F3", {0, 0x3D}},       {"F4", {0, 0x3E}},
     {"F5", {0, 0x3F}},       {"F6", {0, 0x40}},       {"F7", {0, 0x41}},       {"F8", {0, 0x42}},
-    {"F9", {0, 0x43}},       {"F10", {0, 0x44}},      {"Break", {0, 0x00}},
+    {"F9", {0, 0x43}},       {"F10", {0, 0x44}},      {"Break", {0, 0x00}},    {"C-Home", {0, 0x77}},
+    {"C-End", {0, 0x75}},    {"PasteBegin", {0, kScanPasteBegin}},             {"PasteEnd", {0, kScanPasteEnd}},
 };
 
 bool SameKey(KeyStroke a, KeyStroke b) { return a.ch == b.ch && a.scan == b.scan; }

@@ -25,6 +25,7 @@ bool AskYesNoOnRow25(State& state, const std::string& question) {
     ConsoleClearRow(state, 25);
     ConsoleWrite(state, question);
     uint8_t key = ReadConsoleKey(state);
+    if (ConsoleKeyPasted(state)) continue;
     if (key == 'y' || key == 'n') key = static_cast<uint8_t>(key - 32);
     if (key == 'Y' || key == 'N') return key == 'Y';
   }

@@ -365,4 +365,10 @@ TEST(WritingLongDirectories, ADirectoryOf256CharactersEndsStartUpNamingFileAndLi
   }
 }
 
+TEST_F(WritingCommand, APastedTextAtTheCommandBarIsNoCommand) {
+  ASSERT_EQ(Session("<PasteBegin>Kyq<Enter><PasteEnd>"), 0);
+  EXPECT_TRUE(s.Exists("MAIL/7.MSG"));
+  EXPECT_EQ(s.backend.bells, 0);
+}
+
 }  // namespace

@@ -92,6 +92,19 @@ TEST_F(WritingHeader, AddresseeNameAndAddress) {
   }
 }
 
+// A paste at a prompt is typed up to the field's length; its line end does not answer, and a
+// pasted y answers no question.
+TEST_F(WritingHeader, APasteIsTypedUpToTheFieldsLength) {
+  EXPECT_TRUE(Addressee("<PasteBegin>" + std::string(30, 'a') + "<Enter>" + std::string(30, 'b') +
+                        "<PasteEnd><Enter><PasteBegin>512/3<Enter><PasteEnd><Enter>"));
+  EXPECT_EQ(s.msgbase.Fields.ToName, "A" + std::string(29, 'a') + "bbbbbb");
+  EXPECT_EQ(s.msgbase.Fields.DestNet, 512);
+  EXPECT_EQ(sc.RowTrimmed(4).substr(0, 53), "To  : " + std::string(30, 'a') + "bbbbbb on 512/3.0");
+  uint8_t answer = 0;
+  Typed("<PasteBegin>y<PasteEnd>n", [&](State& st) { answer = ReadChoiceKey(st, "YN"); });
+  EXPECT_EQ(answer, 'N');
+}
+
 TEST_F(WritingHeader, BroadcastFileThatOpensIsAccepted) {
   sc.WriteFile("points.lst", "512/3\r\n");
   s.reader.EditTitle = "ENTER NEW MESSAGE";

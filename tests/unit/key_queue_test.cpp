@@ -28,7 +28,7 @@ TEST(KeyQueue, TranslatesExtendedKeysIntoEditorCodes) {
       {0, 0x41, {0x11, 0x09}}, {0, 0x42, {0x0F, 0x17}}, {0, 0x43, {0x16}},       {0, 0x44, {0x0B, 0x01}},
       {0, 0x2D, {0x00, 0x2D}},  // Alt-X: untranslated
       {13, 0x1C, {13}},         {8, 0x0E, {8}},          {27, 0x01, {27}},        {130, 0, {130}},
-      {0x0B, 0x25, {0x0B}},
+      {0x0B, 0x25, {0x0B}},     {0, 0x77, {0x11, 0x12}}, {0, 0x75, {0x11, 0x03}},  // Ctrl-Home, Ctrl-End
   };
   for (const Case& c : cases)
     EXPECT_EQ(Translate(c.ch, c.scan), c.codes) << "ch " << int(c.ch) << " scan " << int(c.scan);
