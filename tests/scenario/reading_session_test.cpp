@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_bar.h"
+#include "app/help_screen.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "config/areas.h"
@@ -126,6 +127,23 @@ TEST_F(ReadingSession, UnknownKeysRingTwiceAndRedrawNothing) {
   EXPECT_EQ(Session("0<F1>x!q"), 0);
   EXPECT_EQ(s.backend.bells, 8);
   EXPECT_EQ(TimesRead(7), 1);
+}
+
+TEST_F(ReadingSession, QuestionMarkShowsTheKeysAndAnyKeyGivesBackTheScreenAsItWas) {
+  ASSERT_EQ(Screen("D"), -1);
+  const std::string before = s.ScreenText();
+  ReadingArea helped;
+  ASSERT_EQ(helped.Screen("D?<F3>"), -1);
+  EXPECT_EQ(helped.s.ScreenText(), before);
+  EXPECT_EQ(helped.TimesRead(7), 1) << "the message is not read again";
+  EXPECT_EQ(helped.s.backend.bells, 0);
+
+  DrawHelpScreen(*helped.s.state);
+  EXPECT_EQ(helped.s.RowTrimmed(1), "KORVANE: the keys of the reader");
+  const std::string help = helped.s.ScreenText();
+  for (const char* entry : {"A        another mail area", "K        kill it", "N Right  next message",
+                            "?        this help", "Any key returns to the message."})
+    EXPECT_NE(help.find(entry), std::string::npos) << entry << "\n" << help;
 }
 
 TEST_F(ReadingSession, MessageToTheUserGetsItsReceivedBitShownFromTheSecondShowing) {
