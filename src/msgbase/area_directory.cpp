@@ -58,6 +58,7 @@ constexpr int kDosAccessDenied = 5;  // LastSystemErrorCode
 void CountMessageFiles(State& state) {
   MsgbaseState& base = state.msgbase;
   int high = -1, low = 32000, count = 0;
+  base.Scanned = StampDirectory(*state.host, state.config.settings.MailDirectory);  // before the listing
   std::vector<DirEntry> entries;
   ListMatchingNames(*state.host, state.config.settings.MailDirectory + "*.MSG", entries);
   for (const DirEntry& entry : entries) {
@@ -130,27 +131,51 @@ void ShowNoMessages(State& state) {
   ConsoleWrite(state, " !");
 }
 
-void NextMessage(State& state) {
+namespace {
+
+// The next message file above the current number, up to the highest and one beyond it.
+bool StepToNextFile(State& state) {
   MsgbaseState& base = state.msgbase;
-  base.MovedForward = true;
-  if (base.MessageCount == 0) {
-    ShowNoMessages(state);
-    return;
-  }
   int current = base.CurrentMessage;
   if (current > base.HighMessage) current = base.HighMessage - 1;
   if (current < base.LowMessage) current = base.LowMessage - 1;
   for (int n = current + 1; n <= base.HighMessage; ++n) {
     if (MessageFileOpens(state, n)) {
       base.CurrentMessage = static_cast<int16_t>(n);
-      return;
+      return true;
     }
   }
   // A tosser adds new mail above the highest number; one probe past it finds that without a scan.
   if (base.HighMessage < kHighestMessageNumber && MessageFileOpens(state, base.HighMessage + 1)) {
     ++base.HighMessage;
     if (base.MessageCount < kHighestMessageNumber) ++base.MessageCount;
+    base.CurrentMessage = base.HighMessage;
+    return true;
   }
+  return false;
+}
+
+// Mail that a tosser put beyond a gap is found only by counting again; the directory's stamp
+// tells whether anything changed since the last count.
+bool RecountWhenChanged(State& state) {
+  MsgbaseState& base = state.msgbase;
+  if (!DirectoryChangedSince(*state.host, state.config.settings.MailDirectory, base.Scanned)) return false;
+  CountMessageFiles(state);
+  if (base.MessageCount == 0) base.HighMessage = base.LowMessage = 0;
+  return true;
+}
+
+}  // namespace
+
+void NextMessage(State& state) {
+  MsgbaseState& base = state.msgbase;
+  base.MovedForward = true;
+  if (base.MessageCount == 0 && (!RecountWhenChanged(state) || base.MessageCount == 0)) {
+    ShowNoMessages(state);
+    return;
+  }
+  if (StepToNextFile(state)) return;
+  if (RecountWhenChanged(state) && base.MessageCount > 0 && StepToNextFile(state)) return;
   base.CurrentMessage = base.HighMessage;
 }
 

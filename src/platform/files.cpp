@@ -713,3 +713,29 @@ void CloseTextFile(Host& host, TextReader& reader) {
   reader.pos = 0;
   reader.atEnd = true;
 }
+
+namespace {
+
+bool StatDirectory(Host& host, const std::string& dosDirectory, struct stat& dirStat) {
+  return stat(DirForSystem(ResolvePath(host, dosDirectory)), &dirStat) == 0 && S_ISDIR(dirStat.st_mode);
+}
+
+}  // namespace
+
+DirectoryStamp StampDirectory(Host& host, const std::string& dosDirectory) {
+  struct stat dirStat;
+  if (!StatDirectory(host, dosDirectory, dirStat)) return DirectoryStamp{};
+  const DirectoryListing seen = StartListing(dirStat);
+  return DirectoryStamp{seen.mtimeNs, seen.device, seen.inode, seen.listedAtNs};
+}
+
+bool DirectoryChangedSince(Host& host, const std::string& dosDirectory, const DirectoryStamp& stamp) {
+  struct stat dirStat;
+  if (!StatDirectory(host, dosDirectory, dirStat)) return true;
+  DirectoryListing seen;
+  seen.mtimeNs = stamp.mtimeNs;
+  seen.device = stamp.device;
+  seen.inode = stamp.inode;
+  seen.listedAtNs = stamp.takenAtNs;
+  return !ListingCurrent(seen, dirStat);
+}

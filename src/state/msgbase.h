@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 constexpr int kHeaderSize = 190;
 constexpr int kMessageTextSize = 8192;
 
@@ -45,4 +47,5 @@ struct MsgbaseState {
   int16_t LastRead = 0;
   int16_t CurrentMessage = 0;  // need not exist as a file
   bool MovedForward = true;
+  DirectoryStamp Scanned;  // the area directory when its message files were last counted
 };
