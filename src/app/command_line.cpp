@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "Each area directory holds its N.MSG messages and a LASTREAD file.\n"
     "\n"
     "In the reader, ? shows the keys. Exit codes: 0 after Quit, 1 after an I/O error report,\n"
-    "3 when the configuration file cannot be read or names a directory that is too long.\n"
+    "3 when the configuration file cannot be read or a directory is longer than 255 characters.\n"
     "More in korvane(1).\n";
 
 }  // namespace

@@ -15,7 +15,8 @@ constexpr size_t kClassicDirectoryWidth = 40;
 // The 80 characters of a line leave a directory of 40 characters a 40-character name; a longer
 // directory moves the end of the line on by its extra characters.
 std::string AreaLineOf(const std::string& wholeLine) {
-  const size_t directory = wholeLine.find(' ') == std::string::npos ? 0 : wholeLine.find(' ');
+  const size_t blank = wholeLine.find(' ');
+  const size_t directory = blank == std::string::npos ? 0 : blank;
   const size_t extra = directory > kClassicDirectoryWidth ? directory - kClassicDirectoryWidth : 0;
   return CutTo(wholeLine, kAreaLineWidth + extra);
 }

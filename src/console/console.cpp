@@ -152,15 +152,11 @@ constexpr CommandKeyMapping kCommandKeys[] = {
     {0x47, 'H'},  // Home
 };
 
-}  // namespace
-
-namespace {
-
 // The next keystroke that is not a paste mark; state.console.pasting tells whether it was pasted.
 KeyStroke TakeConsoleKey(State& state) {
   for (;;) {
     KeyStroke key = HostTakeKey(*state.host);
-    if (key.ch != 0 || (key.scan != kScanPasteBegin && key.scan != kScanPasteEnd)) return key;
+    if (!IsPasteMark(key)) return key;
     state.console.pasting = key.scan == kScanPasteBegin;
   }
 }

@@ -61,7 +61,7 @@ void ReadPromptLine(State& state, std::string& text) {
     uint8_t c = ReadQueuedKey(state);
     if (console.Interrupted) break;
     // A paste is typed into the answer up to the line's end; its line ends do not end the answer.
-    if (c == 0 && (PeekQueuedKey(state) == kScanPasteBegin || PeekQueuedKey(state) == kScanPasteEnd)) {
+    if (c == 0 && PeekQueuedKey(state) >= 0 && IsPasteMarkScan(static_cast<uint8_t>(PeekQueuedKey(state)))) {
       pasting = ReadQueuedKey(state) == kScanPasteBegin;
       continue;
     }

@@ -218,7 +218,7 @@ void HandleOneKey(State& state) {
   console.Interrupted = false;
   bool extended;
   uint8_t code = ReadOneKey(state, &extended);
-  if (extended && (code == kScanPasteBegin || code == kScanPasteEnd)) {
+  if (extended && IsPasteMarkScan(code)) {
     state.editor.Pasting = code == kScanPasteBegin;
   } else if (state.editor.Pasting) {
     PasteCharacter(state, code);

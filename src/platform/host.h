@@ -33,6 +33,8 @@ struct KeyStroke {
 // scan codes no PC key has. Between them come only characters, Tab and Enter, all of them text.
 constexpr uint8_t kScanPasteBegin = 0xF0;
 constexpr uint8_t kScanPasteEnd = 0xF1;
+constexpr bool IsPasteMarkScan(uint8_t scan) { return scan == kScanPasteBegin || scan == kScanPasteEnd; }
+constexpr bool IsPasteMark(KeyStroke key) { return key.ch == 0 && IsPasteMarkScan(key.scan); }
 
 struct ClockReading {
   int year = 1987, month = 5, day = 1;  // year with century

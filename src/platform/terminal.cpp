@@ -351,8 +351,6 @@ void DropPending(TerminalBackend& t, size_t length) {
   t.pendingLength -= length;
 }
 
-bool IsPasteMark(KeyStroke key) { return key.ch == 0 && (key.scan == kScanPasteBegin || key.scan == kScanPasteEnd); }
-
 // Decodes the pending bytes into at most one keystroke. While the too-small notice shows, keys
 // are dropped: they would act on a screen the user cannot see. Paste marks always pass.
 bool DecodePending(TerminalBackend& t) {

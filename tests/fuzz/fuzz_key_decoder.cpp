@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckStep(result, pendingLength, key);
       }
       if (result.status == DecodeStatus::Consumed) {
-        const bool mark = key.ch == 0 && (key.scan == kScanPasteBegin || key.scan == kScanPasteEnd);
+        const bool mark = IsPasteMark(key);
         fuzz::Check(!pasting || key.ch != 0 || key.scan == kScanPasteEnd, "a pasted byte became a special key");
         fuzz::Check(!pasting || key.ch == 13 || key.ch == 9 || key.ch >= 32 || mark, "a pasted control byte");
         if (mark) pasting = key.scan == kScanPasteBegin;
