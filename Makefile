@@ -5,19 +5,24 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 DEMO_RUN = $(BUILD)/demo-run
 
-.PHONY: all build demo test test-sanitize fuzz fuzz-ci bench install clean
+.PHONY: all deps build demo test test-sanitize fuzz fuzz-ci bench install clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
+# What a fresh Debian machine lacks, installed (the README's two commands run it first).
+deps:
+	tools/install-deps.sh
+
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Starts the program on a fresh copy of the bundled demo setup, so the repository's files are
 # never changed by reading them.
-demo: build
+demo: deps
+	$(MAKE) build
 	rm -rf $(DEMO_RUN)
 	cp -r demo $(DEMO_RUN)
 	cp data/KORVAERR.MSG data/KORVAED.TLT $(DEMO_RUN)/ 2>/dev/null || true
@@ -25,7 +30,8 @@ demo: build
 	  cd $(DEMO_RUN) && ../korvane-nodelist NODELIST.TXT $$( [ -f POINTS.TXT ] && echo --points POINTS.TXT ) >/dev/null; fi
 	cd $(DEMO_RUN) && ../korvane
 
-test: build
+test: deps
+	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 # The unit and scenario tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/command_bar.h"
+#include "app/help_screen.h"
 #include "console/console.h"
 #include "msgbase/area_directory.h"
 #include "reader/area_entry.h"
@@ -17,6 +18,7 @@ void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }
 void QuitCommand(State& state, uint8_t) { state.app.QuitRequested = true; }
 void SeeCommand(State& state, uint8_t) { state.reader.ShowKludges = !state.reader.ShowKludges; }
 void GotoCommand(State& state, uint8_t key) { GotoEntry(state, key); }
+void HelpCommand(State& state, uint8_t) { ShowHelpScreen(state); }
 
 void OnwardCommand(State& state, uint8_t) {
   if (state.msgbase.MovedForward)
@@ -61,6 +63,7 @@ constexpr CommandEntry kCommands[] = {
     {"Hh", FirstPageCommand, false},
     {"123456789", GotoCommand, true},
     {"\r", OnwardCommand, true},
+    {"?", HelpCommand, false},
 };
 
 }  // namespace

@@ -21,6 +21,15 @@ struct TextBuilder {
   }
 };
 
+// A tosser appends its SEEN-BY and path lines right after the last byte of the text, so the
+// text must end with a line end of its own; a soft one at the very end becomes hard.
+void EndWithHardLineEnd(TextBuilder& out) {
+  const uint8_t* end = out.text + out.pos;
+  if (out.pos >= 2 && end[-1] == kLineFeed && end[-2] == kCarriageReturn) return;
+  if (out.pos >= 2 && end[-1] == kLineFeed && end[-2] == kSoftReturn) out.pos -= 2;
+  out.Put(kHardLineEnd);
+}
+
 void PutPointLine(TextBuilder& out, const char* tag, int16_t point) {
   if (point == 0) return;
   out.Put(kKludgeMark);
@@ -45,6 +54,8 @@ void BuildMessageText(State& state, const TextLine* first) {
     const int room = kTextRoom - out.pos;
     if (room <= 0) break;
     std::string content = LineTextForSaving(*line);
+    // An empty last line is where the cursor stood after the final line end: it adds nothing.
+    if (!line->next && content.find_first_not_of(' ') == std::string::npos) break;
     const bool cut = static_cast<int>(content.size()) > room;
     if (cut) content.resize(static_cast<size_t>(room));
     // A NUL (read in with ^K R) would end the stored text there and lose the rest.
@@ -58,6 +69,45 @@ void BuildMessageText(State& state, const TextLine* first) {
       out.Put(kHardLineEnd);
     }
   }
+  EndWithHardLineEnd(out);
+}
+
+namespace {
+
+bool IsLineEnd(uint8_t c) { return c == kCarriageReturn || c == kLineFeed; }
+
+// The position of the CR or LF that ends the line at i, or of the text's NUL.
+int LineEndFrom(const uint8_t* text, int i) {
+  while (i < kMessageTextSize && text[i] != 0 && !IsLineEnd(text[i])) ++i;
+  return i;
+}
+
+}  // namespace
+
+void DisarmControlLines(State& state) {
+  uint8_t* text = state.msgbase.MessageText;
+  bool lineStart = true;
+  for (int i = 0; i < kMessageTextSize && text[i] != 0; ++i) {
+    if (lineStart && text[i] == kKludgeMark) text[i] = '@';
+    lineStart = IsLineEnd(text[i]);
+  }
+}
+
+void DropControlLines(State& state) {
+  uint8_t* text = state.msgbase.MessageText;
+  int kept = 0;
+  bool lineStart = true;
+  for (int i = 0; i < kMessageTextSize && text[i] != 0;) {
+    if (lineStart && text[i] == kKludgeMark) {
+      i = LineEndFrom(text, i);
+      if (i < kMessageTextSize && text[i] == kCarriageReturn) ++i;
+      if (i < kMessageTextSize && text[i] == kLineFeed) ++i;
+      continue;
+    }
+    lineStart = IsLineEnd(text[i]);
+    text[kept++] = text[i++];
+  }
+  std::memset(text + kept, 0, static_cast<size_t>(kMessageTextSize - kept));
 }
 
 std::string CarbonCopyNotice(State& state) {

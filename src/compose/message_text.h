@@ -11,6 +11,13 @@ constexpr int kTextRoom = 8180;
 // MessageText from the point lines (unless an existing message is changed) and the lines from
 // `first` on, joined with CR LF after hard ends and blank, 141, LF after soft ends.
 void BuildMessageText(State& state, const TextLine* first);
+// A line that starts with kKludgeMark is a control line: tossers route by it and the display
+// reads the points from it.
+// Forwarded text: its control lines start with "@" instead, so they stay readable and steer no
+// tosser to the old addressee.
+void DisarmControlLines(State& state);
+// Quoted text: its control lines are left out.
+void DropControlLines(State& state);
 // The notice in front of each carbon copy, naming the message's own addressee.
 std::string CarbonCopyNotice(State& state);
 // The three ForwardLines, each followed by CR LF, and an empty line; empty when there are none.

@@ -1,5 +1,6 @@
 #include "config/areas.h"
 
+#include "config/configuration.h"
 #include "console/console.h"
 #include "platform/files.h"
 #include "util/text.h"
@@ -7,6 +8,17 @@
 namespace {
 
 constexpr size_t kAreaLineWidth = 80;
+constexpr size_t kLongLineLength = 1024;  // far enough to see a directory that is too long
+constexpr size_t kClassicDirectoryWidth = 40;
+
+// The 80 characters of a line leave a directory of 40 characters a 40-character name; a longer
+// directory moves the end of the line on by its extra characters.
+std::string AreaLineOf(const std::string& wholeLine) {
+  const size_t blank = wholeLine.find(' ');
+  const size_t directory = blank == std::string::npos ? 0 : blank;
+  const size_t extra = directory > kClassicDirectoryWidth ? directory - kClassicDirectoryWidth : 0;
+  return CutTo(wholeLine, kAreaLineWidth + extra);
+}
 
 }  // namespace
 
@@ -23,7 +35,7 @@ AreaEntry ParseAreaLine(const std::string& line) {
   while (first + 1 < entry.Name.size() && entry.Name[first] == ' ') ++first;
   entry.Name.erase(0, first);
   entry.Name = CutTo(entry.Name, kAreaFieldWidth);
-  entry.Directory = CutTo(entry.Directory, kAreaFieldWidth);
+  entry.Directory = CutTo(entry.Directory, kDirectoryLength);
   return entry;
 }
 
@@ -35,9 +47,11 @@ void LoadAreas(State& state) {
   TextReader reader;
   if (OpenTextFile(*state.host, "KORVANE.ARE", reader) != kFileOk) return;
   std::string line;
-  while (config.AreaCount < kMaxAreaFileLines && ReadTextLine(*state.host, reader, line, kAreaLineWidth)) {
+  while (config.AreaCount < kMaxAreaFileLines && ReadTextLine(*state.host, reader, line, kLongLineLength)) {
     ++config.AreaCount;
-    config.AreaTable[config.AreaCount] = ParseAreaLine(line);
+    if (const size_t blank = line.find(' '); blank != std::string::npos && blank > kDirectoryLength)
+      DirectoryTooLong(state, "KORVANE.ARE", config.AreaCount);
+    config.AreaTable[config.AreaCount] = ParseAreaLine(AreaLineOf(line));
   }
 }
 

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr size_t kLineLength = 255;
+// Lines are read this far, so that a directory that runs past the 255 characters is seen whole
+// (and one that is too long is seen to be).
+constexpr size_t kLongLineLength = 1024;
 constexpr size_t kNameLength = 36;
 constexpr size_t kValueLength = 40;
 
@@ -17,11 +20,11 @@ struct Keyword {
   const char* text;
   std::string ConfigSettings::* textSetting;
   int16_t ConfigSettings::* numberSetting;
-  size_t maxLength;
+  size_t maxLength;  // 0 for the directory: whole, or refused when longer than kDirectoryLength
 };
 constexpr Keyword kKeywords[] = {
     {"POINT USERNAME", &ConfigSettings::UserName, nullptr, kNameLength},
-    {"DIRECTORY MAIL", &ConfigSettings::MailDirectory, nullptr, kValueLength},
+    {"DIRECTORY MAIL", &ConfigSettings::MailDirectory, nullptr, 0},
     {"POINT NET", nullptr, &ConfigSettings::PointNet, 0},
     {"POINT NODE", nullptr, &ConfigSettings::PointNode, 0},
     {"BOSS NET", nullptr, &ConfigSettings::BossNet, 0},
@@ -78,6 +81,13 @@ void StoreNumber(const std::string& value, int16_t& setting) {
 
 }  // namespace
 
+void DirectoryTooLong(State& state, const std::string& fileName, int lineNumber) {
+  ConsoleWrite(state, fileName + " line " + std::to_string(lineNumber) + ": directory longer than " +
+                          std::to_string(kDirectoryLength) + " characters");
+  ConsoleLineEnd(state);
+  EndProgram(*state.host, 3);
+}
+
 void ExtractTextValue(const std::string& keyword, std::string& line, std::string& setting,
                       size_t maxLength) {
   if (keyword != "POINT USERNAME" && keyword != "BANNER") UpperCase(line);
@@ -105,14 +115,19 @@ void ReadConfiguration(State& state, const std::string& fileName) {
   TextReader reader;
   if (OpenTextFile(*state.host, fileName, reader) != kFileOk) CannotOpen(state, fileName);
 
-  std::string line;
-  while (ReadTextLine(*state.host, reader, line, kLineLength)) {
-    if (!line.empty() && line[0] == ';') line.clear();
+  std::string wholeLine;
+  for (int lineNumber = 1; ReadTextLine(*state.host, reader, wholeLine, kLongLineLength); ++lineNumber) {
+    if (!wholeLine.empty() && wholeLine[0] == ';') wholeLine.clear();
+    std::string line = CutTo(wholeLine, kLineLength);
     for (const Keyword& keyword : kKeywords) {
-      if (keyword.textSetting)
-        ExtractTextValue(keyword.text, line, settings.*keyword.textSetting, keyword.maxLength);
-      else
+      if (keyword.numberSetting) {
         ExtractNumberValue(keyword.text, line, settings.*keyword.numberSetting);
+      } else if (keyword.maxLength > 0) {
+        ExtractTextValue(keyword.text, line, settings.*keyword.textSetting, keyword.maxLength);
+      } else {
+        ExtractTextValue(keyword.text, wholeLine, settings.*keyword.textSetting, kLongLineLength);
+        if ((settings.*keyword.textSetting).size() > kDirectoryLength) DirectoryTooLong(state, fileName, lineNumber);
+      }
     }
   }
   settings.ExpertMode = settings.Expert == "ON";

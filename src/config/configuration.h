@@ -10,6 +10,9 @@
 // program with exit code 3 after a one-line notice.
 void ReadConfiguration(State& state, const std::string& fileName);
 
+// Ends start-up (exit code 3) with one line naming the file and line of a directory longer than
+// kDirectoryLength.
+[[noreturn]] void DirectoryTooLong(State& state, const std::string& fileName, int lineNumber);
 // Finds keyword in line and stores the text after it (one separator character skipped, leading
 // blanks removed, cut to maxLength) in setting; an absent keyword leaves setting alone. The line is
 // turned into capitals in place first, unless the keyword is "POINT USERNAME" or "BANNER".

@@ -154,11 +154,31 @@ constexpr CommandKeyMapping kCommandKeys[] = {
     {kScanHome, 'H'},
 };
 
+// The next keystroke that is not a paste mark; state.console.pasting tells whether it was pasted.
+KeyStroke TakeConsoleKey(State& state) {
+  for (;;) {
+    KeyStroke key = HostTakeKey(*state.host);
+    if (!IsPasteMark(key)) return key;
+    state.console.pasting = key.scan == kScanPasteBegin;
+  }
+}
+
+// A pasted character goes into a typed line up to the field's length; its line ends are dropped.
+void TypePasted(State& state, std::string& typed, uint8_t ch, int maxLength) {
+  if (ch == kTab) ch = ' ';
+  if (ch < 32 || typed.size() >= static_cast<size_t>(maxLength)) return;
+  TypeChar(state, typed, ch);
+}
+
 }  // namespace
 
+bool ConsoleKeyPasted(const State& state) { return state.console.pasting; }
+
+// A pasted text holds no commands.
 uint8_t ReadCommandKey(State& state) {
   HostKeyWaiting(*state.host);  // a probe whose answer is not needed: the take below waits anyway
-  KeyStroke key = HostTakeKey(*state.host);
+  KeyStroke key = TakeConsoleKey(state);
+  while (state.console.pasting) key = TakeConsoleKey(state);
   if (key.ch != 0) return key.ch;
   for (const CommandKeyMapping& mapping : kCommandKeys)
     if (mapping.scan == key.scan) return mapping.command;
@@ -171,7 +191,7 @@ uint8_t ReadConsoleKey(State& state) {
     state.console.pendingScan = 0;
     return scan;
   }
-  KeyStroke key = HostTakeKey(*state.host);
+  KeyStroke key = TakeConsoleKey(state);
   if (key.ch != 0) return key.ch;
   if (key.scan == kScanNone) return kCtrlBreak;
   state.console.pendingScan = key.scan;
@@ -180,8 +200,13 @@ uint8_t ReadConsoleKey(State& state) {
 
 std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd) {
   std::string typed;
+  if (maxLength < 0) maxLength = 0;
   for (;;) {
     uint8_t ch = ReadConsoleKey(state);
+    if (ConsoleKeyPasted(state)) {
+      TypePasted(state, typed, ch, maxLength);
+      continue;
+    }
     if (ch == kEnter) break;
     if (ch == kBackspace || ch == kDeleteChar) {
       EraseTyped(state, typed, 1);
@@ -197,7 +222,6 @@ std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd) {
   }
   state.console.lastLine = typed;
   if (consumeLineEnd) ConsoleLineEnd(state);
-  if (maxLength < 0) maxLength = 0;
   if (typed.size() > static_cast<size_t>(maxLength)) typed.resize(maxLength);
   return typed;
 }

@@ -31,9 +31,12 @@ void ConsoleLineEnd(State& state);                  // CR LF
 void ConsoleWriteLine(State& state, const std::string& bytes);  // bytes, then a line end
 
 // Waits for one keystroke; Right/Left/PgUp/PgDn/Home become N/P/U/D/H, other extended keys 0.
+// The keys of a pasted text are passed over.
 uint8_t ReadCommandKey(State& state);
 // Waits for one key without echo; an extended key arrives as Esc then its scan code.
 uint8_t ReadConsoleKey(State& state);
+// Whether the key read last came inside a pasted text: no answer to a question.
+bool ConsoleKeyPasted(const State& state);
 // Reads a typed line at the cursor with echo; the result is cut to maxLength.
 std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd = true);
 

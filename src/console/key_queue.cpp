@@ -20,6 +20,7 @@ constexpr ScanTranslation kScanTranslations[] = {
     {kScanHome, 2, {Ctrl('Q'), Ctrl('S')}}, {kScanEnd, 2, {Ctrl('Q'), Ctrl('D')}},
     {kScanIns, 1, {Ctrl('V'), 0}}, {kScanDel, 1, {Ctrl('G'), 0}},
     {kScanCtrlLeft, 1, {Ctrl('A'), 0}}, {kScanCtrlRight, 1, {Ctrl('F'), 0}},
+    {kScanCtrlHome, 2, {Ctrl('Q'), Ctrl('R')}}, {kScanCtrlEnd, 2, {Ctrl('Q'), Ctrl('C')}},
     {kScanExtendedA0, 1, {Ctrl('W'), 0}}, {kScanExtendedA4, 1, {Ctrl('Z'), 0}},
     {kScanF1, 2, {Ctrl('K'), Ctrl('Q')}}, {kScanF2, 2, {Ctrl('K'), Ctrl('D')}}, {kScanF3, 1, {Ctrl('N'), 0}},
     {kScanF4, 1, {Ctrl('Y'), 0}}, {kScanF5, 2, {Ctrl('K'), Ctrl('R')}}, {kScanF6, 2, {Ctrl('K'), Ctrl('W')}},
@@ -90,6 +91,11 @@ uint8_t ReadQueuedKey(State& state) {
   uint8_t code = console.TypeAheadQueue[console.QueueRead];
   console.QueueRead = static_cast<int16_t>((console.QueueRead + 1) % kTypeAheadSize);
   return code;
+}
+
+int PeekQueuedKey(const State& state) {
+  if (TypeAheadEmpty(state)) return -1;
+  return state.editorConsole.TypeAheadQueue[state.editorConsole.QueueRead];
 }
 
 void QueueKey(State& state, uint8_t code) {

@@ -39,6 +39,8 @@ bool KeyWaiting(State& state);
 bool KeyWaitingIdle(State& state);
 // The code at the read index; the queue must not be empty (PollKeyboard said true).
 uint8_t ReadQueuedKey(State& state);
+// The code ReadQueuedKey would give next; -1 when the queue is empty.
+int PeekQueuedKey(const State& state);
 void QueueKey(State& state, uint8_t code);
 // True when the editor is ready and a code is queued (it looks for one in every case).
 bool KeyInterruptsUpdate(State& state);

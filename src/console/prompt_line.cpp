@@ -47,6 +47,7 @@ void ReadPromptLine(State& state, std::string& text) {
   if (console.Interrupted) return;
   std::string typed;
   std::vector<bool> twoCells;
+  bool pasting = false;
   console.PromptInputActive = true;
   const int start = console.PromptColumn;
   PromptChanged(state);
@@ -56,6 +57,13 @@ void ReadPromptLine(State& state, std::string& text) {
     if (!KeyWaitingIdle(state)) continue;
     uint8_t c = ReadQueuedKey(state);
     if (console.Interrupted) break;
+    // A paste is typed into the answer up to the line's end; its line ends do not end the answer.
+    if (c == 0 && PeekQueuedKey(state) >= 0 && IsPasteMarkScan(static_cast<uint8_t>(PeekQueuedKey(state)))) {
+      pasting = ReadQueuedKey(state) == kScanPasteBegin;
+      continue;
+    }
+    if (pasting && c == kTab) c = ' ';
+    if (pasting && c < 32) continue;
     if (c == kBackspace || c == kDeleteChar) {
       // A queue-full message may have cleared the line meanwhile: never step before the answer.
       if (console.PromptColumn > start && !typed.empty()) {

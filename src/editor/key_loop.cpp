@@ -198,7 +198,12 @@ void HandleOneKey(State& state) {
   console.Interrupted = false;
   bool extended;
   uint8_t code = ReadEditorKey(state, &extended);
-  if (code >= 32 && code != 127) {
+  if (extended && IsPasteMarkScan(code)) {
+    state.editor.pasting = code == kScanPasteBegin;
+  } else if (state.editor.pasting) {
+    PasteCharacter(state, code);
+    console.CursorDirty = true;
+  } else if (code >= 32 && code != 127) {
     if (code != 255) TypeCharacter(state, code);  // 255 stands for no key
   } else {
     RunBinding(state, kKeyMap, code);

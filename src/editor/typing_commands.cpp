@@ -8,6 +8,7 @@
 #include "editor/key_loop.h"
 #include "editor/screen.h"
 #include "editor/text_buffer.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ void WrapWord(State& state) {
   int p = window.column - 1;
   while (p > left && CharAt(*above, p) != kBlank) --p;
   if (p == left && CharAt(*above, p) != kBlank) {
-    ShowError(state, kErrCannotWrap);
+    // A pasted word (a long URL) longer than the line stays whole on it.
+    if (!state.editor.pasting) ShowError(state, kErrCannotWrap);
     return;
   }
   if (last < p) return;
@@ -90,6 +92,21 @@ void TypeCharacter(State& state, uint8_t c) {
   PlaceEditorCursor(state);
   state.editorConsole.CursorDirty = true;
   if (window.wordWrap && window.column > window.rightMargin + 1) WrapWord(state);
+}
+
+void PasteCharacter(State& state, uint8_t c) {
+  EditWindow& window = CurrentWindow(state);
+  const bool overwrite = window.overwrite, autoIndent = window.autoIndent;
+  window.overwrite = false;
+  window.autoIndent = false;
+  if (c == kEnter)
+    EnterCommand(state);
+  else if (c == kTab)
+    TabCommand(state);
+  else if (c >= 32 && c != kDeleteChar)
+    TypeCharacter(state, c);
+  window.overwrite = overwrite;
+  window.autoIndent = autoIndent;
 }
 
 bool IndentLikeAbove(State& state) {

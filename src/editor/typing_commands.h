@@ -7,6 +7,10 @@
 
 // Types c at the cursor (inserting or overwriting) and wraps past the right margin.
 void TypeCharacter(State& state, uint8_t c);
+// One key of a pasted text: inserted as text whatever the modes, Enter a hard line end without
+// indent, Tab blanks to the next tab stop, other control codes dropped; a word longer than the
+// line stays whole (no wrap error).
+void PasteCharacter(State& state, uint8_t c);
 // Indents the current line like the line above it; false (error 35 shown) when it cannot grow.
 bool IndentLikeAbove(State& state);
 

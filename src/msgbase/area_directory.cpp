@@ -12,17 +12,11 @@
 #include "util/bits.h"
 #include "util/text.h"
 
-namespace {
-
-constexpr size_t kAreaDirectoryWidth = 40;  // what of an area's directory its file names use
-
-}  // namespace
-
 void SelectArea(State& state, int number) {
   AreaCursor& area = state.msgbase.area;
   const AreaEntry& entry = state.config.AreaTable[number];
   area.CurrentArea = static_cast<int16_t>(number);
-  area.MailDirectory = CutTo(entry.Directory, kAreaDirectoryWidth);
+  area.MailDirectory = entry.Directory;
   area.Name = entry.Name;
 }
 
@@ -56,6 +50,7 @@ constexpr uint8_t kDirectoryBit = 0x10;
 void CountMessageFiles(State& state) {
   AreaCursor& area = state.msgbase.area;
   int high = -1, low = 32000, count = 0;
+  area.scanned = StampDirectory(*state.host, area.MailDirectory);  // before the listing
   std::vector<DirEntry> entries;
   ListMatchingNames(*state.host, state.msgbase.area.MailDirectory + "*.MSG", entries);
   for (const DirEntry& entry : entries) {
@@ -132,28 +127,52 @@ void ShowNoMessages(State& state) {
   ConsoleWrite(state, " !");
 }
 
-void NextMessage(State& state) {
-  MsgbaseState& base = state.msgbase;
-  AreaCursor& area = base.area;
-  base.MovedForward = true;
-  if (area.MessageCount == 0) {
-    ShowNoMessages(state);
-    return;
-  }
+namespace {
+
+// The next message file above the current number, up to the highest and one beyond it.
+bool StepToNextFile(State& state) {
+  AreaCursor& area = state.msgbase.area;
   int current = area.CurrentMessage;
   if (current > area.HighMessage) current = area.HighMessage - 1;
   if (current < area.LowMessage) current = area.LowMessage - 1;
   for (int n = current + 1; n <= area.HighMessage; ++n) {
     if (MessageFileOpens(state, n)) {
       area.CurrentMessage = static_cast<int16_t>(n);
-      return;
+      return true;
     }
   }
   // A tosser adds new mail above the highest number; one probe past it finds that without a scan.
   if (area.HighMessage < kHighestMessageNumber && MessageFileOpens(state, area.HighMessage + 1)) {
     ++area.HighMessage;
     if (area.MessageCount < kHighestMessageNumber) ++area.MessageCount;
+    area.CurrentMessage = area.HighMessage;
+    return true;
   }
+  return false;
+}
+
+// Mail that a tosser put beyond a gap is found only by counting again; the directory's stamp
+// tells whether anything changed since the last count.
+bool RecountWhenChanged(State& state) {
+  AreaCursor& area = state.msgbase.area;
+  if (!DirectoryChangedSince(*state.host, area.MailDirectory, area.scanned)) return false;
+  CountMessageFiles(state);
+  if (area.MessageCount == 0) area.HighMessage = area.LowMessage = 0;
+  return true;
+}
+
+}  // namespace
+
+void NextMessage(State& state) {
+  MsgbaseState& base = state.msgbase;
+  AreaCursor& area = base.area;
+  base.MovedForward = true;
+  if (area.MessageCount == 0 && (!RecountWhenChanged(state) || area.MessageCount == 0)) {
+    ShowNoMessages(state);
+    return;
+  }
+  if (StepToNextFile(state)) return;
+  if (RecountWhenChanged(state) && area.MessageCount > 0 && StepToNextFile(state)) return;
   area.CurrentMessage = area.HighMessage;
 }
 

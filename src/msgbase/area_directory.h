@@ -9,8 +9,8 @@
 
 constexpr int16_t kHighestMessageNumber = 32767;
 
-// Makes area `number` of the area table the current one: its number, name and directory (cut to
-// 40 characters). The numbering is read by EnterArea.
+// Makes area `number` of the area table the current one: its number, name and directory (whole;
+// the table holds none longer than kDirectoryLength). The numbering is read by EnterArea.
 void SelectArea(State& state, int number);
 // The area's directory + number + ".MSG" (the file layer also finds a tosser's lower-case "n.msg").
 std::string MessageFileName(const State& state, int number);

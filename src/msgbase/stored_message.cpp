@@ -102,8 +102,15 @@ std::string Part(const std::string& text, size_t from, long count) {
 
 }  // namespace
 
+ZonedAddress SplitZone(const std::string& address) {
+  const size_t colon = address.find(':');
+  if (colon == std::string::npos || colon > address.find_first_of("/.")) return ZonedAddress{"", address};
+  return ZonedAddress{address.substr(0, colon), address.substr(colon + 1)};
+}
+
 void ParseAddress(State& state, const std::string& address) {
-  const std::string s = CutTo(address, 64);
+  // A zone is not part of a classic address: net and node are what follows it.
+  const std::string s = SplitZone(CutTo(address, 64)).netNodePoint;
   MessageFields& fields = state.msgbase.Fields;
   size_t slash = s.find('/');
   size_t dot = s.find('.');

@@ -52,6 +52,13 @@ void BuildHeader(State& state, int16_t origNet, int16_t origNode, const std::str
                  const std::string& subject);
 // Sets ToPoint and FromPoint from the last ^A lines of the text holding TOPT and FMPT.
 void DecodePoints(State& state);
+// A typed address "zone:net/node.point" in its zone (empty when none was typed: a colon only
+// counts before the net's slash and the point's dot) and the rest.
+struct ZonedAddress {
+  std::string zone;
+  std::string netNodePoint;
+};
+ZonedAddress SplitZone(const std::string& address);
 // Sets DestNet, DestNode and ToPoint from an address text "net/node.point" (net and point
-// optional: a missing net is BossNet, a missing point 0).
+// optional: a missing net is BossNet, a missing point 0). A typed zone is passed over.
 void ParseAddress(State& state, const std::string& address);

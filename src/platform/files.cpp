@@ -711,3 +711,29 @@ bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxL
   }
   return true;  // the last line without a line end
 }
+
+namespace {
+
+bool StatDirectory(Host& host, const std::string& dosDirectory, struct stat& dirStat) {
+  return stat(DirForSystem(ResolvePath(host, dosDirectory)), &dirStat) == 0 && S_ISDIR(dirStat.st_mode);
+}
+
+}  // namespace
+
+DirectoryStamp StampDirectory(Host& host, const std::string& dosDirectory) {
+  struct stat dirStat;
+  if (!StatDirectory(host, dosDirectory, dirStat)) return DirectoryStamp{};
+  const DirectoryListing seen = StartListing(dirStat);
+  return DirectoryStamp{seen.mtimeNs, seen.device, seen.inode, seen.listedAtNs};
+}
+
+bool DirectoryChangedSince(Host& host, const std::string& dosDirectory, const DirectoryStamp& stamp) {
+  struct stat dirStat;
+  if (!StatDirectory(host, dosDirectory, dirStat)) return true;
+  DirectoryListing seen;
+  seen.mtimeNs = stamp.mtimeNs;
+  seen.device = stamp.device;
+  seen.inode = stamp.inode;
+  seen.listedAtNs = stamp.takenAtNs;
+  return !ListingCurrent(seen, dirStat);
+}

@@ -79,6 +79,18 @@ FileResult RenameFile(Host& host, const std::string& fromDosName, const std::str
 // spelling and permissions; one that cannot be written is refused (kFileDirectoryFull), as a
 // create over it would be.
 FileResult ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size);
+
+// What a directory looked like at a moment, so that a later change to it (another program adding
+// or removing a file) can be seen without listing it again.
+struct DirectoryStamp {
+  long long mtimeNs = -1;
+  unsigned long long device = 0, inode = 0;
+  long long takenAtNs = 0;
+};
+DirectoryStamp StampDirectory(Host& host, const std::string& dosDirectory);
+// True when the directory changed since the stamp, or when that cannot be told (a change in the
+// same timestamp tick as the stamp, a directory that is gone).
+bool DirectoryChangedSince(Host& host, const std::string& dosDirectory, const DirectoryStamp& stamp);
 bool FileExists(Host& host, const std::string& dosName);
 
 // Test-only: makes the nth operation of a kind (counted from now) fail with result code `code`.

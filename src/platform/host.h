@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/keys.h"
+
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
@@ -29,6 +31,8 @@ struct KeyStroke {
   uint8_t ch = 0;
   uint8_t scan = 0;
 };
+// A paste mark (platform/keys.h) arrives as an extended key.
+constexpr bool IsPasteMark(KeyStroke key) { return key.ch == 0 && IsPasteMarkScan(key.scan); }
 
 struct ClockReading {
   int year = 1987, month = 5, day = 1;  // year with century

@@ -12,7 +12,7 @@ namespace {
 // The Ctrl-punctuation bytes carry the scan code of the key that types the punctuation.
 constexpr KeySequence kSequences[] = {
     {"\b", {kBackspace, kScanBackspace}}, {"\177", {kBackspace, kScanBackspace}},
-    {"\r", {kEnter, kScanEnter}}, {"\n", {kEnter, kScanEnter}},
+    {"\r", {kEnter, kScanEnter}},  // Enter; LF is Ctrl-J
     {"\t", {kTab, kScanTab}},
     {"\034", {Ctrl('\\'), 0x2B}}, {"\035", {Ctrl(']'), 0x1B}},
     {"\036", {Ctrl('^'), 0x07}}, {"\037", {Ctrl('_'), 0x0C}},
@@ -26,6 +26,9 @@ constexpr KeySequence kSequences[] = {
     {"\033[2~", {0, kScanIns}}, {"\033[3~", {0, kScanDel}},
     {"\033[1;5D", {0, kScanCtrlLeft}}, {"\033[5D", {0, kScanCtrlLeft}}, {"\033Od", {0, kScanCtrlLeft}},
     {"\033[1;5C", {0, kScanCtrlRight}}, {"\033[5C", {0, kScanCtrlRight}}, {"\033Oc", {0, kScanCtrlRight}},
+    {"\033[1;5H", {0, kScanCtrlHome}}, {"\033[7^", {0, kScanCtrlHome}},
+    {"\033[1;5F", {0, kScanCtrlEnd}}, {"\033[8^", {0, kScanCtrlEnd}},
+    {"\033[200~", {0, kScanPasteBegin}}, {"\033[201~", {0, kScanPasteEnd}},  // bracketed paste
     {"\033OP", {0, kScanF1}}, {"\033[11~", {0, kScanF1}}, {"\033[[A", {0, kScanF1}},
     {"\033OQ", {0, kScanF2}}, {"\033[12~", {0, kScanF2}}, {"\033[[B", {0, kScanF2}},
     {"\033OR", {0, kScanF3}}, {"\033[13~", {0, kScanF3}}, {"\033[[C", {0, kScanF3}},
@@ -136,6 +139,43 @@ DecodeResult DecodeKey(const uint8_t* bytes, size_t length, KeyStroke* out) {
   }
   if (first >= 0x80) return DecodeUtf8(bytes, length, out);
   return NoMatch(1);  // NUL
+}
+
+DecodeResult DecodePastedKey(const uint8_t* bytes, size_t length, bool timedOut, KeyStroke* out) {
+  if (length == 0) return NeedMore();
+  static constexpr char kEnd[] = "\033[201~";
+  constexpr size_t kEndLength = sizeof kEnd - 1;
+  const size_t common = length < kEndLength ? length : kEndLength;
+  if (std::memcmp(bytes, kEnd, common) == 0) {
+    if (length >= kEndLength) {
+      *out = {0, kScanPasteEnd};
+      return Consumed(kEndLength);
+    }
+    return timedOut ? NoMatch(length) : NeedMore();
+  }
+  const uint8_t first = bytes[0];
+  if (first == '\r') {  // CR LF, CR and LF are each one line end
+    if (length == 1 && !timedOut) return NeedMore();
+    *out = {kEnter, kScanEnter};
+    return Consumed(length > 1 && bytes[1] == '\n' ? 2 : 1);
+  }
+  if (first == '\n') {
+    *out = {kEnter, kScanEnter};
+    return Consumed(1);
+  }
+  if (first == '\t') {
+    *out = {kTab, kScanTab};
+    return Consumed(1);
+  }
+  if (first >= 0x20 && first < 0x7F) {
+    *out = {first, ScanCodeOfChar(first)};
+    return Consumed(1);
+  }
+  if (first >= 0x80) {
+    DecodeResult result = DecodeUtf8(bytes, length, out);
+    return result.status == DecodeStatus::NeedMore && timedOut ? NoMatch(length) : result;
+  }
+  return NoMatch(1);  // other control bytes of a paste are no keys
 }
 
 DecodeResult DecodeAfterTimeout(const uint8_t* bytes, size_t length, KeyStroke* out) {

@@ -31,4 +31,8 @@ std::span<const KeySequence> KeySequenceTable();
 DecodeResult DecodeKey(const uint8_t* bytes, size_t length, KeyStroke* out);
 // Called when bytes answered NeedMore and no more arrived in time: a lone ESC is the Esc key,
 // ESC + letter an Alt-letter, and a cut-off sequence is dropped.
+// Inside a bracketed paste: characters, Tab and line ends (CR LF, CR or LF: each one Enter) are
+// text, other control bytes are dropped, and ESC [201~ ends the paste (kScanPasteEnd).
+// timedOut: no more bytes came, so a lone CR or a cut-off sequence is settled now.
+DecodeResult DecodePastedKey(const uint8_t* bytes, size_t length, bool timedOut, KeyStroke* out);
 DecodeResult DecodeAfterTimeout(const uint8_t* bytes, size_t length, KeyStroke* out);

@@ -31,7 +31,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"Ins", {0, kScanIns}}, {"Del", {0, kScanDel}}, {"C-Left", {0, kScanCtrlLeft}}, {"C-Right", {0, kScanCtrlRight}},
     {"F1", {0, kScanF1}}, {"F2", {0, kScanF2}}, {"F3", {0, kScanF3}}, {"F4", {0, kScanF4}}, {"F5", {0, kScanF5}},
     {"F6", {0, kScanF6}}, {"F7", {0, kScanF7}}, {"F8", {0, kScanF8}}, {"F9", {0, kScanF9}}, {"F10", {0, kScanF10}},
-    {"Break", {0, kScanNone}},
+    {"Break", {0, kScanNone}}, {"C-Home", {0, kScanCtrlHome}}, {"C-End", {0, kScanCtrlEnd}},
+    {"PasteBegin", {0, kScanPasteBegin}}, {"PasteEnd", {0, kScanPasteEnd}},
 };
 
 bool SameKey(KeyStroke a, KeyStroke b) { return a.ch == b.ch && a.scan == b.scan; }

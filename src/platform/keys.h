@@ -23,6 +23,7 @@ enum ScanCode : uint8_t {
   kScanBackspace = 0x0E,
   kScanTab = 0x0F,
   kScanEnter = 0x1C,
+  kScanJ = 0x24,  // the letter key that gives Ctrl-J, the line feed
   kScanF1 = 0x3B,
   kScanF2 = 0x3C,
   kScanF3 = 0x3D,
@@ -45,7 +46,14 @@ enum ScanCode : uint8_t {
   kScanDel = 0x53,
   kScanCtrlLeft = 0x73,
   kScanCtrlRight = 0x74,
+  kScanCtrlEnd = 0x75,
+  kScanCtrlHome = 0x77,
   // Two extended codes the editor translates; which keys give them depends on the keyboard.
   kScanExtendedA0 = 0xA0,
   kScanExtendedA4 = 0xA4,
+  // Around the keystrokes of a text pasted into the terminal (bracketed paste): scan codes no PC
+  // key has. Between them come only characters, Tab and Enter, all of them text.
+  kScanPasteBegin = 0xF0,
+  kScanPasteEnd = 0xF1,
 };
+constexpr bool IsPasteMarkScan(uint8_t scan) { return scan == kScanPasteBegin || scan == kScanPasteEnd; }

@@ -28,6 +28,9 @@ namespace {
 // How long an ESC waits for the rest of a sequence before it counts as the Esc key.
 constexpr long long kEscTimeoutMs = 50;
 constexpr char kTooSmallNotice[] = "Terminal too small: KORVANE needs 80x25";
+// Bracketed paste: the terminal marks pasted text, so that it is typed as text, not as keys.
+constexpr char kPasteModeOn[] = "\033[?2004h";
+constexpr char kPasteModeOff[] = "\033[?2004l";
 
 enum class ColourMode { Mono, Eight, Sixteen };
 
@@ -40,6 +43,7 @@ struct TerminalBackend {
   long long lastInputMs = 0;
   bool haveKey = false;
   KeyStroke key;
+  bool pasting = false;  // inside a bracketed paste: the bytes are text
   // What the terminal shows now, so that only changed cells are sent.
   Cell shown[kScreenRows][kScreenColumns];
   bool redrawAll = true;
@@ -264,6 +268,8 @@ void RestoreTerminal(TerminalBackend& t) {
   curs_set(1);
   wattrset(stdscr, A_NORMAL);
   endwin();
+  std::fputs(kPasteModeOff, stdout);
+  std::fflush(stdout);
   gRestoreFd = -1;  // the signal path has nothing more to undo
 }
 
@@ -343,21 +349,25 @@ void DropPending(TerminalBackend& t, size_t length) {
   t.pendingLength -= length;
 }
 
-// Decodes the pending bytes into at most one keystroke.
+// Decodes the pending bytes into at most one keystroke. While the too-small notice shows, keys
+// are dropped: they would act on a screen the user cannot see. Paste marks always pass.
 bool DecodePending(TerminalBackend& t) {
   while (t.pendingLength > 0) {
     KeyStroke key;
-    DecodeResult result = DecodeKey(t.pending, t.pendingLength, &key);
+    DecodeResult result = t.pasting ? DecodePastedKey(t.pending, t.pendingLength, false, &key)
+                                    : DecodeKey(t.pending, t.pendingLength, &key);
     if (result.status == DecodeStatus::NeedMore) {
       if (NowMs() - t.lastInputMs < kEscTimeoutMs && t.pendingLength < sizeof t.pending) return false;
-      result = DecodeAfterTimeout(t.pending, t.pendingLength, &key);
+      result = t.pasting ? DecodePastedKey(t.pending, t.pendingLength, true, &key)
+                         : DecodeAfterTimeout(t.pending, t.pendingLength, &key);
     }
     DropPending(t, result.length);
-    if (result.status == DecodeStatus::Consumed) {
-      t.key = key;
-      t.haveKey = true;
-      return true;
-    }
+    if (result.status != DecodeStatus::Consumed) continue;
+    if (IsPasteMark(key)) t.pasting = key.scan == kScanPasteBegin;
+    if (t.tooSmall && !IsPasteMark(key)) continue;
+    t.key = key;
+    t.haveKey = true;
+    return true;
   }
   return false;
 }
@@ -469,8 +479,12 @@ bool AttachTerminal(Host& host) {
   gRestoreModes = original;
   gRestoreLength = 0;
   for (const char* name : {"rmcup", "sgr0", "cnorm"}) AppendCapability(name);
+  for (const char* at = kPasteModeOff; *at != '\0' && gRestoreLength < sizeof gRestoreBytes; ++at)
+    gRestoreBytes[gRestoreLength++] = *at;
   gRestoreFd = STDIN_FILENO;
   InstallSignalHandlers();
+  std::fputs(kPasteModeOn, stdout);
+  std::fflush(stdout);
 
   host.backend = Backend{.context = t,
                          .present = PresentTerminal,

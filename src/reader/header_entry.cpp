@@ -94,6 +94,7 @@ bool ConfirmQuit(State& state) {
 uint8_t ReadChoiceKey(State& state, const char* allowed) {
   for (;;) {
     uint8_t key = ReadConsoleKey(state);
+    if (ConsoleKeyPasted(state)) continue;
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
     if (key != 0 && std::strchr(allowed, key) != nullptr) return key;
   }

@@ -5,6 +5,7 @@
 
 #include "compose/compose.h"
 #include "compose/message_text.h"
+#include "compose/request.h"
 #include "config/areas.h"
 #include "console/console.h"
 #include "msgbase/area_directory.h"
@@ -26,14 +27,18 @@ bool AskYesNoOnRow25(State& state, const std::string& question) {
     ConsoleClearRow(state, 25);
     ConsoleWrite(state, question);
     uint8_t key = ReadConsoleKey(state);
+    if (ConsoleKeyPasted(state)) continue;
     if (key == 'y' || key == 'n') key = static_cast<uint8_t>(key - 32);
     if (key == 'Y' || key == 'N') return key == 'Y';
   }
 }
 
-// The commands that work on the shown message have none in an empty area.
+// The commands that work on the shown message have none in an empty area, nor on a number
+// without a file (typed at Goto, or deleted by another program meanwhile): the buffers then
+// still hold the message shown before.
 bool NoShownMessage(State& state) {
-  if (state.msgbase.area.MessageCount != 0) return false;
+  const AreaCursor& area = state.msgbase.area;
+  if (area.MessageCount != 0 && MessageFileOpens(state, area.CurrentMessage)) return false;
   ConsoleWrite(state, "\a\a");
   return true;
 }
@@ -69,6 +74,7 @@ void Reply(State& state, ComposeKind kind) {
   StartComposing(state, kind, "REPLY A MESSAGE");
   NewHeaderScreen(state);
   ReplyHeader(state);
+  if (QuotesOriginal(kind)) DropControlLines(state);
   if (HeaderMenu(state)) ComposeMessage(state);
 }
 
@@ -118,6 +124,7 @@ void ForwardCommand(State& state) {
   if (NoShownMessage(state)) return;
   StartComposing(state, ComposeKind::Forward, "");
   BuildForwardLines(state);
+  DisarmControlLines(state);
   std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
   NewHeaderScreen(state);
   if (!AskAddressee(state) || !AskSubject(state)) return;

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <string>
 
+// Directories are taken whole up to this length (Linux paths are long); a longer one is refused.
+constexpr size_t kDirectoryLength = 255;
+
 // Read once at start-up and never changed afterwards.
 struct ConfigSettings {
   std::string UserName;       // at most 36, case kept
-  std::string MailDirectory;  // at most 40; area 0's directory (the current one is AreaCursor's)
+  std::string MailDirectory;  // at most kDirectoryLength; area 0's directory (the current one is AreaCursor's)
   int16_t PointNet = 9999;
   int16_t PointNode = 1;
   int16_t BossNet = 0;
@@ -22,7 +25,7 @@ constexpr int kAreaTableSize = 30;
 
 struct AreaEntry {
   std::string Name;       // at most 64; empty = not listed
-  std::string Directory;  // at most 64; ends with its separator, empty = current directory
+  std::string Directory;  // at most kDirectoryLength; ends with its separator, empty = current directory
 };
 
 struct ConfigState {

@@ -10,6 +10,8 @@ struct ConsoleState {
   uint8_t attribute = 0x0E;
   // Scan code of an extended key whose Esc ReadConsoleKey already returned; 0 when none.
   uint8_t pendingScan = 0;
+  // The key read last came inside a pasted text (between the terminal's paste marks).
+  bool pasting = false;
   // The line typed last (at most kConsoleLineCapacity), kept for the whole run for Ctrl-D/Ctrl-R.
   std::string lastLine;
 };

@@ -87,6 +87,7 @@ struct EditorState {
   DeletedLineStack DeletedLines;
   int16_t DeletedLinesLimit = 20;
   bool QuitRequest = false;
+  bool pasting = false;  // between the marks of a pasted text: its keys are text, not commands
   int16_t TabWidth = 8;
   uint64_t LinkChanges = 0;  // bumped whenever a line joins or leaves the text, or is released
   EditorSearchState Search;  // find and replace: the kept texts and options

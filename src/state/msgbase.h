@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 constexpr int kHeaderSize = 190;
 constexpr int kMessageTextSize = 8192;
 
@@ -38,13 +40,14 @@ struct MessageFields {
 // back.
 struct AreaCursor {
   int16_t CurrentArea = 0;    // 0..AreaCount; 0 is the net mail area
-  std::string MailDirectory;  // at most 40; ends with its separator, empty = current directory
+  std::string MailDirectory;  // at most kDirectoryLength; ends with its separator, empty = current directory
   std::string Name;           // as the area table names it
   int16_t MessageCount = 0;
   int16_t LowMessage = 0;
   int16_t HighMessage = 0;
   int16_t LastRead = 0;
   int16_t CurrentMessage = 0;  // need not exist as a file
+  DirectoryStamp scanned;      // the directory when its message files were last counted
 };
 
 struct MsgbaseState {

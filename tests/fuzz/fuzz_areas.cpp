@@ -1,5 +1,6 @@
-// An area file of any bytes: at most 29 areas, fields cut to 64, area 0 kept, and the list drawn
-// only where it belongs.
+// An area file of any bytes: at most 29 areas, names cut to 64 and directories at most 255 long
+// (a longer one ends the start with a notice), area 0 kept, and the list drawn only where it
+// belongs.
 #include "config/areas.h"
 #include "fuzz_support.h"
 
@@ -15,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "area 0 was overwritten");
     for (int i = 0; i < kAreaTableSize; ++i) {
       const AreaEntry& entry = config.AreaTable[i];
-      fuzz::Check(entry.Name.size() <= kAreaFieldWidth && entry.Directory.size() <= kAreaFieldWidth,
-                  "an area field longer than 64");
+      fuzz::Check(entry.Name.size() <= kAreaFieldWidth, "an area name longer than 64");
+      fuzz::Check(entry.Directory.size() <= kDirectoryLength, "an area directory longer than 255");
       if (i > config.AreaCount) fuzz::Check(entry.Name.empty() && entry.Directory.empty(), "an entry past the count");
     }
     std::string header;
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 1; row <= 6; ++row) after += program.Row(row);
     fuzz::Check(after == header, "the area list drew into the header rows");
   });
-  fuzz::Check(ending == fuzz::Ending::Returned, "an area file ended the program");
+  fuzz::Check(ending == fuzz::Ending::Returned || program.Row(1).find("directory longer than 255") != std::string::npos,
+              "an area file ended the program");
   return 0;
 }

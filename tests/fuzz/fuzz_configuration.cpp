@@ -1,5 +1,6 @@
 // A configuration file of any bytes: every line is offered to every keyword, nothing is ever an
-// error, values are cut to their widths, and a second reading gives the same settings.
+// error but a directory longer than 255 characters (which ends the start with a notice), values are
+// cut to their widths, and a second reading gives the same settings.
 #include "config/configuration.h"
 #include "fuzz_support.h"
 
@@ -21,14 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadConfiguration(s, "KORVANE.CFG");
     const ConfigSettings first = s.config.settings;
     fuzz::Check(first.UserName.size() <= 36, "a user name longer than 36");
-    fuzz::Check(first.MailDirectory.size() <= 40 && first.Expert.size() <= 40 && first.NodeSearch.size() <= 40,
-                "a setting longer than 40");
+    fuzz::Check(first.MailDirectory.size() <= kDirectoryLength, "a directory longer than 255");
+    fuzz::Check(first.Expert.size() <= 40 && first.NodeSearch.size() <= 40, "a setting longer than 40");
     fuzz::Check(first.ExpertMode == (first.Expert == "ON"), "expert mode not derived from its setting");
     fuzz::Check(first.NodelistEnabled == !first.NodeSearch.empty(), "nodelist switch not derived from its setting");
     s.config.settings.UserName = "left over";
     ReadConfiguration(s, "KORVANE.CFG");
     fuzz::Check(SameSettings(first, s.config.settings), "a second reading gave other settings");
   });
-  fuzz::Check(ending == fuzz::Ending::Returned, "an existing configuration file ended the program");
+  fuzz::Check(ending == fuzz::Ending::Returned || program.Row(1).find("directory longer than 255") != std::string::npos,
+              "an existing configuration file ended the program");
   return 0;
 }

@@ -93,6 +93,8 @@ TEST(EditorCursor, EndsOfTheText) {
   ExpectCursor(NumberedLines(40) + "^QR", {0, 1, 0, 1});
   ExpectCursor(NumberedLines(5) + "^QR^QC", {4, 7, 0, 5});
   ExpectCursor("abc   def^QS^QD", {0, 10, 0, 1});
+  ExpectCursor(NumberedLines(40) + "<C-Home><C-End>", {39, 8, 23, 17});  // as ^Q R and ^Q C
+  ExpectCursor(NumberedLines(5) + "<C-Home>", {0, 1, 0, 1});
 }
 
 TEST(EditorCursor, PcKeysArriveAsTheirCommands) {

@@ -205,4 +205,13 @@ TEST(EditorSearchKeys, FindAndRepeatThroughTheMenu) {
   EXPECT_EQ(LastSnapshot().window.column, 12);
 }
 
+// A paste at the prompt line is typed into the answer; its line end and control bytes do not end it.
+TEST(EditorSearchKeys, APastedSearchTextIsTypedIntoThePrompt) {
+  Scenario sc;
+  ASSERT_EQ(RunEditorSession(sc, "cat dog cat<Enter>dogcat^QR^QF<PasteBegin>dog<Enter>cat<PasteEnd><Enter><Enter>^KD"), -1);
+  EXPECT_EQ(sc.state->editor.Search.SearchText, "dogcat");
+  EXPECT_EQ(LastSnapshot().lineIndex, 1);
+  EXPECT_EQ(LastSnapshot().window.column, 7);
+}
+
 }  // namespace

@@ -61,6 +61,27 @@ TEST(EditorTyping, WrapKeepsTheIndentAndEndsTheLineAboveHard) {
   EXPECT_EQ(snap.window.column, 9);
 }
 
+// A pasted text arrives as keys between two marks: every key of it is text. Its line ends are
+// hard ones without the auto-indent, and a word longer than the line stays whole without the
+// error that waits for Esc (the script would run out of keys).
+TEST(EditorTyping, PastedTextIsTypedAsItStands) {
+  const std::string url = "https://example.org/" + std::string(100, 'a');
+  struct Case {
+    std::string keys;
+    Lines lines;
+  } cases[] = {
+      {"<PasteBegin>    first<Enter>      second<Enter>third<PasteEnd>^KD", {"    first", "      second", "third"}},
+      {"See <PasteBegin>" + url + "<Enter>next<PasteEnd> typed^KD", {"See", url, "next typed"}},
+      {"ab^V<Left><PasteBegin>x^Y^KDy<Tab>z<PasteEnd>^KD", {"axDy    zb"}},  // inserted; ^Y and ^K no commands
+  };
+  for (const Case& c : cases) {
+    const EditorSnapshot& snap = Session(c.keys);
+    EXPECT_EQ(snap.lines, c.lines) << c.keys;
+  }
+  const EditorSnapshot& typed = Session("    first<Enter>second^KD");
+  EXPECT_EQ(typed.lines, (Lines{"    first", "    second"})) << "typed, the indent follows";
+}
+
 TEST(EditorTyping, EnterAndSplit) {
   struct Case {
     const char* keys;

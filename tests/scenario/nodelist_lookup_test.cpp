@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "case_name.h"
 #include "console/console.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
@@ -214,7 +215,7 @@ TEST_P(NodelistStartup, OpensTheFilesOrSaysWhy) {
     EXPECT_EQ(s.RowTrimmed(3), std::string("File ") + c.removed + " Record 0");
   }
 }
-INSTANTIATE_TEST_SUITE_P(Nodelist, NodelistStartup, ::testing::ValuesIn(kStartupCases));
+INSTANTIATE_TEST_SUITE_P(Nodelist, NodelistStartup, ::testing::ValuesIn(kStartupCases), NameFromWhat());
 
 TEST_F(NodelistScenario, LookupsOffOpensNothing) {
   state.config.settings.NodelistEnabled = false;

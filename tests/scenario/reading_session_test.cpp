@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_bar.h"
+#include "app/help_screen.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "config/areas.h"
@@ -126,6 +127,23 @@ TEST_F(ReadingSession, UnknownKeysRingTwiceAndRedrawNothing) {
   EXPECT_EQ(Session("0<F1>x!q"), 0);
   EXPECT_EQ(s.backend.bells, 8);
   EXPECT_EQ(TimesRead(7), 1);
+}
+
+TEST_F(ReadingSession, QuestionMarkShowsTheKeysAndAnyKeyGivesBackTheScreenAsItWas) {
+  ASSERT_EQ(Screen("D"), -1);
+  const std::string before = s.ScreenText();
+  ReadingArea helped;
+  ASSERT_EQ(helped.Screen("D?<F3>"), -1);
+  EXPECT_EQ(helped.s.ScreenText(), before);
+  EXPECT_EQ(helped.TimesRead(7), 1) << "the message is not read again";
+  EXPECT_EQ(helped.s.backend.bells, 0);
+
+  DrawHelpScreen(*helped.s.state);
+  EXPECT_EQ(helped.s.RowTrimmed(1), "KORVANE: the keys of the reader");
+  const std::string help = helped.s.ScreenText();
+  for (const char* entry : {"A        another mail area", "K        kill it", "N Right  next message",
+                            "?        this help", "Any key returns to the message."})
+    EXPECT_NE(help.find(entry), std::string::npos) << entry << "\n" << help;
 }
 
 TEST_F(ReadingSession, MessageToTheUserGetsItsReceivedBitShownFromTheSecondShowing) {
@@ -335,15 +353,17 @@ TEST(ReadingAreas, PagingInAnEmptyAreaBringsBackNoOldText) {
   for (int row = 2; row <= 23; ++row) EXPECT_EQ(r.s.RowTrimmed(row), "") << row;
 }
 
-TEST(ReadingAreas, OnlyFortyCharactersOfADirectoryReachTheMailDirectory) {
+TEST(ReadingAreas, AnAreaDirectoryIsTakenWholeAndTheNameKeepsItsRoom) {
   ReadingArea r;
-  const std::string first40 = "ECHO1/" + std::string(34, 'x');
-  r.s.WriteFile("KORVANE.ARE", first40 + std::string(10, 'y') + " Long\r\n");
-  r.s.MakeDir("ECHO1");
+  const std::string directory = "echo1/" + std::string(44, 'x') + "/area/";  // 56 characters
+  r.s.WriteFile("KORVANE.ARE", directory + " " + std::string(50, 'n') + "\r\n");
+  r.s.MakeDir(directory);
   EXPECT_EQ(r.Screen("A1<Enter>"), -1);
-  EXPECT_EQ(r.s.state->config.AreaTable[1].Directory.size(), 50u);
-  EXPECT_EQ(r.s.RowTrimmed(1), "NO MESSAGES in Long !");
-  EXPECT_EQ(r.s.ReadFile(first40 + "LASTREAD"), LastReadBytes(0));  // names are formed from the cut text
+  EXPECT_EQ(r.s.state->config.AreaTable[1].Directory, directory);
+  EXPECT_EQ(r.s.state->msgbase.area.MailDirectory, directory);
+  // 80 characters and the 16 the directory has beyond 40: the name stands as with 40.
+  EXPECT_EQ(r.s.state->config.AreaTable[1].Name, std::string(39, 'n'));
+  EXPECT_EQ(r.s.ReadFile(directory + "LASTREAD"), LastReadBytes(0));
 }
 
 TEST(ReadingAreas, ChoosingTheCurrentAreaReadsItsLastReadAgain) {

@@ -76,24 +76,25 @@ TEST_F(ReliabilityArea, AnAreaThatCannotBeWrittenAtAllIsAMailareaProblem) {
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(7));
 }
 
-TEST_F(ReliabilityArea, AMessageDeletedByAnotherProgramIsReportedNotRecreated) {
+TEST_F(ReliabilityArea, AMessageDeletedByAnotherProgramIsNotRecreated) {
   ASSERT_EQ(Start(), -1);
   std::remove((s.dir + "/MAIL/9.MSG").c_str());  // after the scan
   ASSERT_EQ(Continue("N"), -1);
-  // The read says so; the header then shown under the number is the last one read.
-  EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 9);
-  EXPECT_EQ(s.RowTrimmed(1).substr(0, 11), "Message #9,");
+  // Next at the end counts the changed directory again: 7 is the last message now.
+  EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 7);
+  EXPECT_EQ(s.state->msgbase.area.HighMessage, 7);
+  EXPECT_EQ(s.RowTrimmed(1).substr(0, 11), "Message #7,");
   EXPECT_FALSE(s.Exists("MAIL/9.MSG"));
-  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(9));
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(7));
 
   std::remove((s.dir + "/MAIL/7.MSG").c_str());
-  ASSERT_EQ(Continue("P"), -1);  // nothing below 9 opens any more: stays on the lowest number
+  ASSERT_EQ(Continue("P"), -1);  // nothing opens any more: stays on the lowest number
   EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 7);
   EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
-  // Killing what is already gone is a failed delete: the I/O error report, nothing else touched.
-  EXPECT_EQ(Continue("Ky"), 1);
-  EXPECT_NE(s.ScreenText().find("I/O error 01 at RemoveCurrent"), std::string::npos) << s.ScreenText();
-  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(9));
+  // Killing what is already gone: two bells, nothing touched.
+  EXPECT_EQ(Continue("K"), -1);
+  EXPECT_EQ(s.backend.bells, 2);
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(7));
 }
 
 TEST_F(ReliabilityArea, MessagesAddedWhileTheAreaIsOpenAreFoundAndNeverWrittenOver) {
@@ -112,7 +113,7 @@ TEST_F(ReliabilityArea, MessagesAddedWhileTheAreaIsOpenAreFoundAndNeverWrittenOv
     EXPECT_EQ(base.area.CurrentMessage, expected);
   }
   EXPECT_EQ(base.area.HighMessage, 11);
-  EXPECT_EQ(base.area.MessageCount, 4) << "8 was in the range already; 10 and 11 counted as found";
+  EXPECT_EQ(base.area.MessageCount, 5) << "Next at the end counted the changed directory again";
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(11));
 
   tossed.subject = "Tossed 12";
@@ -121,6 +122,28 @@ TEST_F(ReliabilityArea, MessagesAddedWhileTheAreaIsOpenAreFoundAndNeverWrittenOv
   EXPECT_EQ(Subject("MAIL/12.msg"), "Tossed 12");
   EXPECT_EQ(Subject("MAIL/13.msg"), "Mine");
   EXPECT_EQ(base.area.HighMessage, 13);
+}
+
+TEST_F(ReliabilityArea, NextAtTheEndFindsMailTossedBeyondAGap) {
+  ASSERT_EQ(Start(), -1);
+  ASSERT_EQ(Continue("N"), -1);
+  ASSERT_EQ(s.state->msgbase.area.CurrentMessage, 9);
+  FixtureMessage tossed;
+  tossed.subject = "Tossed 20";
+  Put("MAIL/20.msg", tossed);
+  ASSERT_EQ(Continue("N"), -1);
+  EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 20);
+  EXPECT_EQ(s.state->msgbase.area.HighMessage, 20);
+  EXPECT_EQ(s.state->msgbase.area.MessageCount, 3);
+  EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(20));
+
+  // The same in an area that was empty when it was entered.
+  WritingPoint empty;
+  ASSERT_EQ(empty.Start(), -1);
+  empty.Put("MAIL/20.msg", tossed);
+  ASSERT_EQ(empty.Continue("N"), -1);
+  EXPECT_EQ(empty.s.state->msgbase.area.CurrentMessage, 20);
+  EXPECT_EQ(empty.s.RowTrimmed(5).substr(0, 15), "Subj: Tossed 20");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // leave behind, byte for byte, and the counters and LASTREAD after the removals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "reader/message_commands.h"
@@ -38,7 +40,7 @@ TEST_F(WritingCommand, EnterWritesTheNextNumberWithThePointLine) {
   expected.destNet = 512;
   expected.destNode = 3;
   expected.subject = "Hello there";
-  expected.text = "\x01" "TOPT 7\r\nFirst line\r\nsecond";
+  expected.text = "\x01" "TOPT 7\r\nFirst line\r\nsecond\r\n";
   EXPECT_EQ(File("MAIL/42.MSG"), MessageBytes(expected));
   EXPECT_EQ(File("MAIL/LASTREAD"), LastReadBytes(7)) << "saving leaves LASTREAD alone";
   EXPECT_EQ(s.state->msgbase.area.HighMessage, 42);
@@ -51,7 +53,7 @@ TEST_F(WritingCommand, EnterInAnEchoAreaAsksNoAddress) {
   FixtureMessage expected = Written();
   expected.to = "All";  // to the address of the message shown last
   expected.subject = "Echo subject";
-  expected.text = "Hi";
+  expected.text = "Hi\r\n";
   EXPECT_EQ(File("ECHO/4.MSG"), MessageBytes(expected));
 }
 
@@ -73,7 +75,7 @@ TEST_F(WritingCommand, ReplyGoesToTheSendersPointWithTheOldSubject) {
   expected.destNet = 512;
   expected.destNode = 3;
   expected.subject = "Meeting";
-  expected.text = "\x01" "TOPT 7\r\nThanks";
+  expected.text = "\x01" "TOPT 7\r\nThanks\r\n";
   EXPECT_EQ(File("MAIL/8.MSG"), MessageBytes(expected));
 }
 
@@ -88,7 +90,7 @@ TEST_F(WritingCommand, QuotingReplyNestsTheMarksOfQuotedLines) {
   Put("MAIL/7.MSG", quoted);
   ASSERT_EQ(Session("><Enter><Enter>^KD"), 0);
   const std::string saved = File("MAIL/8.MSG");
-  EXPECT_EQ(saved.substr(kHeaderSize), std::string(" > Line one\r\n >> quoted before") + '\0');
+  EXPECT_EQ(saved.substr(kHeaderSize), std::string(" > Line one\r\n >> quoted before\r\n") + '\0');
   EXPECT_EQ(StoredNumber(saved, kHdrAttributes), kLocalBit);
 }
 
@@ -103,7 +105,7 @@ TEST_F(WritingCommand, ChangeOfASentMessageResendsItUnderItsOwnNumber) {
   FixtureMessage expected = sent;
   expected.date = " 5 May 87 09:05:03";
   expected.attributes = kLocalBit;
-  expected.text = "New Old text";  // no point line added to a changed message
+  expected.text = "New Old text\r\n";  // no point line added to a changed message
   expected.timesRead = 1;           // shown again afterwards
   EXPECT_EQ(File("MAIL/7.MSG"), MessageBytes(expected));
   EXPECT_EQ(s.state->msgbase.area.MessageCount, 1);
@@ -134,9 +136,10 @@ TEST_F(WritingCommand, ForwardWithACopyKeepsTheShownMessage) {
   header.destNode = 4;
   header.subject = "Fwd: meeting";
   EXPECT_EQ(forwarded.substr(0, kHeaderSize), MessageBytes(header).substr(0, kHeaderSize));
-  // The new addressee's point line follows the forward lines; the old kludges stay in the text.
+  // The new addressee's point line follows the forward lines; the old control lines stay in the
+  // text for the reader, disarmed, so that no tosser routes by them.
   EXPECT_EQ(forwarded.substr(kHeaderSize),
-            std::string(kForwardLines) + "\x01TOPT 2\r\n\x01" "FMPT 7\r\nSee you" + '\0');
+            std::string(kForwardLines) + "\x01TOPT 2\r\n@FMPT 7\r\nSee you\r\n" + '\0');
   EXPECT_TRUE(s.Exists("MAIL/7.MSG"));
 }
 
@@ -217,7 +220,7 @@ TEST_F(WritingCommand, MoveSavesIntoTheTargetAreaAndStaysInTheOldOne) {
   FixtureMessage expected = echo;
   expected.date = " 5 May 87 09:05:03";
   expected.timesRead = 0;
-  expected.text = "Moved text";  // FromPoint and ToPoint of an echo message's fields are 0
+  expected.text = "Moved text\r\n";  // FromPoint and ToPoint of an echo message's fields are 0
   EXPECT_EQ(File("MAIL/8.MSG"), MessageBytes(expected));
   EXPECT_FALSE(s.Exists("ECHO/5.MSG"));
   EXPECT_EQ(s.state->msgbase.area.CurrentArea, 1);
@@ -229,7 +232,7 @@ TEST_F(WritingCommand, MoveSavesIntoTheTargetAreaAndStaysInTheOldOne) {
 
 TEST_F(WritingCommand, MoveAddsThePointLinesOfTheShownMessage) {
   ASSERT_EQ(Session("M1<Enter>"), 0);
-  EXPECT_EQ(File("ECHO/1.msg").substr(kHeaderSize), std::string("\x01" "FMPT 7\r\n\x01" "FMPT 7\r\nSee you") + '\0');
+  EXPECT_EQ(File("ECHO/1.msg").substr(kHeaderSize), std::string("\x01" "FMPT 7\r\n\x01" "FMPT 7\r\nSee you\r\n") + '\0');
 }
 
 TEST_F(WritingCommand, MoveToNoAreaChangesNothing) {
@@ -256,6 +259,116 @@ TEST_F(WritingCommand, CommandsOnTheShownMessageDoNothingInAnEmptyArea) {
   std::remove((s.dir + "/MAIL/7.MSG").c_str());
   ASSERT_EQ(Session("RCFKM>"), 0);
   EXPECT_EQ(s.backend.bells, 12);
+}
+
+// A netmail forwarded to 2426/5 keeps the old addressing lines as text only: a tosser that routed
+// by the old INTL (or a display that took the old TOPT) would send it back where it came from.
+TEST_F(WritingCommand, ForwardKeepsNoControlLineOfTheForwardedText) {
+  FixtureMessage netmail = Shown();
+  netmail.text = "\x01INTL 2:2426/100 2:512/3\r\n\x01TOPT 7\r\n\x01" "FMPT 3\r\n\x01MSGID: 2:512/3.3 1a2b3c4d\r\n"
+                 "Please pass on\r\n";
+  Put("MAIL/7.MSG", netmail);
+  ASSERT_EQ(Screen("FAnn Other<Enter>2426/5<Enter>Fwd<Enter><Enter>Y8<Enter>"), -1);
+  const std::string text = File("MAIL/8.MSG").substr(kHeaderSize);
+  EXPECT_EQ(text, std::string("* Original:  FROM ..... Jim Sender ( 512/3.3)\r\n"
+                              "* Original:  TO ....... Tom Gardner ( 2426/100.7)\r\n"
+                              "* Forwarded: BY ....... Korvane  2.51 (2426/100)\r\n\r\n") +
+                      "@INTL 2:2426/100 2:512/3\r\n@TOPT 7\r\n@FMPT 3\r\n@MSGID: 2:512/3.3 1a2b3c4d\r\n"
+                      "Please pass on\r\n" + '\0');
+  const MessageFields& shown = s.state->msgbase.Fields;  // message 8, read back
+  EXPECT_EQ(shown.DestNode, 5);
+  EXPECT_EQ(shown.ToPoint, 0);
+  EXPECT_EQ(shown.FromPoint, 0);
+}
+
+TEST_F(WritingCommand, QuotingReplyLeavesTheControlLinesOut) {
+  FixtureMessage quoted = Shown();
+  quoted.text = "\x01TOPT 100\r\n\x01" "FMPT 3\r\nHello\r\n\x01PATH: 512/3\nBye";
+  Put("MAIL/7.MSG", quoted);
+  ASSERT_EQ(Screen("><Enter><Enter>^KD8<Enter>"), -1);
+  EXPECT_EQ(File("MAIL/8.MSG").substr(kHeaderSize), std::string("\x01TOPT 3\r\n > Hello\r\n > Bye\r\n") + '\0');
+  EXPECT_EQ(s.state->msgbase.Fields.ToPoint, 3) << "the reply shows its own point, not a quoted one";
+}
+
+// Goto onto a number without a file leaves the buffers holding the message shown before: no
+// command may act on them. The same when another program deletes the shown message meanwhile.
+TEST_F(WritingCommand, CommandsOnANumberWithoutAMessageRingAndWriteNothing) {
+  for (const char* key : {"K", "C", "R", ">", "F", "M"}) {
+    SCOPED_TRACE(key);
+    WritingPoint p;
+    p.Put("MAIL/3.MSG", Shown());
+    p.Put("MAIL/5.MSG", FixtureMessage{});
+    const std::string three = p.File("MAIL/3.MSG"), five = p.File("MAIL/5.MSG");
+    ASSERT_EQ(p.Screen(std::string("4<Enter>") + key), -1);
+    EXPECT_EQ(p.s.backend.bells, 2);
+    EXPECT_FALSE(p.s.Exists("MAIL/4.MSG") || p.s.Exists("MAIL/4.msg") || p.s.Exists("MAIL/6.msg"));
+    EXPECT_EQ(p.File("MAIL/5.MSG"), five);
+    EXPECT_NE(p.File("MAIL/3.MSG"), "");
+  }
+  ASSERT_EQ(Start(), -1);
+  std::remove((s.dir + "/MAIL/7.MSG").c_str());
+  EXPECT_EQ(Continue("K"), -1);
+  EXPECT_EQ(s.backend.bells, 2);
+  EXPECT_FALSE(s.Exists("MAIL/8.msg"));
+}
+
+// A tosser appends SEEN-BY right after the text's last byte: the text ends with its own line
+// end, and only one, so a Change saved unchanged gives the same bytes.
+TEST_F(WritingCommand, ASavedTextEndsWithOneLineEnd) {
+  FixtureMessage mine = Shown();
+  mine.text = "First\r\nLast\r\n";
+  Put("MAIL/7.MSG", mine);
+  ASSERT_EQ(Session("C<Enter>^KDC<Enter>^KD"), 0);
+  EXPECT_EQ(File("MAIL/7.MSG").substr(kHeaderSize), std::string("First\r\nLast\r\n") + '\0');
+}
+
+// Directories of 60 characters, and one of 255: the files go into them, not into a parent
+// directory under a cut name.
+TEST(WritingLongDirectories, MessagesAndLastReadGoIntoTheWholeDirectory) {
+  const std::string mail = "net/" + std::string(50, 'm') + "/mail/";
+  const std::string echo = "echo/" + std::string(49, 'e') + "/area/";
+  const std::string longest = "d/" + std::string(252, 'x') + "/";
+  ASSERT_EQ(mail.size(), 60u);
+  ASSERT_EQ(longest.size(), 255u);
+  WritingPoint p;
+  p.s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", mail));
+  p.s.WriteFile("KORVANE.ARE", echo + " Long echo\r\n" + longest + " Longest\r\n");
+  for (const std::string& dir : {mail, echo, longest}) p.s.MakeDir(dir);
+  ASSERT_EQ(p.Session("EJohn Doe<Enter>5<Enter>Hi<Enter><Enter>Net^KD"
+                      "A1<Enter>EAll<Enter>Hi<Enter><Enter>Echo^KDA2<Enter>EAll<Enter>Hi<Enter><Enter>Far^KD"),
+            0);
+  for (const std::string& dir : {mail, echo, longest}) {
+    SCOPED_TRACE(dir);
+    EXPECT_TRUE(p.s.Exists(dir + "1.msg"));
+    EXPECT_EQ(p.File(dir + "LASTREAD"), LastReadBytes(1));  // the new message was shown
+  }
+}
+
+TEST(WritingLongDirectories, ADirectoryOf256CharactersEndsStartUpNamingFileAndLine) {
+  const std::string tooLong = "d/" + std::string(253, 'x') + "/";
+  ASSERT_EQ(tooLong.size(), 256u);
+  struct Case {
+    std::string config, areas, notice;
+  } cases[] = {
+      {PointConfig("Tom Gardner", tooLong), "", "KORVANE.CFG line 2: directory longer than 255 characters"},
+      {PointConfig("Tom Gardner", "MAIL/"), "ECHO/ Echo\r\n" + tooLong + " Far\r\n",
+       "KORVANE.ARE line 2: directory longer than 255 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    WritingPoint p;
+    p.s.WriteFile("KORVANE.CFG", c.config);
+    p.s.WriteFile("KORVANE.ARE", c.areas);
+    EXPECT_EQ(p.s.RunProgram(), 3);
+    EXPECT_NE(p.s.ScreenText().find(c.notice), std::string::npos) << p.s.ScreenText();
+    EXPECT_FALSE(p.s.Exists("d"));
+  }
+}
+
+TEST_F(WritingCommand, APastedTextAtTheCommandBarIsNoCommand) {
+  ASSERT_EQ(Session("<PasteBegin>Kyq<Enter><PasteEnd>"), 0);
+  EXPECT_TRUE(s.Exists("MAIL/7.MSG"));
+  EXPECT_EQ(s.backend.bells, 0);
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ TEST_F(WritingHeader, AddresseeNameAndAddress) {
   } cases[] = {
       {"JOHN VAN DER BERG<Enter>5<Enter>", "John Van der berg", 2426, 5, 0, "To  : JOHN VAN DER BERG on 2426/5.0,"},
       {"o'neil<Enter>512/3.7<Enter>", "O'neil", 512, 3, 7, "To  : o'neil on 512/3.7, Point under"},
+      {"Ann<Enter>1:234/567<Enter>", "Ann", 234, 567, 0, "To  : Ann on 234/567.0,"},  // the zone passed over
+      {"Ann<Enter>2:5.1<Enter>", "Ann", 2426, 5, 1, "To  : Ann on 2426/5.1, Point under"},
       {"Ann<Enter>=<Enter>Y4<Enter>", "Ann", 2426, 4, 0, "To  : Ann on 2426/4.0,"},  // no file of no name
       {"Ann<Enter>=list<Enter>xN4<Enter>", "Ann", 2426, 4, 0, "To  : Ann on 2426/4.0,"},
       {"Ann<Enter>=missing<Enter><Enter>4<Enter>", "Ann", 2426, 4, 0, "To  : Ann on 2426/4.0,"},
@@ -88,6 +90,19 @@ TEST_F(WritingHeader, AddresseeNameAndAddress) {
     EXPECT_EQ(sc.RowTrimmed(5), "") << "the broadcast question is gone";
     EXPECT_FALSE(s.compose.request.Broadcast);
   }
+}
+
+// A paste at a prompt is typed up to the field's length; its line end does not answer, and a
+// pasted y answers no question.
+TEST_F(WritingHeader, APasteIsTypedUpToTheFieldsLength) {
+  EXPECT_TRUE(Addressee("<PasteBegin>" + std::string(30, 'a') + "<Enter>" + std::string(30, 'b') +
+                        "<PasteEnd><Enter><PasteBegin>512/3<Enter><PasteEnd><Enter>"));
+  EXPECT_EQ(s.msgbase.Fields.ToName, "A" + std::string(29, 'a') + "bbbbbb");
+  EXPECT_EQ(s.msgbase.Fields.DestNet, 512);
+  EXPECT_EQ(sc.RowTrimmed(4).substr(0, 53), "To  : " + std::string(30, 'a') + "bbbbbb on 512/3.0");
+  uint8_t answer = 0;
+  Typed("<PasteBegin>y<PasteEnd>n", [&](State& st) { answer = ReadChoiceKey(st, "YN"); });
+  EXPECT_EQ(answer, 'N');
 }
 
 TEST_F(WritingHeader, BroadcastFileThatOpensIsAccepted) {

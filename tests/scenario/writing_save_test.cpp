@@ -47,8 +47,8 @@ TEST_F(WritingSave, BroadcastWritesOneCopyPerListedAddress) {
   EXPECT_EQ(To("MAIL/42.MSG"), (Addressee{"John Doe", 512, 3}));
   EXPECT_EQ(To("MAIL/43.MSG"), (Addressee{"Mary Van major", 512, 4}));
   EXPECT_FALSE(s.Exists("MAIL/44.MSG"));
-  EXPECT_EQ(Text("MAIL/42.MSG"), std::string("Hi all") + '\0');
-  EXPECT_EQ(Text("MAIL/43.MSG"), std::string("\x01TOPT 1\r\nHi all") + '\0');
+  EXPECT_EQ(Text("MAIL/42.MSG"), std::string("Hi all\r\n") + '\0');
+  EXPECT_EQ(Text("MAIL/43.MSG"), std::string("\x01TOPT 1\r\nHi all\r\n") + '\0');
   EXPECT_EQ(s.state->msgbase.area.MessageCount, 3);
 }
 
@@ -67,11 +67,11 @@ TEST_F(WritingSave, CarbonCopiesGoToTheMessageAndThenToEveryListEntry) {
   EXPECT_EQ(To("MAIL/42.MSG"), (Addressee{"John Doe", 512, 3}));
   EXPECT_EQ(To("MAIL/43.MSG"), (Addressee{"Ann Other", 512, 4}));
   EXPECT_EQ(To("MAIL/44.MSG"), (Addressee{"Ann Other", 512, 5}));  // no name: the one before
-  EXPECT_EQ(Text("MAIL/42.MSG"), std::string("\x01TOPT 7\r\nThe message") + '\0');
+  EXPECT_EQ(Text("MAIL/42.MSG"), std::string("\x01TOPT 7\r\nThe message\r\n") + '\0');
   const std::string notice =
       "*  Carbon Copy from a message originally to\r\n*  John Doe on 512/3.7 Point under \r\n\r\n";
-  EXPECT_EQ(Text("MAIL/43.MSG"), notice + "The message" + '\0');
-  EXPECT_EQ(Text("MAIL/44.MSG"), notice + "The message" + '\0');
+  EXPECT_EQ(Text("MAIL/43.MSG"), notice + "The message\r\n" + '\0');
+  EXPECT_EQ(Text("MAIL/44.MSG"), notice + "The message\r\n" + '\0');
   EXPECT_TRUE(s.state->compose.request.Broadcast) << "stays set after carbon copies";
 }
 
@@ -113,7 +113,7 @@ TEST_F(WritingSave, FirstMessageOfAnEmptyAreaBecomesCurrent) {
   expected.destNet = 2426;
   expected.destNode = 5;
   expected.subject = "First";
-  expected.text = "Hi";
+  expected.text = "Hi\r\n";
   expected.timesRead = 1;  // shown after the save
   EXPECT_EQ(p.File("MAIL/1.msg"), MessageBytes(expected));
   const MsgbaseState& base = p.s.state->msgbase;
@@ -148,7 +148,7 @@ TEST_F(WritingSave, AFailedSaveKeepsTheTextInTheEditorForAnotherTry) {
     // The failure shows on the prompt line and waits for Esc; the editor is still open then.
     p.s.Keys("<Esc> too^KD");
     ASSERT_EQ(p.Continue(""), -1);
-    EXPECT_EQ(p.File("MAIL/42.MSG").substr(kHeaderSize), std::string("Keep me too") + '\0');
+    EXPECT_EQ(p.File("MAIL/42.MSG").substr(kHeaderSize), std::string("Keep me too\r\n") + '\0');
     EXPECT_FALSE(p.s.Exists("MAIL/43.MSG"));
     EXPECT_EQ(p.s.state->msgbase.area.HighMessage, 42);
     EXPECT_EQ(p.s.state->msgbase.area.MessageCount, 2);
@@ -235,8 +235,8 @@ TEST_F(WritingSave, ASavedMessageIsCutAtTheRoomOfTheText) {
   for (int i = 0; i < 90; ++i) keys += std::string(100, 'x') + "<Enter>";
   ASSERT_EQ(Session(keys + "^KD"), 0);
   const std::string text = Text("MAIL/42.MSG");
-  EXPECT_EQ(text.size(), 8180u + 1);
-  EXPECT_EQ(text.substr(8180 - 22), "\r\n" + std::string(20, 'x') + '\0');
+  EXPECT_EQ(text.size(), 8182u + 1);
+  EXPECT_EQ(text.substr(8180 - 22), "\r\n" + std::string(20, 'x') + "\r\n" + '\0');
 }
 
 }  // namespace

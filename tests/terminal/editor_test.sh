@@ -82,6 +82,17 @@ status 2 13
 text_row "Backspace" 9 "elta EPS!ilo"
 cursor_at "Backspace" 13 9
 
+# Ctrl-J is the editor's ^J (to column 1, from there to the line end), not Enter.
+key C-j
+status 2 1
+key C-j
+status 2 13
+text_row "Ctrl-J splits no line" 10 ""
+key C-Home
+status 1 1
+key C-End
+status 2 13
+
 # Lines 3..40 read L03..L40: 40 lines, the view (17 rows) shows 24..40 with the cursor on row 24.
 for ((n = 3; n <= 40; n++)); do
   key Enter
@@ -124,7 +135,7 @@ for ((n = 3; n <= 40; n++)); do
   ((n == 18)) || expected+=$(printf 'L%02d' "$n")$'\r\n'
 done
 check "saved text" "$(tail -c +191 "$NEW" | od -An -c | tr -s ' ')" \
-  "$(printf '%s\000' "${expected%$'\r\n'}" | od -An -c | tr -s ' ')"
+  "$(printf '%s\000' "$expected" | od -An -c | tr -s ' ')"
 
 # A second message, given up with F1: nothing is written.
 new_message 'Given up'

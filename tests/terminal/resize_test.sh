@@ -12,12 +12,15 @@ run_in_shell "clear; $BUILD_DIR/keyecho; echo \"exit=\$?\""
 wait_for_line "^$NOTICE\$"
 check "60x20: the notice alone" "$(screen_text | grep -v '^$')" "$NOTICE"
 
-# Keys still reach the program while the notice shows.
+# Keys typed while the notice shows are dropped: they would act on a screen nobody sees.
 tm send-keys -t t -l "a"
+sleep 0.3
 resize 80 25
+wait_for_row 1 "^$TITLE"
+tm send-keys -t t -l "c"
 wait_for_row 3 '^#1 '
-settle_row 3 "#1 ch=097 scan=1E a"
-check "80x25: the key typed while too small" "$(row 3)" "#1 ch=097 scan=1E a"
+settle_row 3 "#1 ch=099 scan=2E c"
+check "80x25: the key typed while too small is gone" "$(row 3)" "#1 ch=099 scan=2E c"
 check "80x25: the screen back" "$(row 1)" "$TITLE"
 check "80x25: nothing left of the notice" "$(screen_text | grep -c "$NOTICE" || true)" "0"
 

@@ -28,7 +28,7 @@ check "addressee" "$(dd if="$NEW" bs=1 skip=36 count=9 2>/dev/null)" "Ann Other"
 check "subject" "$(dd if="$NEW" bs=1 skip=72 count=13 2>/dev/null)" "Terminal test"
 check "local bit" "$(od -An -tu2 -j186 -N2 "$NEW" | tr -d ' ')" "256"
 check "text" "$(tail -c +191 "$NEW" | od -An -c | tr -s ' ')" \
-  "$(printf '\001TOPT 3\r\nHello from a terminal\000' | od -An -c | tr -s ' ')"
+  "$(printf '\001TOPT 3\r\nHello from a terminal\r\n\000' | od -An -c | tr -s ' ')"
 
 tm send-keys -t t q
 wait_for_line '^exit=0$'

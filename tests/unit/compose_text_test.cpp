@@ -34,12 +34,14 @@ TEST_F(ComposeText, LinesAreJoinedWithHardAndSoftEnds) {
     std::vector<std::string> lines;
     std::string stored;
   } cases[] = {
-      {{"Sline one", "Hline two", "Hline three"}, "line one \x8d\nline two\r\nline three"},
-      {{"Hfirst", "H", "Hlast"}, "first\r\n \r\nlast"},  // an empty line is one blank
-      {{"S", "Hx"}, " \x8d\nx"},                          // already ends with a blank
-      {{"H"}, " "},
-      {{"S  indented  ", "Hend"}, "  indented \x8d\nend"},
-      {{std::string("Ha\0b", 4), "Hc"}, "a b\r\nc"},  // a NUL would end the stored text
+      {{"Sline one", "Hline two", "Hline three"}, "line one \x8d\nline two\r\nline three\r\n"},
+      {{"Hfirst", "H", "Hlast"}, "first\r\n \r\nlast\r\n"},  // an empty line is one blank
+      {{"S", "Hx"}, " \x8d\nx\r\n"},                      // already ends with a blank
+      {{"H"}, "\r\n"},                   // an empty last line adds nothing
+      {{"Hend", "H"}, "end\r\n"},
+      {{"Send", "H"}, "end \r\n"},           // the end of the text is a hard one
+      {{"S  indented  ", "Hend"}, "  indented \x8d\nend\r\n"},
+      {{std::string("Ha\0b", 4), "Hc"}, "a b\r\nc\r\n"},  // a NUL would end the stored text
   };
   for (const Case& c : cases) {
     SetText(c.lines);
@@ -52,27 +54,27 @@ TEST_F(ComposeText, PointLinesComeFirstExceptInAChangedMessage) {
   MessageFields& fields = s.msgbase.Fields;
   fields.ToPoint = 7;
   fields.FromPoint = 12;
-  EXPECT_EQ(Built(), "\x01TOPT 7\r\n\x01" "FMPT 12\r\ntext");
+  EXPECT_EQ(Built(), "\x01TOPT 7\r\n\x01" "FMPT 12\r\ntext\r\n");
   fields.FromPoint = 0;
-  EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext");
+  EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext\r\n");
   s.compose.request.kind = ComposeKind::Change;
-  EXPECT_EQ(Built(), "text");
+  EXPECT_EQ(Built(), "text\r\n");
   s.compose.request.kind = ComposeKind::QuotingReply;  // a quoting reply is a new message
-  EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext");
+  EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext\r\n");
 }
 
 TEST_F(ComposeText, TextIsCutAtItsRoom) {
   SetText({"H" + std::string(9000, 'a'), "Hnever"});
-  EXPECT_EQ(Built(), std::string(8180, 'a'));
+  EXPECT_EQ(Built(), std::string(8180, 'a') + "\r\n");
 
   // A point line takes room too.
   s.msgbase.Fields.ToPoint = 7;
-  EXPECT_EQ(Built().size(), 8180u);
+  EXPECT_EQ(Built().size(), 8182u);
   s.msgbase.Fields.ToPoint = 0;
 
-  // A soft-ended line that fills the room exactly still gets its end; nothing follows.
+  // A soft-ended line that fills the room exactly still gets its end, made hard; nothing follows.
   SetText({"S" + std::string(8180, 'b'), "Hnever"});
-  EXPECT_EQ(Built(), std::string(8180, 'b') + " \x8d\n");
+  EXPECT_EQ(Built(), std::string(8180, 'b') + " \r\n");
   SetText({"H" + std::string(8179, 'c'), "Hdef"});
   EXPECT_EQ(Built(), std::string(8179, 'c') + "\r\n");
 }

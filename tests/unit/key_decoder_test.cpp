@@ -41,7 +41,7 @@ struct KeyCase {
 // What terminals send for each key of the PC keyboard table, and the keystroke it must become.
 const KeyCase kKeyCases[] = {
     {"Backspace ^H", "\b", 8, 0x0E},          {"Backspace DEL", "\x7f", 8, 0x0E},
-    {"Enter CR", "\r", 13, 0x1C},             {"Enter LF", "\n", 13, 0x1C},
+    {"Enter CR", "\r", 13, 0x1C},             {"^J (LF)", "\n", 10, kScanJ},
     {"Tab", "\t", 9, 0x0F},                   {"^A", "\x01", 1, 0x1E},
     {"^C", "\x03", 3, 0x2E},                  {"^K", "\x0b", 11, 0x25},
     {"^O", "\x0f", 15, 0x18},                 {"^Q", "\x11", 17, 0x10},
@@ -62,6 +62,9 @@ const KeyCase kKeyCases[] = {
     {"Ins", "\033[2~", 0, 0x52},              {"Del", "\033[3~", 0, 0x53},
     {"C-Left xterm", "\033[1;5D", 0, 0x73},   {"C-Right xterm", "\033[1;5C", 0, 0x74},
     {"C-Left rxvt", "\033Od", 0, 0x73},       {"C-Right rxvt", "\033Oc", 0, 0x74},
+    {"C-Home xterm", "\033[1;5H", 0, 0x77},   {"C-End xterm", "\033[1;5F", 0, 0x75},
+    {"C-Home rxvt", "\033[7^", 0, 0x77},      {"C-End rxvt", "\033[8^", 0, 0x75},
+    {"paste begins", "\033[200~", 0, kScanPasteBegin}, {"paste ends", "\033[201~", 0, kScanPasteEnd},
     {"F1 SS3", "\033OP", 0, 0x3B},            {"F1 CSI", "\033[11~", 0, 0x3B},
     {"F1 linux", "\033[[A", 0, 0x3B},         {"F2 SS3", "\033OQ", 0, 0x3C},
     {"F3 SS3", "\033OR", 0, 0x3D},            {"F4 SS3", "\033OS", 0, 0x3E},
@@ -143,7 +146,6 @@ TEST(KeyDecoder, InputThatIsNoKey) {
   const Case cases[] = {
       {"Shift-Up", "\033[1;2A", DecodeStatus::NoMatch, 6},
       {"Shift-Tab", "\033[Z", DecodeStatus::NoMatch, 3},
-      {"paste start", "\033[200~", DecodeStatus::NoMatch, 6},
       {"unknown SS3", "\033Ox", DecodeStatus::NoMatch, 3},
       {"unknown CSI, not yet ended", "\033[1;2", DecodeStatus::NeedMore, 0},
       {"CSI broken by a control byte", "\033[1\r", DecodeStatus::NoMatch, 3},
@@ -190,6 +192,41 @@ TEST(KeyDecoder, AStreamOfKeysDecodesInOrder) {
   }
   std::vector<std::pair<int, int>> expected = {{'a', 0x1E}, {0, 0x48}, {0, 0x2D}, {130, 0}, {13, 0x1C}, {0, 0x44}};
   EXPECT_EQ(keys, expected);
+}
+
+// Inside a paste every byte is text: line ends of any kind are one Enter each, control bytes
+// (Ctrl-U, Esc) are no keys, and only the end mark ends it.
+TEST(KeyDecoder, PastedBytesAreText) {
+  auto pasted = [](const std::string& bytes, bool timedOut = false) {
+    KeyStroke key{0xEE, 0xEE};
+    DecodeResult r = DecodePastedKey(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), timedOut, &key);
+    return Decoded{r.status, r.length, key};
+  };
+  struct PastedCase {
+    const char* label;
+    std::string bytes;
+    size_t length;
+    uint8_t ch, scan;
+  } text[] = {
+      {"CR LF", "\r\nx", 2, 13, 0x1C}, {"LF", "\nx", 1, 13, 0x1C},    {"CR then text", "\rx", 1, 13, 0x1C},
+      {"Tab", "\t", 1, 9, 0x0F},       {"letter", "q", 1, 'q', 0x10},  {"e acute", "\xC3\xA9", 2, 130, 0},
+      {"end", "\033[201~", 6, 0, kScanPasteEnd},
+  };
+  for (const PastedCase& c : text) {
+    Decoded d = pasted(c.bytes);
+    EXPECT_EQ(d.status, DecodeStatus::Consumed) << c.label;
+    EXPECT_EQ(d.length, c.length) << c.label;
+    EXPECT_EQ(d.key.ch, c.ch) << c.label;
+    EXPECT_EQ(d.key.scan, c.scan) << c.label;
+  }
+  for (const char* bytes : {"\x15", "\033", "\033[A", "\x7f"}) {
+    Decoded d = pasted(bytes, true);
+    EXPECT_EQ(d.status, DecodeStatus::NoMatch) << Hex(bytes);
+    EXPECT_GT(d.length, 0u) << Hex(bytes);
+  }
+  EXPECT_EQ(pasted("\r").status, DecodeStatus::NeedMore) << "an LF may follow";
+  EXPECT_EQ(pasted("\r", true).length, 1u);
+  EXPECT_EQ(pasted("\033[20").status, DecodeStatus::NeedMore) << "the end mark may follow";
 }
 
 // The reading code relies on every answer moving on: a zero-length NoMatch would hang it.

@@ -36,6 +36,7 @@ TEST(KeyQueue, TranslatesExtendedKeysIntoEditorCodes) {
       {"<Up>", "^E"},         {"<Down>", "^X"},       {"<Left>", "^S"},       {"<Right>", "^D"},
       {"<PgUp>", "^R"},       {"<PgDn>", "^C"},       {"<Home>", "^Q^S"},     {"<End>", "^Q^D"},
       {"<Ins>", "^V"},        {"<Del>", "^G"},        {"<C-Left>", "^A"},     {"<C-Right>", "^F"},
+      {"<C-Home>", "^Q^R"},   {"<C-End>", "^Q^C"},
       {"<#0,160>", "^W"},     {"<#0,164>", "^Z"},     {"<F1>", "^K^Q"},       {"<F2>", "^K^D"},
       {"<F3>", "^N"},         {"<F4>", "^Y"},         {"<F5>", "^K^R"},       {"<F6>", "^K^W"},
       {"<F7>", "^Q^I"},       {"<F8>", "^O^W"},       {"<F9>", "^V"},         {"<F10>", "^K^A"},

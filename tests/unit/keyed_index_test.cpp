@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "index_writer.h"
 #include "console/console.h"
 #include "nodelist/index_format.h"
@@ -117,7 +118,8 @@ TEST_P(RoundTrip, EveryKeyFoundAndWalkedInOrderBothWays) {
   std::reverse(expected.begin(), expected.end());
   EXPECT_EQ(Walk(index, false), expected);
 }
-INSTANTIATE_TEST_SUITE_P(KeyedIndex, RoundTrip, ::testing::Values(1, 16, 17, 288, 5000));
+INSTANTIATE_TEST_SUITE_P(KeyedIndex, RoundTrip, ::testing::Values(1, 16, 17, 288, 5000),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Keys"; });
 
 TEST_F(KeyedIndexTest, EmptyIndexFindsNothing) {
   KeyIndexFile& index = NewIndex();
@@ -323,7 +325,7 @@ TEST_P(DamagedIndex, StopsWithTheFaultForItsReport) {
   EXPECT_EQ(s.RowTrimmed(3), "File bad.k1 Record " + std::to_string(damage.record)) << damage.what;
   EXPECT_EQ(s.RowTrimmed(4), "Program aborted");
 }
-INSTANTIATE_TEST_SUITE_P(KeyedIndex, DamagedIndex, ::testing::ValuesIn(kDamages));
+INSTANTIATE_TEST_SUITE_P(KeyedIndex, DamagedIndex, ::testing::ValuesIn(kDamages), NameFromWhat());
 
 TEST_F(KeyedIndexTest, ChainOfFiveLevelsIsStillRead) {
   Write("deep.k1", Chain(5));

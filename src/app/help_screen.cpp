@@ -1,0 +1,67 @@
+#include "app/help_screen.h"
+
+#include "console/console.h"
+
+namespace {
+
+struct HelpLine {
+  const char* keys;
+  const char* meaning;
+};
+
+// Two columns: the message commands left, the moving and paging keys right.
+constexpr HelpLine kLeftColumn[] = {
+    {"A", "another mail area"},        {"E", "enter a new message"},
+    {"R", "reply to the sender"},      {">", "reply, quoting the text"},
+    {"C", "change the shown message"}, {"F", "forward it to someone"},
+    {"K", "kill it"},                  {"M", "move it to another area"},
+    {"S", "see or hide ^A lines"},     {"Q", "quit"},
+};
+constexpr HelpLine kRightColumn[] = {
+    {"N Right", "next message"},     {"P Left", "previous message"},
+    {"Enter", "on, the last way"},   {"1..9", "goto a message number"},
+    {"U PgUp", "text page up"},      {"D PgDn", "text page down"},
+    {"H Home", "first text page"},   {"?", "this help"},
+};
+
+void WriteHelpLine(State& state, int column, int row, const HelpLine& line) {
+  ConsoleGotoXY(state, column, row);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, line.keys);
+  ConsoleLowIntensity(state);
+  ConsoleGotoXY(state, column + 9, row);
+  ConsoleWrite(state, line.meaning);
+}
+
+void WriteRow(State& state, int row, const char* text) {
+  ConsoleGotoXY(state, 1, row);
+  ConsoleWrite(state, text);
+}
+
+}  // namespace
+
+void DrawHelpScreen(State& state) {
+  ConsoleClearScreen(state);
+  ConsoleHighIntensity(state);
+  WriteRow(state, 1, "KORVANE: the keys of the reader");
+  int row = 3;
+  for (const HelpLine& line : kLeftColumn) WriteHelpLine(state, 3, row++, line);
+  row = 3;
+  for (const HelpLine& line : kRightColumn) WriteHelpLine(state, 42, row++, line);
+  WriteRow(state, 15, "Status line [12:7:1-40]: 12 messages, 7 the last read, numbers 1 to 40.");
+  WriteRow(state, 16, "Letters work small too. An empty To or Info line gives up a new message.");
+  WriteRow(state, 17, "Esc or Ctrl-X clears a typed line, Ctrl-R recalls the line typed before.");
+  ConsoleHighIntensity(state);
+  WriteRow(state, 25, "Any key returns to the message.");
+  ConsoleLowIntensity(state);
+}
+
+void ShowHelpScreen(State& state) {
+  const ScreenCells shown = state.host->screen;
+  const uint8_t attribute = ConsoleAttribute(state);
+  DrawHelpScreen(state);
+  ReadCommandKey(state);
+  state.host->screen = shown;
+  MarkScreenChanged(*state.host);
+  state.console.attribute = attribute;
+}
