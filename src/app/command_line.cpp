@@ -24,6 +24,9 @@ constexpr const char* kUsage =
     "  EXPERT ON               leave out the menu line of the command bar\n"
     "  EXTERNAL NODESEARCH ON  look addressees up in the nodelist\n"
     "  EDITOR RIGHTMARGIN n    the editor's right margin (78)\n"
+    "  POINT ADDRESS z:net/node.point\n"
+    "                          4D addressing; also sets POINT and BOSS NET and NODE\n"
+    "  ORIGIN text             the text of the echomail origin line (4D addressing)\n"
     "A line starting with ';' is a comment.\n"
     "\n"
     "Files in the current directory:\n"
@@ -34,11 +37,12 @@ constexpr const char* kUsage =
     "  Nodelist.dat, Nodelist.k1, Nodelist.k2\n"
     "                          the nodelist, compiled by korvane-nodelist\n"
     "  Carbons                 the carbon-copy list the editor's ^K A writes\n"
+    "  KORVANE.SER             the last MSGID serial (4D), beside the configuration\n"
     "Each area directory holds its N.MSG messages and a LASTREAD file.\n"
     "\n"
     "In the reader, ? shows the keys. Exit codes: 0 after Quit, 1 after an I/O error\n"
-    "report, 3 when the configuration file cannot be read or a directory is longer\n"
-    "than 255 characters. More in korvane(1).\n";
+    "report, 3 when the configuration file cannot be read, a directory is longer\n"
+    "than 255 characters or POINT ADDRESS is malformed. More in korvane(1).\n";
 
 }  // namespace
 

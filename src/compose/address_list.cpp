@@ -1,6 +1,7 @@
 #include "compose/address_list.h"
 
 #include "console/console.h"
+#include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/lookup.h"
 #include "util/text.h"
@@ -14,7 +15,7 @@ constexpr size_t kListLineLength = 255;
 void ShowAddresseeAddress(State& state) {
   const MessageFields& fields = state.msgbase.Fields;
   ConsoleLowIntensity(state);
-  ConsoleWrite(state, " on ");
+  ConsoleWrite(state, " on " + ZonePrefix(fields.DestZone));
   ConsoleWriteNumber(state, fields.DestNet);
   ConsoleWrite(state, "/");
   ConsoleWriteNumber(state, fields.DestNode);

@@ -5,6 +5,7 @@
 
 #include "compose/request.h"
 #include "editor/editor.h"
+#include "msgbase/control_lines.h"
 #include "util/text.h"
 
 namespace {
@@ -30,12 +31,6 @@ void EndWithHardLineEnd(TextBuilder& out) {
   out.Put(kHardLineEnd);
 }
 
-void PutPointLine(TextBuilder& out, const char* tag, int16_t point) {
-  if (point == 0) return;
-  out.Put(kKludgeMark);
-  out.Put(std::string(tag) + " " + std::to_string(point) + kHardLineEnd);
-}
-
 std::string Address(int16_t net, int16_t node, int16_t point) {
   return std::to_string(net) + "/" + std::to_string(node) + "." + std::to_string(point);
 }
@@ -46,12 +41,12 @@ void BuildMessageText(State& state, const TextLine* first) {
   MsgbaseState& base = state.msgbase;
   std::memset(base.MessageText, 0, sizeof base.MessageText);
   TextBuilder out{base.MessageText};
-  if (!ReplacesOriginal(state.compose.request.kind)) {
-    PutPointLine(out, "TOPT", base.Fields.ToPoint);
-    PutPointLine(out, "FMPT", base.Fields.FromPoint);
-  }
+  out.Put(ControlLines(state));
+  // The tear and origin lines of echomail, after the text's line end, always find room.
+  const std::string trailer = EchoTrailer(state);
+  const int reserved = static_cast<int>(trailer.size());
   for (const TextLine* line = first; line; line = line->next) {
-    const int room = kTextRoom - out.pos;
+    const int room = kTextRoom - reserved - out.pos;
     if (room <= 0) break;
     std::string content = LineTextForSaving(*line);
     // An empty last line is where the cursor stood after the final line end: it adds nothing.
@@ -70,6 +65,7 @@ void BuildMessageText(State& state, const TextLine* first) {
     }
   }
   EndWithHardLineEnd(out);
+  out.Put(trailer);
 }
 
 namespace {
@@ -98,7 +94,8 @@ void DropControlLines(State& state) {
   int kept = 0;
   bool lineStart = true;
   for (int i = 0; i < kMessageTextSize && text[i] != 0;) {
-    if (lineStart && text[i] == kKludgeMark) {
+    if (lineStart && (text[i] == kKludgeMark ||
+                      LeftOutOfQuote(state, std::string(text + i, text + LineEndFrom(text, i))))) {
       i = LineEndFrom(text, i);
       if (i < kMessageTextSize && text[i] == kCarriageReturn) ++i;
       if (i < kMessageTextSize && text[i] == kLineFeed) ++i;

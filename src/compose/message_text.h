@@ -16,7 +16,8 @@ void BuildMessageText(State& state, const TextLine* first);
 // Forwarded text: its control lines start with "@" instead, so they stay readable and steer no
 // tosser to the old addressee.
 void DisarmControlLines(State& state);
-// Quoted text: its control lines are left out.
+// Quoted text: its control lines are left out, and with 4D addressing its SEEN-BY, tear and
+// origin lines.
 void DropControlLines(State& state);
 // The notice in front of each carbon copy, naming the message's own addressee.
 std::string CarbonCopyNotice(State& state);

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "platform/files.h"
 #include "util/datetime.h"
+#include "util/fido_address.h"
 #include "util/text.h"
 
 namespace {
@@ -72,11 +73,69 @@ void StoreNumber(const std::string& value, int16_t& setting) {
   setting = static_cast<int16_t>(result);
 }
 
+// A line that names a keyword of 4D addressing at its start (after blanks), in any case: the rest
+// of the line, leading blanks removed; false for any other line.
+bool LineOfKeyword(const std::string& line, const std::string& keyword, std::string& value) {
+  const size_t from = line.find_first_not_of(' ');
+  if (from == std::string::npos || line.size() - from < keyword.size()) return false;
+  std::string head = line.substr(from, keyword.size());
+  UpperCase(head);
+  const size_t after = from + keyword.size();
+  if (head != keyword || (after < line.size() && line[after] != ' ')) return false;
+  const size_t start = line.find_first_not_of(' ', after);
+  value = start == std::string::npos ? std::string() : line.substr(start);
+  value.erase(value.find_last_not_of(' ') + 1);
+  return true;
+}
+
+// "zone:net/node.point" (".point" may be left out); the empty text when it is well formed,
+// otherwise what is wrong with it.
+std::string ParsePointAddress(const std::string& value, ConfigSettings& settings) {
+  FidoAddress a;
+  size_t length = 0;
+  const AddressReading reading = ReadFidoAddress(value, a, length);
+  const size_t colon = value.find(':');
+  if (reading == AddressReading::NotAnAddress || colon == std::string::npos || colon > length)
+    return "not zone:net/node.point";
+  if (reading == AddressReading::OutOfRange || a.zone == 0) return "number out of range";
+  if (length != value.size()) return "text after the address";
+  settings.PointAddressGiven = true;
+  settings.PointZone = a.zone;
+  settings.PointNumber = a.point;
+  settings.PointNet = settings.BossNet = a.net;
+  settings.PointNode = settings.BossNode = a.node;
+  return std::string();
+}
+
 [[noreturn]] void CannotOpen(State& state, const std::string& fileName) {
   ConsoleWrite(state, "! " + TimeString(state) + " Can't open Korvanes Parameter File: " + fileName +
                           " !\x07");
   ConsoleLineEnd(state);
   EndProgram(*state.host, 3);
+}
+
+[[noreturn]] void BadPointAddress(State& state, const std::string& fileName, int lineNumber,
+                                  const std::string& value, const std::string& fault) {
+  ConsoleWrite(state, "! " + fileName + " line " + std::to_string(lineNumber) + ": POINT ADDRESS " + value + ": " +
+                          fault + " !\x07");
+  ConsoleLineEnd(state);
+  EndProgram(*state.host, 3);
+}
+
+// The keywords of 4D addressing own their line: no classic keyword is looked for in it. Their
+// values are taken after the whole file was read, so that POINT NET and POINT NODE lines cannot
+// change the address.
+bool TakeFourDLine(const std::string& line, std::string& pointAddress, int& pointAddressLine, int lineNumber,
+                   ConfigSettings& settings) {
+  std::string value;
+  if (LineOfKeyword(line, "POINT ADDRESS", value)) {
+    pointAddress = value;
+    pointAddressLine = lineNumber;
+    return true;
+  }
+  if (!LineOfKeyword(line, "ORIGIN", value)) return false;
+  if (!value.empty()) settings.OriginText = value;
+  return true;
 }
 
 }  // namespace
@@ -115,10 +174,13 @@ void ReadConfiguration(State& state, const std::string& fileName) {
   TextReader reader;
   if (OpenTextFile(*state.host, fileName, reader) != kFileOk) CannotOpen(state, fileName);
 
-  std::string wholeLine;
+  settings.ConfigurationFile = fileName;
+  std::string wholeLine, pointAddress;
+  int pointAddressLine = 0;
   for (int lineNumber = 1; ReadTextLine(*state.host, reader, wholeLine, kLongLineLength); ++lineNumber) {
     if (!wholeLine.empty() && wholeLine[0] == ';') wholeLine.clear();
     std::string line = CutTo(wholeLine, kLineLength);
+    if (TakeFourDLine(line, pointAddress, pointAddressLine, lineNumber, settings)) continue;
     for (const Keyword& keyword : kKeywords) {
       if (keyword.numberSetting) {
         ExtractNumberValue(keyword.text, line, settings.*keyword.numberSetting);
@@ -132,4 +194,7 @@ void ReadConfiguration(State& state, const std::string& fileName) {
   }
   settings.ExpertMode = settings.Expert == "ON";
   settings.NodelistEnabled = !settings.NodeSearch.empty();
+  if (pointAddressLine == 0) return;
+  const std::string fault = ParsePointAddress(pointAddress, settings);
+  if (!fault.empty()) BadPointAddress(state, fileName, pointAddressLine, pointAddress, fault);
 }

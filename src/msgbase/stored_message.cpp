@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "util/datetime.h"
+#include "msgbase/control_lines.h"
 #include "util/text.h"
 
 std::string HeaderText(const uint8_t* header, int offset, int width) {
@@ -40,8 +40,6 @@ bool SubjectHoldsFiles(uint16_t attributes) {
       (1u << kAttrFileAttached) | (1u << kAttrFileRequest) | (1u << kAttrUpdateRequest);
   return (attributes & kFileBits) != 0;
 }
-
-std::string HeaderDateTime(State& state) { return DateString(state) + " " + TimeString(state); }
 
 void BuildHeader(State& state, int16_t origNet, int16_t origNode, const std::string& fromName,
                  int16_t destNet, int16_t destNode, const std::string& toName,
@@ -109,8 +107,11 @@ ZonedAddress SplitZone(const std::string& address) {
 }
 
 void ParseAddress(State& state, const std::string& address) {
-  // A zone is not part of a classic address: net and node are what follows it.
-  const std::string s = SplitZone(CutTo(address, 64)).netNodePoint;
+  // A zone is not part of a classic address: net and node are what follows it. With 4D
+  // addressing it is the addressee's zone.
+  const ZonedAddress typed = SplitZone(CutTo(address, 64));
+  TakeTypedZone(state, typed.zone);
+  const std::string& s = typed.netNodePoint;
   MessageFields& fields = state.msgbase.Fields;
   size_t slash = s.find('/');
   size_t dot = s.find('.');

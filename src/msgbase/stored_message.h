@@ -42,9 +42,6 @@ void SetHeaderAttributes(uint8_t* header, uint16_t attributes);
 // True when the subject holds file names (file attached, file request or update request).
 bool SubjectHoldsFiles(uint16_t attributes);
 
-// The date text written into new headers: DateString, a blank, TimeString (18 characters).
-std::string HeaderDateTime(State& state);
-
 // Fills the header buffer for writing; the attribute bytes already in it are kept, everything
 // else not named here (times read, cost, reply links) becomes 0.
 void BuildHeader(State& state, int16_t origNet, int16_t origNode, const std::string& fromName,
@@ -60,5 +57,6 @@ struct ZonedAddress {
 };
 ZonedAddress SplitZone(const std::string& address);
 // Sets DestNet, DestNode and ToPoint from an address text "net/node.point" (net and point
-// optional: a missing net is BossNet, a missing point 0). A typed zone is passed over.
+// optional: a missing net is BossNet, a missing point 0). A typed zone is passed over; with 4D
+// addressing it sets DestZone (the own zone without one).
 void ParseAddress(State& state, const std::string& address);

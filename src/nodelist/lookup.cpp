@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "msgbase/control_lines.h"
 #include "nodelist/keyed_index.h"
 #include "platform/keys.h"
 #include "util/text.h"
@@ -181,6 +182,7 @@ LookupResult LookupAddressee(State& state) {
   fields.DestNet = shown.net;
   fields.DestNode = shown.node;
   fields.ToPoint = shown.point;
+  fields.DestZone = OwnZone(state);  // the nodelist holds the own zone only
   nodelist.LastNodeName = shown.systemName;
   return LookupResult::Accepted;
 }

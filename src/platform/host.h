@@ -37,6 +37,7 @@ constexpr bool IsPasteMark(KeyStroke key) { return key.ch == 0 && IsPasteMarkSca
 struct ClockReading {
   int year = 1987, month = 5, day = 1;  // year with century
   int hour = 0, minute = 0, second = 0;
+  int utcOffsetMinutes = 0;  // local time minus UTC; negative west of Greenwich
 };
 
 // Test-only fault injection: the Nth operation of a kind fails with the chosen result code.

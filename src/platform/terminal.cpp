@@ -430,7 +430,8 @@ ClockReading TerminalClock(void*) {
   time_t now = time(nullptr);
   tm local;
   localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+          local.tm_min,         local.tm_sec,    static_cast<int>(local.tm_gmtoff / 60)};
 }
 
 // Raw mode in full: every control key, Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z, Ctrl-O and Ctrl-V included,

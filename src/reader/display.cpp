@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "msgbase/area_directory.h"
+#include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/lookup.h"
 #include "util/bits.h"
@@ -23,19 +24,19 @@ constexpr size_t kSeparatorLength = 91;
 constexpr size_t kSeparatorShown = 79;
 constexpr size_t kMaxWord = 79;
 
-// " On net/node.point, " [Point under ] system name -- only the net mail area carries addresses.
-// Header rows are written as glyphs cut at column 80: a long name with a long system name must
-// not wrap and push the rows below it out of place.
-void ShowAddress(State& state, int16_t net, int16_t node, int16_t point) {
+// " On [zone:]net/node.point, " [Point under ] system name -- only the net mail area carries
+// addresses. Header rows are written as glyphs cut at column 80: a long name with a long system
+// name must not wrap and push the rows below it out of place.
+void ShowAddress(State& state, int16_t zone, int16_t net, int16_t node, int16_t point) {
   if (state.msgbase.area.CurrentArea != 0) return;
-  ConsoleWriteGlyphs(state, " On " + std::to_string(net) + "/" + std::to_string(node) + "." +
+  ConsoleWriteGlyphs(state, " On " + ZonePrefix(zone) + std::to_string(net) + "/" + std::to_string(node) + "." +
                                 std::to_string(point) + ", " + (point != 0 ? "Point under " : ""));
   if (!ShowNodeName(state, net, node)) ReportKeyedFileFault(state);
 }
 
 // A "From: " or "To  : " row: the name bright, then the address in the net mail area.
 void ShowParty(State& state, const char* label, int nameOffset, int netOffset, int nodeOffset,
-               std::string& name, int16_t& net, int16_t& node, int16_t point) {
+               std::string& name, int16_t zone, int16_t& net, int16_t& node, int16_t point) {
   const uint8_t* header = state.msgbase.MessageHeader;
   ConsoleWrite(state, label);
   name = HeaderText(header, nameOffset, kNameWidth);
@@ -44,7 +45,7 @@ void ShowParty(State& state, const char* label, int nameOffset, int netOffset, i
   ConsoleLowIntensity(state);
   net = HeaderNumber(header, netOffset);
   node = HeaderNumber(header, nodeOffset);
-  ShowAddress(state, net, node, point);
+  ShowAddress(state, zone, net, node, point);
 }
 
 }  // namespace
@@ -68,6 +69,7 @@ void ShowHeader(State& state) {
   ConsoleClearScreen(state);
   ConsoleLowIntensity(state);
   DecodePoints(state);
+  DecodeZones(state);
 
   fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
   ConsoleWrite(state, "Message #");
@@ -84,10 +86,12 @@ void ShowHeader(State& state) {
   ConsoleWriteGlyphs(state, HeaderText(header, kHdrDateTime, kDateTimeWidth));
   ConsoleLineEnd(state);
 
-  ShowParty(state, "From: ", kHdrFromName, kHdrOrigNet, kHdrOrigNode, fields.FromName, fields.OrigNet,
+  ShowParty(state, "From: ", kHdrFromName, kHdrOrigNet, kHdrOrigNode, fields.FromName, fields.OrigZone, fields.OrigNet,
             fields.OrigNode, fields.FromPoint);
+  // Outside the net mail area the sender's address can only come from the text (4D addressing).
+  if (state.msgbase.area.CurrentArea != 0) ConsoleWriteGlyphs(state, EchoSenderAddress(state));
   ConsoleLineEnd(state);
-  ShowParty(state, "To  : ", kHdrToName, kHdrDestNet, kHdrDestNode, fields.ToName, fields.DestNet,
+  ShowParty(state, "To  : ", kHdrToName, kHdrDestNet, kHdrDestNode, fields.ToName, fields.DestZone, fields.DestNet,
             fields.DestNode, fields.ToPoint);
 
   ConsoleHighIntensity(state);

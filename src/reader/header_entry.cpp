@@ -5,6 +5,7 @@
 #include "compose/address_list.h"
 #include "compose/request.h"
 #include "console/console.h"
+#include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/lookup.h"
 #include "platform/files.h"
@@ -122,11 +123,7 @@ void NewHeaderScreen(State& state) {
   ConsoleWriteGlyphs(state, settings.UserName);
   ConsoleLowIntensity(state);
   if (state.msgbase.area.CurrentArea == 0) {
-    ConsoleWrite(state, " on ");
-    ConsoleWriteNumber(state, settings.PointNet);
-    ConsoleWrite(state, "/");
-    ConsoleWriteNumber(state, settings.PointNode);
-    ConsoleWrite(state, ", ");
+    ConsoleWrite(state, " on " + OwnAddressText(state) + ", ");
     if (!ShowNodeName(state, settings.PointNet, settings.PointNode)) ReportKeyedFileFault(state);
   }
 

@@ -9,6 +9,7 @@
 #include "config/areas.h"
 #include "console/console.h"
 #include "msgbase/area_directory.h"
+#include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "reader/area_entry.h"
@@ -45,6 +46,7 @@ bool NoShownMessage(State& state) {
 
 void StartComposing(State& state, ComposeKind kind, const char* title) {
   state.compose.request = ComposeRequest{kind, title, false, false};
+  state.compose.ReplyMsgId.clear();
 }
 
 void StoreLastRead(State& state, bool stopOnError) {
@@ -72,6 +74,7 @@ void Reply(State& state, ComposeKind kind) {
   fields.DestNode = fields.OrigNode;
   fields.ToPoint = fields.FromPoint;
   StartComposing(state, kind, "REPLY A MESSAGE");
+  AddressReply(state);
   NewHeaderScreen(state);
   ReplyHeader(state);
   if (QuotesOriginal(kind)) DropControlLines(state);

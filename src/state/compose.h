@@ -30,4 +30,8 @@ struct ComposeState {
   // The last save wrote every copy it meant to; the commands that remove the original after a
   // save (Forward without a copy, Move) look at it.
   bool Saved = false;
+  // The MSGID value of the message a reply answers (4D addressing); empty for other messages.
+  std::string ReplyMsgId;
+  // The last MSGID serial handed out in this run, in case its file could not be written.
+  uint32_t LastMsgIdSerial = 0;
 };

@@ -19,6 +19,14 @@ struct ConfigSettings {
   std::string NodeSearch;  // at most 40
   bool NodelistEnabled = false;  // NodeSearch not empty; cleared when the number index is missing
   int16_t RightMargin = 78;
+
+  // "POINT ADDRESS z:net/node.point" switches on 4D addressing (FourDAddressing); without it the
+  // point's messages are written as they always were.
+  bool PointAddressGiven = false;
+  int16_t PointZone = 0;
+  int16_t PointNumber = 0;  // the own point number; 0 for a node
+  std::string OriginText = "KORVANE point";  // "ORIGIN text", case kept
+  std::string ConfigurationFile;  // the file read last; the MSGID serial file sits beside it
 };
 
 constexpr int kAreaTableSize = 30;

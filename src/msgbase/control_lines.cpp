@@ -1,0 +1,260 @@
+#include "msgbase/control_lines.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "config/configuration.h"
+#include "platform/files.h"
+#include "util/datetime.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr const char* kTearLine = "--- KORVANE 2.51";
+constexpr const char* kOriginStart = " * Origin: ";
+constexpr size_t kOriginLineLength = 79;
+constexpr size_t kMaxKludgeValue = 255;
+constexpr size_t kSubjectLength = 72;
+constexpr const char* kSerialFile = "KORVANE.SER";
+
+FidoAddress OwnAddress(const State& state) {
+  const ConfigSettings& s = state.config.settings;
+  return FidoAddress{s.PointZone, s.PointNet, s.PointNode, s.PointNumber};
+}
+
+std::string KludgeLine(const std::string& text) { return "\x01" + text + "\r\n"; }
+
+// The lines of a stored text: split at CR, a line feed after it and soft returns dropped.
+std::vector<std::string> TextLines(const uint8_t* text) {
+  std::vector<std::string> lines(1);
+  for (size_t p = 0; p < kMessageTextSize && text[p] != 0; ++p) {
+    if (text[p] == kCarriageReturn)
+      lines.emplace_back();
+    else if (text[p] != kLineFeed && text[p] != kSoftReturn)
+      lines.back().push_back(static_cast<char>(text[p]));
+  }
+  return lines;
+}
+
+bool StartsWith(const std::string& text, const char* head) { return text.compare(0, std::strlen(head), head) == 0; }
+
+// The address in the last parentheses of the shown message's origin line.
+bool OriginLineAddress(const uint8_t* text, FidoAddress& address) {
+  bool found = false;
+  for (const std::string& line : TextLines(text)) {
+    if (!StartsWith(line, kOriginStart)) continue;
+    const size_t open = line.rfind('(');
+    FidoAddress candidate;
+    if (open != std::string::npos && ParseFidoAddress(line.substr(open + 1), candidate)) {
+      address = candidate;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool MsgIdAddress(const uint8_t* text, FidoAddress& address) {
+  std::string value;
+  return KludgeValue(text, "MSGID:", value) && ParseFidoAddress(value, address);
+}
+
+// "INTL dz:dnet/dnode oz:onet/onode": false without such a line.
+bool IntlAddresses(const uint8_t* text, FidoAddress& dest, FidoAddress& orig) {
+  std::string value;
+  if (!KludgeValue(text, "INTL", value)) return false;
+  const size_t second = value.find_first_not_of(' ', value.find(' '));
+  return second != std::string::npos && ParseFidoAddress(value, dest) && ParseFidoAddress(value.substr(second), orig);
+}
+
+long long DaysFromCivil(int year, int month, int day) {
+  year -= month <= 2;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const int yearOfEra = static_cast<int>(year - era * 400);
+  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+uint32_t UtcSeconds(const ClockReading& now) {
+  const long long seconds = DaysFromCivil(now.year, now.month, now.day) * 86400 + now.hour * 3600 +
+                            now.minute * 60 + now.second - now.utcOffsetMinutes * 60;
+  return static_cast<uint32_t>(seconds);
+}
+
+std::string SerialFileName(const State& state) {
+  const std::string& config = state.config.settings.ConfigurationFile;
+  const size_t separator = config.find_last_of("/\\:");
+  return (separator == std::string::npos ? std::string() : config.substr(0, separator + 1)) + kSerialFile;
+}
+
+uint32_t StoredSerial(State& state) {
+  TextReader reader;
+  if (OpenTextFile(*state.host, SerialFileName(state), reader) != kFileOk) return 0;
+  std::string line;
+  uint32_t serial = 0;
+  if (ReadTextLine(*state.host, reader, line, 16)) {
+    unsigned long value = 0;
+    if (std::sscanf(line.c_str(), "%8lx", &value) == 1) serial = static_cast<uint32_t>(value);
+  }
+  return serial;
+}
+
+std::string Hex8(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+std::string TzUtc(int offsetMinutes) {
+  const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%02d%02d", offsetMinutes < 0 ? "-" : "", magnitude / 60 % 100, magnitude % 60);
+  return text;
+}
+
+bool IsNetmail(const State& state) { return state.msgbase.area.CurrentArea == 0; }
+
+// A SEEN-BY line, a tear line ("---" alone or followed by a blank) or an origin line.
+bool IsEchoControlLine(const std::string& line) {
+  return StartsWith(line, "SEEN-BY:") || line == "---" || StartsWith(line, "--- ") || StartsWith(line, kOriginStart);
+}
+
+}  // namespace
+
+int16_t OwnZone(const State& state) { return FourDAddressing(state) ? state.config.settings.PointZone : 0; }
+
+std::string OwnAddressText(const State& state) {
+  const ConfigSettings& s = state.config.settings;
+  if (FourDAddressing(state)) return FidoAddressText(OwnAddress(state));
+  return std::to_string(s.PointNet) + "/" + std::to_string(s.PointNode);
+}
+
+std::string HeaderDateTime(State& state) {
+  if (!FourDAddressing(state)) return DateString(state) + " " + TimeString(state);
+  // "dd Mon yy" with zeros where the classic form has blanks (day and year).
+  std::string date = DateString(state);
+  for (size_t at : {size_t{0}, size_t{7}})
+    if (at < date.size() && date[at] == ' ') date[at] = '0';
+  return date + "  " + TimeString(state);
+}
+
+bool CreatesNewMessage(const State& state) {
+  const ComposeKind kind = state.compose.request.kind;
+  return kind != ComposeKind::Change && kind != ComposeKind::Move;
+}
+
+std::string ControlLines(State& state) {
+  const MessageFields& fields = state.msgbase.Fields;
+  const bool changing = state.compose.request.kind == ComposeKind::Change;
+  std::string lines;
+  auto pointLine = [&lines](const char* tag, int16_t point) {
+    if (point != 0) lines += KludgeLine(std::string(tag) + " " + std::to_string(point));
+  };
+  if (!FourDAddressing(state) || !CreatesNewMessage(state)) {
+    if (changing) return lines;
+    pointLine("TOPT", fields.ToPoint);
+    pointLine("FMPT", fields.FromPoint);
+    return lines;
+  }
+  const FidoAddress own = OwnAddress(state);
+  if (IsNetmail(state)) {
+    const int16_t destZone = fields.DestZone != 0 ? fields.DestZone : own.zone;
+    lines += KludgeLine("INTL " + FidoAddressText(FidoAddress{destZone, fields.DestNet, fields.DestNode, 0}) + " " +
+                        FidoAddressText(FidoAddress{own.zone, own.net, own.node, 0}));
+    pointLine("TOPT", fields.ToPoint);
+    pointLine("FMPT", own.point);
+  }
+  lines += KludgeLine("MSGID: " + FidoAddressText(own) + " " + Hex8(NextMsgIdSerial(state)));
+  if (!state.compose.ReplyMsgId.empty()) lines += KludgeLine("REPLY: " + state.compose.ReplyMsgId);
+  lines += KludgeLine("TZUTC: " + TzUtc(HostClock(*state.host).utcOffsetMinutes));
+  return lines;
+}
+
+std::string EchoTrailer(const State& state) {
+  if (!FourDAddressing(state) || IsNetmail(state) || !CreatesNewMessage(state)) return std::string();
+  const std::string address = " (" + FidoAddressText(OwnAddress(state)) + ")";
+  const size_t room = kOriginLineLength - std::strlen(kOriginStart) - address.size();
+  return std::string(kTearLine) + "\r\n" + kOriginStart + CutTo(state.config.settings.OriginText, room) + address +
+         "\r\n";
+}
+
+uint32_t NextMsgIdSerial(State& state) {
+  uint32_t last = StoredSerial(state);
+  if (state.compose.LastMsgIdSerial > last) last = state.compose.LastMsgIdSerial;
+  const uint32_t now = UtcSeconds(HostClock(*state.host));
+  const uint32_t serial = now > last ? now : last + 1;
+  state.compose.LastMsgIdSerial = serial;
+  const std::string line = Hex8(serial) + "\r\n";
+  ReplaceFileAtomically(*state.host, SerialFileName(state), line.data(), line.size());  // a failure costs nothing
+  return serial;
+}
+
+bool KludgeValue(const uint8_t* text, const char* tag, std::string& value) {
+  for (size_t p = 0; p < kMessageTextSize && text[p] != 0; ++p) {
+    if (text[p] != 1) continue;
+    std::string line;
+    for (++p; p < kMessageTextSize && text[p] != 0 && text[p] != kCarriageReturn && line.size() < kMaxKludgeValue; ++p)
+      line.push_back(static_cast<char>(text[p]));
+    if (!StartsWith(line, tag)) continue;
+    const size_t from = line.find_first_not_of(' ', std::strlen(tag));
+    value = from == std::string::npos ? std::string() : line.substr(from);
+    value.erase(value.find_last_not_of(' ') + 1);
+    return true;
+  }
+  return false;
+}
+
+void DecodeZones(State& state) {
+  MessageFields& fields = state.msgbase.Fields;
+  fields.OrigZone = fields.DestZone = 0;
+  if (!FourDAddressing(state)) return;
+  const uint8_t* text = state.msgbase.MessageText;
+  FidoAddress dest, orig;
+  if (IntlAddresses(text, dest, orig)) {
+    fields.DestZone = dest.zone;
+    fields.OrigZone = orig.zone;
+  } else if (MsgIdAddress(text, orig)) {
+    fields.OrigZone = orig.zone;
+  }
+}
+
+std::string EchoSenderAddress(const State& state) {
+  if (!FourDAddressing(state)) return std::string();
+  const uint8_t* text = state.msgbase.MessageText;
+  FidoAddress sender;
+  if (!OriginLineAddress(text, sender) && !MsgIdAddress(text, sender)) return std::string();
+  return " On " + FidoAddressText(sender);
+}
+
+void TakeTypedZone(State& state, const std::string& zone) {
+  if (!FourDAddressing(state)) return;
+  const int16_t typed = StrToInt(zone);
+  state.msgbase.Fields.DestZone = typed > 0 ? typed : OwnZone(state);
+}
+
+void AddressReply(State& state) {
+  state.compose.ReplyMsgId.clear();
+  if (!FourDAddressing(state)) return;
+  MessageFields& fields = state.msgbase.Fields;
+  // ShowHeader took the sender's zone from the INTL line, else the MSGID (DecodeZones); the
+  // point of a MSGID goes before that of the FMPT line, already in ToPoint.
+  fields.DestZone = fields.OrigZone != 0 ? fields.OrigZone : OwnZone(state);
+  std::string msgId;
+  FidoAddress sender;
+  if (KludgeValue(state.msgbase.MessageText, "MSGID:", msgId)) {
+    state.compose.ReplyMsgId = msgId;
+    if (ParseFidoAddress(msgId, sender)) fields.ToPoint = sender.point;
+  }
+  fields.Subject = ReplySubject(fields.Subject);
+}
+
+std::string ReplySubject(const std::string& subject) {
+  std::string head = subject.substr(0, 3);
+  UpperCase(head);
+  return head == "RE:" ? subject : CutTo("Re: " + subject, kSubjectLength);
+}
+
+bool LeftOutOfQuote(const State& state, const std::string& line) {
+  return FourDAddressing(state) && IsEchoControlLine(line);
+}
