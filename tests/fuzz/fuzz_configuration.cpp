@@ -1,6 +1,7 @@
 // A configuration file of any bytes: every line is offered to every keyword, nothing is ever an
-// error but a directory longer than 255 characters (which ends the start with a notice), values are
-// cut to their widths, and a second reading gives the same settings.
+// error but a directory longer than 255 characters and a malformed POINT ADDRESS (each ends the
+// start with a notice), values are cut to their widths, and a second reading gives the same
+// settings.
 #include "config/configuration.h"
 #include "fuzz_support.h"
 
@@ -10,7 +11,9 @@ bool SameSettings(const ConfigSettings& a, const ConfigSettings& b) {
   return a.UserName == b.UserName && a.MailDirectory == b.MailDirectory && a.PointNet == b.PointNet &&
          a.PointNode == b.PointNode && a.BossNet == b.BossNet && a.BossNode == b.BossNode &&
          a.Expert == b.Expert && a.ExpertMode == b.ExpertMode && a.NodeSearch == b.NodeSearch &&
-         a.NodelistEnabled == b.NodelistEnabled && a.RightMargin == b.RightMargin;
+         a.NodelistEnabled == b.NodelistEnabled && a.RightMargin == b.RightMargin &&
+         a.PointAddressGiven == b.PointAddressGiven && a.PointZone == b.PointZone && a.PointNumber == b.PointNumber &&
+         a.OriginText == b.OriginText;
 }
 
 }  // namespace
@@ -30,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadConfiguration(s, "KORVANE.CFG");
     fuzz::Check(SameSettings(first, s.config.settings), "a second reading gave other settings");
   });
-  fuzz::Check(ending == fuzz::Ending::Returned || program.Row(1).find("directory longer than 255") != std::string::npos,
+  const std::string notice = program.Row(1);
+  fuzz::Check(ending == fuzz::Ending::Returned || notice.find("directory longer than 255") != std::string::npos ||
+                  notice.find(": POINT ADDRESS ") != std::string::npos,
               "an existing configuration file ended the program");
   return 0;
 }

@@ -2,13 +2,16 @@
 // the header, every text page forward and back, and the See toggle.
 //
 // Input: one options byte (bit 0 show kludges, bit 1 an echo area, bit 2 a lower-case file name,
-// bit 3 message number 32767, bit 4 nodelist lookups on the demo nodelist), one byte of right
+// bit 3 message number 32767, bit 4 nodelist lookups on the demo nodelist, bit 5 4D addressing,
+// which also reads the zones, MSGID and origin line and prepares a quoting reply), one byte of right
 // margin (signed), then the message file.
 #include <algorithm>
 #include <cstring>
 
+#include "compose/message_text.h"
 #include "fuzz_support.h"
 #include "msgbase/area_directory.h"
+#include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
@@ -145,6 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SelectArea(s, (options & 2) ? 1 : 0);
     s.reader.ShowKludges = (options & 1) != 0;
     if (options & 16) OpenDemoNodelist(s);
+    if (options & 32) {
+      s.config.settings.PointAddressGiven = true;
+      s.config.settings.PointZone = 2;
+      s.config.settings.PointNumber = 7;
+    }
 
     EnterArea(s);
     fuzz::Check(s.msgbase.area.CurrentMessage == number, "entering the area missed the only message");
@@ -159,6 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShowCurrent(s);
     CheckFields(s);
     PageForward(program, s);
+    if (options & 32) {
+      AddressReply(s);
+      DropControlLines(s);  // the text a quoting reply quotes
+      CheckFields(s);
+      fuzz::Check(s.compose.ReplyMsgId.size() <= 255, "a REPLY value longer than a kludge line");
+    }
     CloseNodelist(s);
   });
   CheckFileKept(file, fuzz::ReadFile(name));

@@ -93,11 +93,13 @@ wait_for_file() {
 }
 
 # copy_demo [typed]: a copy of the demo point with the program's data files in $DEMO, for the test
-# to change; with "typed", addresses are typed rather than looked up in the nodelist.
+# to change; with "typed", addresses are typed rather than looked up in the nodelist. The copy is
+# a classic point (no POINT ADDRESS): the saved bytes the tests compare hold no clock-made MSGID.
 copy_demo() {
   DEMO=$WORK/demo
   cp -r "$SOURCE_DIR/demo" "$DEMO"
   cp "$SOURCE_DIR/data/KORVAERR.MSG" "$SOURCE_DIR/data/KORVAED.TLT" "$DEMO/"
+  sed -i '/^POINT ADDRESS/d; /^ORIGIN/d' "$DEMO/KORVANE.CFG"
   if [[ ${1:-} == typed ]]; then sed -i '/NODESEARCH/d' "$DEMO/KORVANE.CFG"; fi
 }
 

@@ -175,6 +175,47 @@ TEST_F(ConfigFile, MissingFileEndsWithCode3) {
   EXPECT_EQ(settings.UserName, "") << "the defaults are set before the file is tried";
 }
 
+TEST_F(ConfigFile, PointAddressSetsTheFourDAddressAndTheBoss) {
+  ASSERT_EQ(Read("POINT NET 1\r\npoint address  2:2426/100.7  \r\nPOINT NET 5\r\nBOSS NODE 9\r\n"), -1);
+  EXPECT_TRUE(FourDAddressing(*s.state));
+  EXPECT_EQ(settings.PointZone, 2);
+  EXPECT_EQ(settings.PointNumber, 7);
+  EXPECT_EQ(Summary(settings), "user= dir= point=2426/100 boss=2426/100 expert=(off) nodesearch=(off) margin=78");
+  EXPECT_EQ(settings.OriginText, "KORVANE point");
+
+  ASSERT_EQ(Read("POINT ADDRESS 1:234/567\r\nOrigin  Mixed Case, EXPERT ON\r\n"), -1);
+  EXPECT_EQ(settings.PointNumber, 0) << "a node's own address has no point";
+  EXPECT_EQ(settings.OriginText, "Mixed Case, EXPERT ON");
+  EXPECT_EQ(settings.Expert, "") << "the ORIGIN line holds no other keyword";
+
+  ASSERT_EQ(Read("ORIGIN Somewhere\r\n; POINT ADDRESS 2:2426/100.7\r\nX POINT ADDRESS 2:2/3.4\r\n"), -1);
+  EXPECT_FALSE(FourDAddressing(*s.state)) << "a comment, or the keyword inside a line, is no POINT ADDRESS";
+}
+
+TEST_F(ConfigFile, AMalformedPointAddressEndsStartUpNamingFileLineAndFault) {
+  struct Case {
+    const char* value;
+    const char* fault;
+  } cases[] = {
+      {"2426/100.7", "not zone:net/node.point"},
+      {"2:2426", "not zone:net/node.point"},
+      {"2:2426/100.", "not zone:net/node.point"},
+      {"", "not zone:net/node.point"},
+      {"2:2426/100.70000", "number out of range"},
+      {"0:2426/100.7", "number out of range"},
+      {"2:99999/1", "number out of range"},
+      {"2:2426/100.7 x", "text after the address"},
+      {"2:2426/100.7@fidonet", "text after the address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Scenario fresh;
+    fresh.WriteFile("point.cfg", std::string("POINT USERNAME Tom\r\n\r\nPOINT ADDRESS ") + c.value + "\r\n");
+    EXPECT_EQ(fresh.Run([](State& state) { ReadConfiguration(state, "point.cfg"); }), 3);
+    EXPECT_EQ(fresh.RowTrimmed(1), std::string("! point.cfg line 3: POINT ADDRESS ") + c.value + ": " + c.fault + " !");
+  }
+}
+
 TEST(ConfigDemo, TheShippedDemoConfigurationNamesThePoint) {
   Scenario s;
   std::string file = std::string(KORVANE_SOURCE_DIR) + "/demo/KORVANE.CFG";
