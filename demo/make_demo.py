@@ -93,6 +93,9 @@ def config():
         "EXPERT OFF",
         "EXTERNAL NODESEARCH ON",
         "EDITOR RIGHTMARGIN 78",
+        "; 4D addressing: INTL, FMPT, MSGID and TZUTC lines, tear and origin lines in echomail",
+        "POINT ADDRESS 2:2426/100.7",
+        "ORIGIN Tom's point in the Havelland",
     ])
     write_text("KORVANE.ARE", [
         "ECHO/FIDOTECH/ Fido technical talk",
