@@ -15,7 +15,7 @@ constexpr size_t kListLineLength = 255;
 void ShowAddresseeAddress(State& state) {
   const MessageFields& fields = state.msgbase.Fields;
   ConsoleLowIntensity(state);
-  ConsoleWrite(state, " on " + ZonePrefix(fields.DestZone));
+  ConsoleWrite(state, " on " + ZonePrefix(fields.destZone));
   ConsoleWriteNumber(state, fields.DestNet);
   ConsoleWrite(state, "/");
   ConsoleWriteNumber(state, fields.DestNode);

@@ -99,9 +99,9 @@ std::string ParsePointAddress(const std::string& value, ConfigSettings& settings
     return "not zone:net/node.point";
   if (reading == AddressReading::OutOfRange || a.zone == 0) return "number out of range";
   if (length != value.size()) return "text after the address";
-  settings.PointAddressGiven = true;
-  settings.PointZone = a.zone;
-  settings.PointNumber = a.point;
+  settings.pointAddressGiven = true;
+  settings.pointZone = a.zone;
+  settings.pointNumber = a.point;
   settings.PointNet = settings.BossNet = a.net;
   settings.PointNode = settings.BossNode = a.node;
   return std::string();
@@ -134,7 +134,7 @@ bool TakeFourDLine(const std::string& line, std::string& pointAddress, int& poin
     return true;
   }
   if (!LineOfKeyword(line, "ORIGIN", value)) return false;
-  if (!value.empty()) settings.OriginText = value;
+  if (!value.empty()) settings.originText = value;
   return true;
 }
 
@@ -174,7 +174,7 @@ void ReadConfiguration(State& state, const std::string& fileName) {
   TextReader reader;
   if (OpenTextFile(*state.host, fileName, reader) != kFileOk) CannotOpen(state, fileName);
 
-  settings.ConfigurationFile = fileName;
+  settings.configurationFile = fileName;
   std::string wholeLine, pointAddress;
   int pointAddressLine = 0;
   for (int lineNumber = 1; ReadTextLine(*state.host, reader, wholeLine, kLongLineLength); ++lineNumber) {

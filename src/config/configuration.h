@@ -17,7 +17,7 @@ void ReadConfiguration(State& state, const std::string& fileName);
 [[noreturn]] void DirectoryTooLong(State& state, const std::string& fileName, int lineNumber);
 
 // The one question behind every difference of 4D addressing: true when POINT ADDRESS was given.
-inline bool FourDAddressing(const State& state) { return state.config.settings.PointAddressGiven; }
+inline bool FourDAddressing(const State& state) { return state.config.settings.pointAddressGiven; }
 
 // Finds keyword in line and stores the text after it (one separator character skipped, leading
 // blanks removed, cut to maxLength) in setting; an absent keyword leaves setting alone. The line is

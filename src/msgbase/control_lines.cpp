@@ -20,7 +20,7 @@ constexpr const char* kSerialFile = "KORVANE.SER";
 
 FidoAddress OwnAddress(const State& state) {
   const ConfigSettings& s = state.config.settings;
-  return FidoAddress{s.PointZone, s.PointNet, s.PointNode, s.PointNumber};
+  return FidoAddress{s.pointZone, s.PointNet, s.PointNode, s.pointNumber};
 }
 
 std::string KludgeLine(const std::string& text) { return "\x01" + text + "\r\n"; }
@@ -83,7 +83,7 @@ uint32_t UtcSeconds(const ClockReading& now) {
 }
 
 std::string SerialFileName(const State& state) {
-  const std::string& config = state.config.settings.ConfigurationFile;
+  const std::string& config = state.config.settings.configurationFile;
   const size_t separator = config.find_last_of("/\\:");
   return (separator == std::string::npos ? std::string() : config.substr(0, separator + 1)) + kSerialFile;
 }
@@ -122,7 +122,7 @@ bool IsEchoControlLine(const std::string& line) {
 
 }  // namespace
 
-int16_t OwnZone(const State& state) { return FourDAddressing(state) ? state.config.settings.PointZone : 0; }
+int16_t OwnZone(const State& state) { return FourDAddressing(state) ? state.config.settings.pointZone : 0; }
 
 std::string OwnAddressText(const State& state) {
   const ConfigSettings& s = state.config.settings;
@@ -159,14 +159,14 @@ std::string ControlLines(State& state) {
   }
   const FidoAddress own = OwnAddress(state);
   if (IsNetmail(state)) {
-    const int16_t destZone = fields.DestZone != 0 ? fields.DestZone : own.zone;
+    const int16_t destZone = fields.destZone != 0 ? fields.destZone : own.zone;
     lines += KludgeLine("INTL " + FidoAddressText(FidoAddress{destZone, fields.DestNet, fields.DestNode, 0}) + " " +
                         FidoAddressText(FidoAddress{own.zone, own.net, own.node, 0}));
     pointLine("TOPT", fields.ToPoint);
     pointLine("FMPT", own.point);
   }
   lines += KludgeLine("MSGID: " + FidoAddressText(own) + " " + Hex8(NextMsgIdSerial(state)));
-  if (!state.compose.ReplyMsgId.empty()) lines += KludgeLine("REPLY: " + state.compose.ReplyMsgId);
+  if (!state.compose.replyMsgId.empty()) lines += KludgeLine("REPLY: " + state.compose.replyMsgId);
   lines += KludgeLine("TZUTC: " + TzUtc(HostClock(*state.host).utcOffsetMinutes));
   return lines;
 }
@@ -175,16 +175,16 @@ std::string EchoTrailer(const State& state) {
   if (!FourDAddressing(state) || IsNetmail(state) || !CreatesNewMessage(state)) return std::string();
   const std::string address = " (" + FidoAddressText(OwnAddress(state)) + ")";
   const size_t room = kOriginLineLength - std::strlen(kOriginStart) - address.size();
-  return std::string(kTearLine) + "\r\n" + kOriginStart + CutTo(state.config.settings.OriginText, room) + address +
+  return std::string(kTearLine) + "\r\n" + kOriginStart + CutTo(state.config.settings.originText, room) + address +
          "\r\n";
 }
 
 uint32_t NextMsgIdSerial(State& state) {
   uint32_t last = StoredSerial(state);
-  if (state.compose.LastMsgIdSerial > last) last = state.compose.LastMsgIdSerial;
+  if (state.compose.lastMsgIdSerial > last) last = state.compose.lastMsgIdSerial;
   const uint32_t now = UtcSeconds(HostClock(*state.host));
   const uint32_t serial = now > last ? now : last + 1;
-  state.compose.LastMsgIdSerial = serial;
+  state.compose.lastMsgIdSerial = serial;
   const std::string line = Hex8(serial) + "\r\n";
   ReplaceFileAtomically(*state.host, SerialFileName(state), line.data(), line.size());  // a failure costs nothing
   return serial;
@@ -207,15 +207,15 @@ bool KludgeValue(const uint8_t* text, const char* tag, std::string& value) {
 
 void DecodeZones(State& state) {
   MessageFields& fields = state.msgbase.Fields;
-  fields.OrigZone = fields.DestZone = 0;
+  fields.origZone = fields.destZone = 0;
   if (!FourDAddressing(state)) return;
   const uint8_t* text = state.msgbase.MessageText;
   FidoAddress dest, orig;
   if (IntlAddresses(text, dest, orig)) {
-    fields.DestZone = dest.zone;
-    fields.OrigZone = orig.zone;
+    fields.destZone = dest.zone;
+    fields.origZone = orig.zone;
   } else if (MsgIdAddress(text, orig)) {
-    fields.OrigZone = orig.zone;
+    fields.origZone = orig.zone;
   }
 }
 
@@ -230,20 +230,20 @@ std::string EchoSenderAddress(const State& state) {
 void TakeTypedZone(State& state, const std::string& zone) {
   if (!FourDAddressing(state)) return;
   const int16_t typed = StrToInt(zone);
-  state.msgbase.Fields.DestZone = typed > 0 ? typed : OwnZone(state);
+  state.msgbase.Fields.destZone = typed > 0 ? typed : OwnZone(state);
 }
 
 void AddressReply(State& state) {
-  state.compose.ReplyMsgId.clear();
+  state.compose.replyMsgId.clear();
   if (!FourDAddressing(state)) return;
   MessageFields& fields = state.msgbase.Fields;
   // ShowHeader took the sender's zone from the INTL line, else the MSGID (DecodeZones); the
   // point of a MSGID goes before that of the FMPT line, already in ToPoint.
-  fields.DestZone = fields.OrigZone != 0 ? fields.OrigZone : OwnZone(state);
+  fields.destZone = fields.origZone != 0 ? fields.origZone : OwnZone(state);
   std::string msgId;
   FidoAddress sender;
   if (KludgeValue(state.msgbase.MessageText, "MSGID:", msgId)) {
-    state.compose.ReplyMsgId = msgId;
+    state.compose.replyMsgId = msgId;
     if (ParseFidoAddress(msgId, sender)) fields.ToPoint = sender.point;
   }
   fields.Subject = ReplySubject(fields.Subject);

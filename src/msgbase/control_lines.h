@@ -35,13 +35,13 @@ uint32_t NextMsgIdSerial(State& state);
 // The value of the first ^A line of text that starts with tag ("MSGID:"), blanks after the tag
 // removed; false when there is none.
 bool KludgeValue(const uint8_t* text, const char* tag, std::string& value);
-// With 4D addressing: OrigZone and DestZone of the shown message from its INTL line, the origin
+// With 4D addressing: origZone and destZone of the shown message from its INTL line, the origin
 // zone from its MSGID when it has no INTL. Classic: both 0.
 void DecodeZones(State& state);
 // With 4D addressing, " On " and the sender's address from the origin line, or else the MSGID,
 // of the shown message; empty when it has neither, and always without 4D addressing.
 std::string EchoSenderAddress(const State& state);
-// With 4D addressing, DestZone := the zone typed in front of an address (the "1" of
+// With 4D addressing, destZone := the zone typed in front of an address (the "1" of
 // "1:234/567", SplitZone), or the own zone when none was typed. Classic: nothing.
 void TakeTypedZone(State& state, const std::string& zone);
 // The reply's addressee and subject from the shown message (4D addressing): the zone from its

@@ -58,5 +58,5 @@ struct ZonedAddress {
 ZonedAddress SplitZone(const std::string& address);
 // Sets DestNet, DestNode and ToPoint from an address text "net/node.point" (net and point
 // optional: a missing net is BossNet, a missing point 0). A typed zone is passed over; with 4D
-// addressing it sets DestZone (the own zone without one).
+// addressing it sets destZone (the own zone without one).
 void ParseAddress(State& state, const std::string& address);

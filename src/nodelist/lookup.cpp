@@ -182,7 +182,7 @@ LookupResult LookupAddressee(State& state) {
   fields.DestNet = shown.net;
   fields.DestNode = shown.node;
   fields.ToPoint = shown.point;
-  fields.DestZone = OwnZone(state);  // the nodelist holds the own zone only
+  fields.destZone = OwnZone(state);  // the nodelist holds the own zone only
   nodelist.LastNodeName = shown.systemName;
   return LookupResult::Accepted;
 }

@@ -86,12 +86,12 @@ void ShowHeader(State& state) {
   ConsoleWriteGlyphs(state, HeaderText(header, kHdrDateTime, kDateTimeWidth));
   ConsoleLineEnd(state);
 
-  ShowParty(state, "From: ", kHdrFromName, kHdrOrigNet, kHdrOrigNode, fields.FromName, fields.OrigZone, fields.OrigNet,
+  ShowParty(state, "From: ", kHdrFromName, kHdrOrigNet, kHdrOrigNode, fields.FromName, fields.origZone, fields.OrigNet,
             fields.OrigNode, fields.FromPoint);
   // Outside the net mail area the sender's address can only come from the text (4D addressing).
   if (state.msgbase.area.CurrentArea != 0) ConsoleWriteGlyphs(state, EchoSenderAddress(state));
   ConsoleLineEnd(state);
-  ShowParty(state, "To  : ", kHdrToName, kHdrDestNet, kHdrDestNode, fields.ToName, fields.DestZone, fields.DestNet,
+  ShowParty(state, "To  : ", kHdrToName, kHdrDestNet, kHdrDestNode, fields.ToName, fields.destZone, fields.DestNet,
             fields.DestNode, fields.ToPoint);
 
   ConsoleHighIntensity(state);

@@ -46,7 +46,7 @@ bool NoShownMessage(State& state) {
 
 void StartComposing(State& state, ComposeKind kind, const char* title) {
   state.compose.request = ComposeRequest{kind, title, false, false};
-  state.compose.ReplyMsgId.clear();
+  state.compose.replyMsgId.clear();
 }
 
 void StoreLastRead(State& state, bool stopOnError) {

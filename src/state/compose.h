@@ -31,7 +31,7 @@ struct ComposeState {
   // save (Forward without a copy, Move) look at it.
   bool Saved = false;
   // The MSGID value of the message a reply answers (4D addressing); empty for other messages.
-  std::string ReplyMsgId;
+  std::string replyMsgId;
   // The last MSGID serial handed out in this run, in case its file could not be written.
-  uint32_t LastMsgIdSerial = 0;
+  uint32_t lastMsgIdSerial = 0;
 };

@@ -22,11 +22,11 @@ struct ConfigSettings {
 
   // "POINT ADDRESS z:net/node.point" switches on 4D addressing (FourDAddressing); without it the
   // point's messages are written as they always were.
-  bool PointAddressGiven = false;
-  int16_t PointZone = 0;
-  int16_t PointNumber = 0;  // the own point number; 0 for a node
-  std::string OriginText = "KORVANE point";  // "ORIGIN text", case kept
-  std::string ConfigurationFile;  // the file read last; the MSGID serial file sits beside it
+  bool pointAddressGiven = false;
+  int16_t pointZone = 0;
+  int16_t pointNumber = 0;  // the own point number; 0 for a node
+  std::string originText = "KORVANE point";  // "ORIGIN text", case kept
+  std::string configurationFile;  // the file read last; the MSGID serial file sits beside it
 };
 
 constexpr int kAreaTableSize = 30;

@@ -33,7 +33,7 @@ struct MessageFields {
   int16_t OrigNet = 0, OrigNode = 0, FromPoint = 0;
   int16_t DestNet = 0, DestNode = 0, ToPoint = 0;
   // With 4D addressing: the zones, 0 where no line of the message names one.
-  int16_t OrigZone = 0, DestZone = 0;
+  int16_t origZone = 0, destZone = 0;
   int16_t TimesRead = 0;
 };
 

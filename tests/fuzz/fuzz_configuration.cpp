@@ -12,8 +12,8 @@ bool SameSettings(const ConfigSettings& a, const ConfigSettings& b) {
          a.PointNode == b.PointNode && a.BossNet == b.BossNet && a.BossNode == b.BossNode &&
          a.Expert == b.Expert && a.ExpertMode == b.ExpertMode && a.NodeSearch == b.NodeSearch &&
          a.NodelistEnabled == b.NodelistEnabled && a.RightMargin == b.RightMargin &&
-         a.PointAddressGiven == b.PointAddressGiven && a.PointZone == b.PointZone && a.PointNumber == b.PointNumber &&
-         a.OriginText == b.OriginText;
+         a.pointAddressGiven == b.pointAddressGiven && a.pointZone == b.pointZone && a.pointNumber == b.pointNumber &&
+         a.originText == b.originText;
 }
 
 }  // namespace

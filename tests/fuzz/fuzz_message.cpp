@@ -149,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.reader.ShowKludges = (options & 1) != 0;
     if (options & 16) OpenDemoNodelist(s);
     if (options & 32) {
-      s.config.settings.PointAddressGiven = true;
-      s.config.settings.PointZone = 2;
-      s.config.settings.PointNumber = 7;
+      s.config.settings.pointAddressGiven = true;
+      s.config.settings.pointZone = 2;
+      s.config.settings.pointNumber = 7;
     }
 
     EnterArea(s);
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       AddressReply(s);
       DropControlLines(s);  // the text a quoting reply quotes
       CheckFields(s);
-      fuzz::Check(s.compose.ReplyMsgId.size() <= 255, "a REPLY value longer than a kludge line");
+      fuzz::Check(s.compose.replyMsgId.size() <= 255, "a REPLY value longer than a kludge line");
     }
     CloseNodelist(s);
   });

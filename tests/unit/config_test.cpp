@@ -178,14 +178,14 @@ TEST_F(ConfigFile, MissingFileEndsWithCode3) {
 TEST_F(ConfigFile, PointAddressSetsTheFourDAddressAndTheBoss) {
   ASSERT_EQ(Read("POINT NET 1\r\npoint address  2:2426/100.7  \r\nPOINT NET 5\r\nBOSS NODE 9\r\n"), -1);
   EXPECT_TRUE(FourDAddressing(*s.state));
-  EXPECT_EQ(settings.PointZone, 2);
-  EXPECT_EQ(settings.PointNumber, 7);
+  EXPECT_EQ(settings.pointZone, 2);
+  EXPECT_EQ(settings.pointNumber, 7);
   EXPECT_EQ(Summary(settings), "user= dir= point=2426/100 boss=2426/100 expert=(off) nodesearch=(off) margin=78");
-  EXPECT_EQ(settings.OriginText, "KORVANE point");
+  EXPECT_EQ(settings.originText, "KORVANE point");
 
   ASSERT_EQ(Read("POINT ADDRESS 1:234/567\r\nOrigin  Mixed Case, EXPERT ON\r\n"), -1);
-  EXPECT_EQ(settings.PointNumber, 0) << "a node's own address has no point";
-  EXPECT_EQ(settings.OriginText, "Mixed Case, EXPERT ON");
+  EXPECT_EQ(settings.pointNumber, 0) << "a node's own address has no point";
+  EXPECT_EQ(settings.originText, "Mixed Case, EXPERT ON");
   EXPECT_EQ(settings.Expert, "") << "the ORIGIN line holds no other keyword";
 
   ASSERT_EQ(Read("ORIGIN Somewhere\r\n; POINT ADDRESS 2:2426/100.7\r\nX POINT ADDRESS 2:2/3.4\r\n"), -1);
