@@ -23,7 +23,9 @@ FidoAddress OwnAddress(const State& state) {
   return FidoAddress{s.pointZone, s.PointNet, s.PointNode, s.pointNumber};
 }
 
-std::string KludgeLine(const std::string& text) { return "\x01" + text + "\r\n"; }
+std::string KludgeLine(const std::string& text) {
+  return std::string(1, static_cast<char>(kKludgeMark)) + text + kHardLineEnd;
+}
 
 // The lines of a stored text: split at CR, a line feed after it and soft returns dropped.
 std::vector<std::string> TextLines(const uint8_t* text) {
@@ -152,6 +154,7 @@ std::string ControlLines(State& state) {
     if (point != 0) lines += KludgeLine(std::string(tag) + " " + std::to_string(point));
   };
   if (!FourDAddressing(state) || !CreatesNewMessage(state)) {
+    // The classic point lines, which a moved message gets too; a change keeps the text's own.
     if (changing) return lines;
     pointLine("TOPT", fields.ToPoint);
     pointLine("FMPT", fields.FromPoint);
@@ -175,8 +178,8 @@ std::string EchoTrailer(const State& state) {
   if (!FourDAddressing(state) || IsNetmail(state) || !CreatesNewMessage(state)) return std::string();
   const std::string address = " (" + FidoAddressText(OwnAddress(state)) + ")";
   const size_t room = kOriginLineLength - std::strlen(kOriginStart) - address.size();
-  return std::string(kTearLine) + "\r\n" + kOriginStart + CutTo(state.config.settings.originText, room) + address +
-         "\r\n";
+  return std::string(kTearLine) + kHardLineEnd + kOriginStart + CutTo(state.config.settings.originText, room) +
+         address + kHardLineEnd;
 }
 
 uint32_t NextMsgIdSerial(State& state) {
@@ -185,7 +188,7 @@ uint32_t NextMsgIdSerial(State& state) {
   const uint32_t now = UtcSeconds(HostClock(*state.host));
   const uint32_t serial = now > last ? now : last + 1;
   state.compose.lastMsgIdSerial = serial;
-  const std::string line = Hex8(serial) + "\r\n";
+  const std::string line = Hex8(serial) + kHardLineEnd;
   ReplaceFileAtomically(*state.host, SerialFileName(state), line.data(), line.size());  // a failure costs nothing
   return serial;
 }
