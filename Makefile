@@ -48,7 +48,10 @@ fuzz:
 fuzz-ci:
 	tests/fuzz/run.sh 6
 
-bench: build
+# crashlist (Debian package crashmail, installed by deps) is the nodelist compiler's baseline.
+bench: deps
+	$(MAKE) build
+	@command -v crashlist >/dev/null || { echo "make bench: crashlist is missing (Debian package crashmail)" >&2; exit 1; }
 	$(BUILD)/korvane_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	python3 bench/report.py $(BUILD)/bench.json
 

@@ -136,10 +136,12 @@ long long NowMs() {
       .count();
 }
 
-constexpr const char* kTerminalEnvironment[] = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+std::vector<std::string> TerminalEnvironment(const PtySession& pty) {
+  return {"TERM=" + pty.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+}
 
 // In the child: the terminal becomes the controlling terminal and the three standard streams.
-void BecomeTerminalChild(int slave, const std::string& dir) {
+void BecomeTerminalChild(int slave, const std::string& dir, const PtySession& pty) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   dup2(slave, STDIN_FILENO);
@@ -147,7 +149,10 @@ void BecomeTerminalChild(int slave, const std::string& dir) {
   dup2(slave, STDERR_FILENO);
   if (slave > STDERR_FILENO) close(slave);
   if (chdir(dir.c_str()) != 0) _exit(126);
-  for (const char* setting : kTerminalEnvironment) putenv(const_cast<char*>(setting));
+  for (const std::string& setting : TerminalEnvironment(pty)) {
+    const size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
   unsetenv("COLUMNS");
   unsetenv("LINES");
 }
@@ -192,7 +197,7 @@ bool StartOnPty(PtySession& pty, const std::string& dir, const std::function<voi
     close(master);
     const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
     if (slave < 0) _exit(125);
-    BecomeTerminalChild(slave, dir);
+    BecomeTerminalChild(slave, dir, pty);
     run();
     _exit(0);
   }
@@ -224,7 +229,8 @@ bool StartProgramOnPty(PtySession& pty, const std::string& dir, const std::vecto
     if (name != "TERM" && name != "LANG" && name != "LC_ALL" && name != "COLUMNS" && name != "LINES")
       environment.push_back(*setting);
   }
-  for (const char* setting : kTerminalEnvironment) environment.push_back(const_cast<char*>(setting));
+  const std::vector<std::string> settings = TerminalEnvironment(pty);
+  for (const std::string& setting : settings) environment.push_back(const_cast<char*>(setting.c_str()));
   environment.push_back(nullptr);
   pid_t child = -1;
   const int error = posix_spawn(&child, args[0], &actions, &attributes, args.data(), environment.data());
@@ -327,4 +333,22 @@ long long VoluntarySwitches(pid_t pid) {
     if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atoll(line.c_str() + 24);
   }
   return -1;
+}
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = -1;
+  const int error = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

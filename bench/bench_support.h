@@ -37,9 +37,10 @@ SampleNodelist WriteSampleNodelist(const std::string& dir, int nodes, int points
 // Compiles dir's NODELIST.TXT (and POINTS.TXT when there) into dir; false when it failed.
 bool CompileNodelistIn(const std::string& dir);
 
-// A program on the slave side of an 80x25 pseudo-terminal (TERM=xterm-256color, UTF-8), with
-// everything it writes to the terminal read back from the master side.
+// A program on the slave side of an 80x25 pseudo-terminal (TERM as set before the start,
+// UTF-8), with everything it writes to the terminal read back from the master side.
 struct PtySession {
+  std::string term = "xterm-256color";
   int master = -1;
   pid_t child = -1;
   long long outputBytes = 0;  // everything read so far
@@ -63,6 +64,10 @@ void StopPty(PtySession& pty);
 // gave the processor up on its own (each wake-up of an idle loop counts one).
 long long ProcessCpuMicroseconds(pid_t pid);
 long long VoluntarySwitches(pid_t pid);
+
+// Runs a program to its end with its output thrown away; its exit status, or -1 when it could
+// not be started.
+int RunProgram(const std::vector<std::string>& argv, const std::string& dir);
 
 // Bytes of a key as an xterm sends it.
 extern const char kKeyDown[];

@@ -82,6 +82,39 @@ void BM_CompileNodelist(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileNodelist)->Unit(benchmark::kMillisecond);
 
+// The compiler as a user runs it, a whole process, against the nodelist indexer of the tosser
+// people already run (crashlist, Debian package crashmail) on the same two lists. crashlist reads
+// the lists named in its cmnodelist.prefs from its directory and writes one index file.
+void BM_CompileNodelistProgram(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  const std::string output = sample.dir + "program-out";
+  std::filesystem::create_directories(output);
+  const std::vector<std::string> argv = {BuildDirectory() + "korvane-nodelist", sample.dir + "NODELIST.TXT",
+                                         "--points", sample.dir + "POINTS.TXT", "--output", output};
+  for (auto _ : state) {
+    if (RunProgram(argv, sample.dir) != 0) return state.SkipWithError("korvane-nodelist failed");
+  }
+  state.counters["entries"] = kNodes + kPoints;
+}
+BENCHMARK(BM_CompileNodelistProgram)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CrashlistBaseline(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  const std::string dir = sample.dir + "crashlist/";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(sample.dir + "NODELIST.TXT", dir + "NODELIST.001",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(sample.dir + "POINTS.TXT", dir + "POINTS.001",
+                             std::filesystem::copy_options::overwrite_existing);
+  WriteWholeFile(dir + "cmnodelist.prefs", "NODELIST\nPOINTS\n");
+  for (auto _ : state) {
+    if (RunProgram({"crashlist", dir}, dir) != 0)
+      return state.SkipWithError("crashlist did not run: install the Debian package crashmail");
+  }
+  state.counters["entries"] = kNodes + kPoints;
+}
+BENCHMARK(BM_CrashlistBaseline)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // kLookups searches per iteration, each followed by the data record read; `search` takes a
 // random source and returns the record found.
 template <typename Search>

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "bench_support.h"
+#include "compose/message_file.h"
 #include "msgbase/area_directory.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "reader/display.h"
 #include "scenario/msg_fixture.h"
@@ -83,6 +85,31 @@ void BM_EnterArea(benchmark::State& state) {
   state.counters["messages"] = reader.state.msgbase.area.MessageCount;
 }
 BENCHMARK(BM_EnterArea)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// Saving one new message in an area of 100 or 5,000 messages, as SaveMessage writes it: the
+// extension of the highest file, the exclusive create under the next number and the write. Between
+// iterations (not timed) the program deletes the file again, so the area keeps its size.
+void BM_NewMessage(benchmark::State& state) {
+  const BenchArea& area = AreaOf(static_cast<int>(state.range(0)));
+  Reader reader(area.dir);
+  ScanArea(reader.state);
+  MsgbaseState& base = reader.state.msgbase;
+  FixtureMessage m;
+  m.text = "A new message of an ordinary length.\r\n";
+  const std::string bytes = MessageBytes(m);
+  const int16_t high = base.HighMessage;
+  for (auto _ : state) {
+    std::string extension = NewMessageExtension(reader.state);
+    if (WriteNewMessageFile(reader.state, extension, bytes) != kFileOk) return state.SkipWithError("not saved");
+    state.PauseTiming();
+    DeleteFile(reader.host, MessageFileName(reader.state, base.HighMessage));
+    base.HighMessage = high;
+    --base.MessageCount;
+    state.ResumeTiming();
+  }
+  state.counters["messages"] = base.MessageCount;
+}
+BENCHMARK(BM_NewMessage)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 constexpr int kGap = 30000;
 

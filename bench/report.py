@@ -43,10 +43,21 @@ PAIRS = [
      "BM_PlainReadsOfAColdLookup", "the same number of plain reads"),
     ("Nodelist", "1,000 lookups by name, warm pages", "BM_FindAtLeastByNameWarm",
      "BM_PlainReadsOfAColdLookup", "the same number of plain reads"),
-    ("Terminal", "Type one character mid-line, full editor screen",
-     "BM_TerminalBytesTypeOneCharacter:bytes/key",
+    ("Writing", "New message in an area of 5,000 messages", "BM_NewMessage/5000",
+     "BM_NewMessage/100", "the same in an area of 100"),
+    ("Nodelist", "Compile 20,000 nodes and 5,000 points (korvane-nodelist)", "BM_CompileNodelistProgram",
+     "BM_CrashlistBaseline", "crashlist on the same files"),
+    ("Terminal", "Type one character mid-line, xterm-256color",
+     "BM_TerminalBytesTypeOneCharacter/xterm:bytes/key",
      "BM_TerminalBytesOneRowRedrawn:bytes/key", "one text row drawn"),
-    ("Terminal", "Cursor down one line (editor)", "BM_TerminalBytesCursorDownOneLine:bytes/key",
+    ("Terminal", "Type one character mid-line, tmux-256color",
+     "BM_TerminalBytesTypeOneCharacter/tmux:bytes/key",
+     "BM_TerminalBytesOneRowRedrawn:bytes/key", "one text row drawn"),
+    ("Terminal", "Cursor down one line (editor), xterm-256color",
+     "BM_TerminalBytesCursorDownOneLine/xterm:bytes/key",
+     "BM_TerminalBytesOneRowRedrawn:bytes/key", "one text row drawn"),
+    ("Terminal", "Cursor down one line (editor), tmux-256color",
+     "BM_TerminalBytesCursorDownOneLine/tmux:bytes/key",
      "BM_TerminalBytesOneRowRedrawn:bytes/key", "one text row drawn"),
     ("Terminal", "PgDn in the editor", "BM_TerminalBytesEditorPageDown:bytes/key",
      "BM_TerminalBytesWholeScreenRedrawn:bytes/key", "the whole screen drawn"),
@@ -76,14 +87,19 @@ def plain_name(name):
 
 
 def load(path):
+    """The run's context, its figures by name, and (name, message) of every benchmark that failed."""
     with open(path, encoding="utf-8") as stream:
         data = json.load(stream)
     runs = {}
+    failed = []
     for run in data.get("benchmarks", []):
-        if run.get("run_type", "iteration") != "iteration" or run.get("error_occurred"):
+        if run.get("error_occurred"):
+            failed.append((plain_name(run["name"]), run.get("error_message", "")))
+            continue
+        if run.get("run_type", "iteration") != "iteration":
             continue
         runs.setdefault(plain_name(run["name"]), run)
-    return data.get("context", {}), runs
+    return data.get("context", {}), runs, failed
 
 
 def time_ns(run):
@@ -137,7 +153,7 @@ def main(argv):
     if len(argv) != 2:
         print(__doc__.strip())
         return 2
-    context, runs = load(argv[1])
+    context, runs, failed = load(argv[1])
     used = set()
     lines = ["| Of | Figure | Measured | Baseline | Baseline measured | Ratio |",
              "|---|---|---|---|---|---|"]
@@ -164,6 +180,11 @@ def main(argv):
         print("|---|---|---|")
         for name in others:
             print(f"| {name} | {format_time(time_ns(runs[name]))} | {counters_of(runs[name])} |")
+    if failed:
+        print()
+        for name, message in failed:
+            print(f"FAILED: {name}: {message}")
+        return 1
     return 0
 
 

@@ -134,7 +134,8 @@ const std::string& EditorDirectory() {
 struct EditorOnPty {
   PtySession pty;
   bool started = false;
-  EditorOnPty() {
+  explicit EditorOnPty(const char* term = "xterm-256color") {
+    pty.term = term;
     started = StartOnPty(pty, EditorDirectory(), RunEditorOnTerminal);
     Drain(pty, 300);
     SendToPty(pty, "\x11R");  // ^Q R: the start of the text
@@ -143,20 +144,21 @@ struct EditorOnPty {
   ~EditorOnPty() { StopPty(pty); }
 };
 
-void BM_TerminalBytesTypeOneCharacter(benchmark::State& bench) {
+// Line 21 of the text is 60 characters long; the cursor goes to its column 31.
+void BM_TerminalBytesTypeOneCharacter(benchmark::State& bench, const char* term) {
   for (auto _ : bench) {
-    EditorOnPty editor;
+    EditorOnPty editor(term);
     if (!editor.started) return bench.SkipWithError("no pseudo-terminal");
-    for (int i = 0; i < 8; ++i) SendToPty(editor.pty, kKeyDown);
-    for (int i = 0; i < 25; ++i) SendToPty(editor.pty, "\x04");  // ^D: into the middle of the line
+    for (int i = 0; i < 20; ++i) SendToPty(editor.pty, kKeyDown);
+    for (int i = 0; i < 30; ++i) SendToPty(editor.pty, "\x04");  // ^D: into the middle of the line
     Drain(editor.pty);
     Report(bench, MeanBytesPerKey(editor.pty, "x", 10));
   }
 }
 
-void BM_TerminalBytesCursorDownOneLine(benchmark::State& bench) {
+void BM_TerminalBytesCursorDownOneLine(benchmark::State& bench, const char* term) {
   for (auto _ : bench) {
-    EditorOnPty editor;
+    EditorOnPty editor(term);
     if (!editor.started) return bench.SkipWithError("no pseudo-terminal");
     for (int i = 0; i < 4; ++i) SendToPty(editor.pty, kKeyDown);
     Drain(editor.pty);
@@ -198,8 +200,10 @@ void BM_TerminalBytesWholeScreenRedrawn(benchmark::State& bench) {
   }
 }
 
-BENCHMARK(BM_TerminalBytesTypeOneCharacter)->Iterations(1);
-BENCHMARK(BM_TerminalBytesCursorDownOneLine)->Iterations(1);
+BENCHMARK_CAPTURE(BM_TerminalBytesTypeOneCharacter, xterm, "xterm-256color")->Iterations(1);
+BENCHMARK_CAPTURE(BM_TerminalBytesTypeOneCharacter, tmux, "tmux-256color")->Iterations(1);
+BENCHMARK_CAPTURE(BM_TerminalBytesCursorDownOneLine, xterm, "xterm-256color")->Iterations(1);
+BENCHMARK_CAPTURE(BM_TerminalBytesCursorDownOneLine, tmux, "tmux-256color")->Iterations(1);
 BENCHMARK(BM_TerminalBytesEditorPageDown)->Iterations(1);
 BENCHMARK(BM_TerminalBytesOneRowRedrawn)->Iterations(1);
 BENCHMARK(BM_TerminalBytesWholeScreenRedrawn)->Iterations(1);

@@ -10,7 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer, sanitizers)
   libbenchmark-dev     # make bench
   python3              # the bench report and the demo's message maker
-  crashmail            # the tosser of the interop tests
+  crashmail            # the tosser of the interop tests; crashlist, make bench's baseline
 )
 
 if ! command -v dpkg-query >/dev/null; then

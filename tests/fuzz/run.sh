@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang (in build-fuzz) and runs each one for a fixed time on a copy
 # of its seed corpus. Fails when any target crashes, leaks, breaks one of its checks or takes
 # longer than 5 seconds on one input; the input that did it is kept under build-fuzz/artifacts/.
+# The report gives each target's executions and executions a second.
 #
 #   tests/fuzz/run.sh [seconds-per-target] [target...]     (default: 6 seconds, every target)
 set -uo pipefail
@@ -48,7 +49,7 @@ fi
 
 mkdir -p "$build/artifacts"
 status=0
-printf '%-18s %12s  %s\n' target executions result
+printf "%-18s %12s %10s  %s\n" target executions "per second" result
 for target in "${targets[@]}"; do
   work=$build/corpus-run/$target
   rm -rf "$work"
@@ -60,12 +61,13 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$build/artifacts/$target-" >"$log" 2>&1
   code=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   if ((code == 0)); then
     result=ok
   else
     result="FAILED (exit $code, see $log)"
     status=1
   fi
-  printf '%-18s %12s  %s\n' "$target" "${runs:-?}" "$result"
+  printf '%-18s %12s %10s  %s\n' "$target" "${runs:-?}" "${rate:-?}" "$result"
 done
 exit $status
