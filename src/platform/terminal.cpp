@@ -1,7 +1,11 @@
-#define NCURSES_WIDECHAR 1
 #include "platform/terminal.h"
 
-#include <curses.h>
+// The terminal is driven through its terminfo entry alone: the cell grid knows what changed, so
+// the renderer sends only that, with the cheapest cursor moves, insert and delete character where
+// a row shifted, and leaves the terminal in the attributes of the last cell it wrote.
+#include <term.h>
+// term.h names every capability as a macro; Backend has a field of the same name.
+#undef bell
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -31,12 +35,74 @@ constexpr char kTooSmallNotice[] = "Terminal too small: KORVANE needs 80x25";
 // Bracketed paste: the terminal marks pasted text, so that it is typed as text, not as keys.
 constexpr char kPasteModeOn[] = "\033[?2004h";
 constexpr char kPasteModeOff[] = "\033[?2004l";
+// Shifts of a row by insert or delete character that the renderer tries.
+constexpr int kMostShift = 4;
+// Fewer blanks than this are written rather than erased (an erase and the move after it cost more).
+constexpr int kShortestErase = 10;
 
 enum class ColourMode { Mono, Eight, Sixteen };
+
+// The capabilities the renderer uses, as the terminfo entry gives them ("" when missing).
+struct Capabilities {
+  const char* cup = "";
+  const char* hpa = "";
+  const char* vpa = "";
+  const char* cuf = "";
+  const char* cub = "";
+  const char* cuu = "";
+  const char* cud = "";
+  const char* cub1 = "";
+  const char* cr = "";
+  const char* ich = "";
+  const char* ich1 = "";
+  const char* dch = "";
+  const char* dch1 = "";
+  const char* el = "";
+  const char* ech = "";
+  const char* clear = "";
+  const char* sgr0 = "";
+  const char* bold = "";
+  const char* rev = "";
+  const char* setaf = "";
+  const char* setab = "";
+  const char* civis = "";
+  const char* cnorm = "";
+  const char* smcup = "";
+  const char* rmcup = "";
+  const char* bel = "";
+  bool autoMargin = false;   // am: writing the last column wraps
+  bool eatNewline = false;   // xenl: ... only with the next character
+  bool eraseColour = false;  // bce: erasing fills with the current background
+};
+
+// How the terminal draws what it draws next: colours (-1 the terminal's default), bold, reverse.
+struct Rendition {
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const Rendition&) const = default;
+};
+
+// Where the terminal's cursor is and how it draws; row or column -1 when not known (after a
+// write into the last column, whose wrap is pending), known false after a reset of the terminal.
+struct Pen {
+  int row = -1;
+  int column = -1;
+  Rendition rendition;
+  bool renditionKnown = false;
+};
+
+// What the terminal shows of one row of the grid; known false where it is not sure.
+struct ShownRow {
+  Cell cell[kScreenColumns];
+  bool known[kScreenColumns] = {};
+};
 
 struct TerminalBackend {
   Host* host = nullptr;
   int inputFd = STDIN_FILENO;
+  int outputFd = STDOUT_FILENO;
   // Input bytes not yet decoded, and when the last of them arrived (for the Esc timeout).
   uint8_t pending[256] = {};
   size_t pendingLength = 0;
@@ -44,17 +110,21 @@ struct TerminalBackend {
   bool haveKey = false;
   KeyStroke key;
   bool pasting = false;  // inside a bracketed paste: the bytes are text
+  Capabilities caps;
+  int height = kScreenRows;  // the terminal's size
+  int width = kScreenColumns;
   // What the terminal shows now, so that only changed cells are sent.
-  Cell shown[kScreenRows][kScreenColumns];
+  ShownRow shown[kScreenRows];
+  Pen pen;
   bool redrawAll = true;
   bool tooSmall = false;
-  int cursorShown = -1;  // last curs_set value, -1 unknown
+  int cursorShown = -1;  // 1 visible, 0 hidden, -1 unknown
   wchar_t glyph[256] = {};
   ColourMode colours = ColourMode::Mono;
-  int pairBase = 1;
   bool alternateScreen = false;  // the terminal keeps the user's screen apart from ours
   bool emergencyRunning = false;
   bool restored = false;
+  std::string out;  // what the present sends, written in one go
 };
 
 // --- signal plumbing: the one place with process-wide state -----------------------------------
@@ -90,6 +160,13 @@ void OnCrash(int signal) {
   raise(signal);  // delivered with the default action once the handler returns (SA_RESETHAND)
 }
 
+// Stopped from outside: the terminal goes back to the user first (SA_RESETHAND makes the raised
+// stop take its default action); the handler comes back with SIGCONT.
+void OnStop(int signal) {
+  RestoreFromSignal();
+  raise(signal);
+}
+
 void InstallHandler(int signal, void (*handler)(int), int flags) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -103,6 +180,7 @@ void InstallSignalHandlers() {
   for (int number : {SIGHUP, SIGTERM, SIGINT}) InstallHandler(number, OnTermination, 0);
   for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT})
     InstallHandler(number, OnCrash, SA_RESETHAND);
+  InstallHandler(SIGTSTP, OnStop, SA_RESETHAND | SA_RESTART);
   InstallHandler(SIGWINCH, OnResize, SA_RESTART);
   InstallHandler(SIGCONT, OnContinue, SA_RESTART);
 }
@@ -112,15 +190,66 @@ const char* Capability(const char* name) {
   return value == nullptr || value == reinterpret_cast<char*>(-1) ? "" : value;
 }
 
-// Padding marks ("$<2>") are for the terminfo output routine, not for the terminal.
-void AppendCapability(const char* name) {
-  for (const char* at = Capability(name); *at != '\0'; ++at) {
+// Padding marks ("$<2>") are for a terminfo output routine with delays, not for the terminal.
+void AppendWithoutPadding(std::string& out, const char* text) {
+  for (const char* at = text; *at != '\0'; ++at) {
     if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>') != nullptr) {
       at = std::strchr(at, '>');
       continue;
     }
-    if (gRestoreLength < sizeof gRestoreBytes) gRestoreBytes[gRestoreLength++] = *at;
+    out += *at;
   }
+}
+
+void AppendRestoreCapability(const char* value) {
+  std::string bytes;
+  AppendWithoutPadding(bytes, value);
+  for (char ch : bytes)
+    if (gRestoreLength < sizeof gRestoreBytes) gRestoreBytes[gRestoreLength++] = ch;
+}
+
+void Append(std::string& out, const char* capability) { AppendWithoutPadding(out, capability); }
+
+void Append(std::string& out, const char* capability, int parameter) {
+  if (*capability != '\0') AppendWithoutPadding(out, tiparm(capability, parameter));
+}
+
+void Append(std::string& out, const char* capability, int first, int second) {
+  if (*capability != '\0') AppendWithoutPadding(out, tiparm(capability, first, second));
+}
+
+Capabilities ReadCapabilities() {
+  Capabilities c;
+  c.cup = Capability("cup");
+  c.hpa = Capability("hpa");
+  c.vpa = Capability("vpa");
+  c.cuf = Capability("cuf");
+  c.cub = Capability("cub");
+  c.cuu = Capability("cuu");
+  c.cud = Capability("cud");
+  c.cub1 = Capability("cub1");
+  c.cr = Capability("cr");
+  c.ich = Capability("ich");
+  c.ich1 = Capability("ich1");
+  c.dch = Capability("dch");
+  c.dch1 = Capability("dch1");
+  c.el = Capability("el");
+  c.ech = Capability("ech");
+  c.clear = Capability("clear");
+  c.sgr0 = Capability("sgr0");
+  c.bold = Capability("bold");
+  c.rev = Capability("rev");
+  c.setaf = Capability("setaf");
+  c.setab = Capability("setab");
+  c.civis = Capability("civis");
+  c.cnorm = Capability("cnorm");
+  c.smcup = Capability("smcup");
+  c.rmcup = Capability("rmcup");
+  c.bel = Capability("bel");
+  c.autoMargin = tigetflag("am") > 0;
+  c.eatNewline = tigetflag("xenl") > 0;
+  c.eraseColour = tigetflag("bce") > 0;
+  return c;
 }
 
 // --- glyphs and colours ------------------------------------------------------------------------
@@ -147,112 +276,377 @@ void BuildGlyphs(TerminalBackend& t) {
   }
 }
 
-// PC colour numbers (blue = 1, red = 4) in curses order (red = 1, blue = 4).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Sixteen colours: pair 1 + bg*16 + fg, with the bright colours 8..15. Eight: pair base + bg*8 + fg
-// and bold for the bright ones; a terminal with only 64 pairs needs pair 0, which cannot be
-// changed, so it is declared black on black, a combination that shows no text anyway.
-short PairOf(const TerminalBackend& t, int foreground, int background) {
-  if (t.colours == ColourMode::Sixteen) return static_cast<short>(1 + background * 16 + foreground);
-  return static_cast<short>(t.pairBase + background * 8 + (foreground & 7));
-}
-
-void SetUpColours(TerminalBackend& t) {
-  if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    t.colours = ColourMode::Sixteen;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg)
-        init_pair(PairOf(t, fg, bg), static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    t.colours = ColourMode::Eight;
-    t.pairBase = COLOR_PAIRS > 64 ? 1 : 0;
-    if (t.pairBase == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg)
-        if (PairOf(t, fg, bg) != 0) init_pair(PairOf(t, fg, bg), kCursesColour[fg], kCursesColour[bg]);
-  }
-}
-
-// Bit 7 (blink) is not shown: a blinking terminal cell helps no one.
-void AttributeStyle(const TerminalBackend& t, uint8_t attribute, attr_t* style, short* pair) {
-  int foreground = attribute & 0x0F;
-  int background = (attribute >> 4) & 0x07;
-  *style = A_NORMAL;
-  *pair = 0;
-  if (t.colours == ColourMode::Mono) {  // a coloured background is what marks bars and highlights
-    if (foreground & 8) *style |= A_BOLD;
-    if (background != 0) *style |= A_REVERSE;
+// The one place where a cell becomes the bytes the terminal is sent for it: its glyph in the
+// terminal's encoding. No control byte of the cell ever reaches the terminal.
+void AppendCellText(const TerminalBackend& t, Cell cell, std::string& out) {
+  const wchar_t glyph = t.glyph[cell.ch];
+  if (glyph >= 0x20 && glyph < 0x7F) {
+    out += static_cast<char>(glyph);
     return;
   }
-  if (t.colours == ColourMode::Eight && (foreground & 8)) *style |= A_BOLD;
-  *pair = PairOf(t, foreground, background);
+  char encoded[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const size_t length = std::wcrtomb(encoded, glyph, &state);
+  if (length != static_cast<size_t>(-1)) out.append(encoded, length);
+}
+
+// PC colour numbers (blue = 1, red = 4) in the terminal's order (red = 1, blue = 4).
+constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void ChooseColours(TerminalBackend& t) {
+  const int colours = tigetnum("colors");
+  if (t.caps.setaf[0] == '\0' || t.caps.setab[0] == '\0' || colours < 8) return;
+  t.colours = colours >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
+}
+
+// Bit 7 (blink) is not shown: a blinking terminal cell helps no one. Without colour a coloured
+// background is what marks bars and highlights; with eight colours bold stands for bright.
+Rendition RenditionOf(const TerminalBackend& t, uint8_t attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  Rendition r;
+  if (t.colours == ColourMode::Mono) {
+    r.bold = (foreground & 8) != 0;
+    r.reverse = background != 0;
+    return r;
+  }
+  r.background = kTerminalColour[background];
+  r.foreground = kTerminalColour[foreground & 7];
+  if (t.colours == ColourMode::Sixteen)
+    r.foreground += foreground & 8;
+  else
+    r.bold = (foreground & 8) != 0;
+  return r;
 }
 
 // --- drawing -------------------------------------------------------------------------------------
 
-void DrawCell(const TerminalBackend& t, int row, int column, Cell cell) {
-  wchar_t text[2] = {t.glyph[cell.ch], L'\0'};
-  attr_t style;
-  short pair;
-  AttributeStyle(t, cell.attr, &style, &pair);
-  cchar_t drawn;
-  setcchar(&drawn, text, style, pair, nullptr);
-  mvwadd_wch(stdscr, row, column, &drawn);
+void ResetRendition(const TerminalBackend& t, Pen& pen, std::string& out) {
+  Append(out, t.caps.sgr0);
+  pen.rendition = Rendition{};
+  pen.renditionKnown = true;
+}
+
+void SetRendition(const TerminalBackend& t, Pen& pen, const Rendition& wanted, std::string& out) {
+  if (pen.renditionKnown && pen.rendition == wanted) return;
+  const Rendition& now = pen.rendition;
+  if (!pen.renditionKnown || (now.bold && !wanted.bold) || (now.reverse && !wanted.reverse) ||
+      (now.foreground >= 0 && wanted.foreground < 0) || (now.background >= 0 && wanted.background < 0))
+    ResetRendition(t, pen, out);
+  if (wanted.bold && !pen.rendition.bold) Append(out, t.caps.bold);
+  if (wanted.reverse && !pen.rendition.reverse) Append(out, t.caps.rev);
+  if (wanted.foreground != pen.rendition.foreground) Append(out, t.caps.setaf, wanted.foreground);
+  if (wanted.background != pen.rendition.background) Append(out, t.caps.setab, wanted.background);
+  pen.rendition = wanted;
+}
+
+void KeepShorter(std::string& best, const std::string& candidate) {
+  if (!candidate.empty() && candidate.size() < best.size()) best = candidate;
+}
+
+void KeepShorter(std::string& best, const char* capability) {
+  std::string candidate;
+  Append(candidate, capability);
+  KeepShorter(best, candidate);
+}
+
+// Along one axis: the absolute move to `to`, or the relative one from `from`.
+void KeepShorterAxisMove(std::string& best, const char* absolute, const char* forward, const char* backward,
+                         int from, int to) {
+  std::string candidate;
+  Append(candidate, absolute, to);
+  KeepShorter(best, candidate);
+  candidate.clear();
+  if (to > from) Append(candidate, forward, to - from);
+  if (to < from) Append(candidate, backward, from - to);
+  KeepShorter(best, candidate);
+}
+
+// The shortest way there among the terminal's moves; the cursor position stays known.
+void MoveCursor(const TerminalBackend& t, Pen& pen, int row, int column, std::string& out) {
+  if (pen.row == row && pen.column == column) return;
+  const Capabilities& c = t.caps;
+  std::string best;
+  Append(best, c.cup, row, column);
+  if (pen.row == row && pen.column >= 0) {
+    if (column == 0) KeepShorter(best, c.cr);
+    if (column == pen.column - 1) KeepShorter(best, c.cub1);
+    KeepShorterAxisMove(best, c.hpa, c.cuf, c.cub, pen.column, column);
+  } else if (pen.column == column && pen.row >= 0) {
+    KeepShorterAxisMove(best, c.vpa, c.cud, c.cuu, pen.row, row);
+  }
+  out += best;
+  pen.row = row;
+  pen.column = column;
+}
+
+// Writing into the terminal's bottom-right corner would scroll a terminal that wraps at once.
+bool WritableCell(const TerminalBackend& t, int row, int column) {
+  return !(t.caps.autoMargin && !t.caps.eatNewline && row == t.height - 1 && column == t.width - 1);
+}
+
+void WriteCell(const TerminalBackend& t, Pen& pen, int row, int column, Cell cell, std::string& out) {
+  MoveCursor(t, pen, row, column, out);
+  SetRendition(t, pen, RenditionOf(t, cell.attr), out);
+  AppendCellText(t, cell, out);
+  // After the last column the cursor waits for a wrap; only an absolute move is sure then.
+  if (column + 1 >= t.width)
+    pen.row = pen.column = -1;
+  else
+    pen.column = column + 1;
+}
+
+bool IsBlank(wchar_t glyph) { return glyph == L' ' || glyph == 0x00A0; }
+
+// Two cells look the same on the terminal: the same glyph in the same attributes, or both blank
+// on the same background (the foreground of a blank shows nowhere).
+bool LookSame(const TerminalBackend& t, Cell a, Cell b) {
+  if (a.ch == b.ch && a.attr == b.attr) return true;
+  if (!IsBlank(t.glyph[a.ch]) || !IsBlank(t.glyph[b.ch]) || t.glyph[a.ch] != t.glyph[b.ch]) return false;
+  const Rendition first = RenditionOf(t, a.attr), second = RenditionOf(t, b.attr);
+  return first.background == second.background && first.reverse == second.reverse;
+}
+
+bool ShownAs(const TerminalBackend& t, const ShownRow& shown, int column, Cell cell) {
+  return shown.known[column] && LookSame(t, shown.cell[column], cell);
+}
+
+// An erase draws blanks of this attribute: it fills with the current colours (bce), or the
+// attribute is the plain one.
+bool EraseDrawsBlanks(const TerminalBackend& t, uint8_t attribute) {
+  return (t.caps.eraseColour && t.colours != ColourMode::Mono) || RenditionOf(t, attribute) == Rendition{};
+}
+
+// Erase to the end of the line also erases beyond column 80; only where the terminal ends there.
+bool EraseToEndDrawsBlanks(const TerminalBackend& t, uint8_t attribute) {
+  return t.caps.el[0] != '\0' && t.width == kScreenColumns && EraseDrawsBlanks(t, attribute);
+}
+
+// The blanks that look like the one at column, from there on.
+int BlankRun(const TerminalBackend& t, const Cell* wanted, int column) {
+  if (!IsBlank(t.glyph[wanted[column].ch])) return 0;
+  int end = column + 1;
+  while (end < kScreenColumns && LookSame(t, wanted[end], wanted[column])) ++end;
+  return end - column;
+}
+
+// The column from which the row is blanks on one background to its end, or kScreenColumns.
+int BlankTailStart(const TerminalBackend& t, const Cell* wanted) {
+  const Cell last = wanted[kScreenColumns - 1];
+  if (t.glyph[last.ch] != L' ') return kScreenColumns;
+  int start = kScreenColumns - 1;
+  while (start > 0 && LookSame(t, wanted[start - 1], last)) --start;
+  return start;
+}
+
+// The cell drawn in this rendition looks as it should.
+bool DrawsAlike(const TerminalBackend& t, Cell cell, const Rendition& rendition) {
+  const Rendition own = RenditionOf(t, cell.attr);
+  if (own == rendition) return true;
+  return IsBlank(t.glyph[cell.ch]) && own.background == rendition.background && own.reverse == rendition.reverse;
+}
+
+int ChangedCells(const TerminalBackend& t, const ShownRow& shown, const Cell* wanted, int from) {
+  int changed = 0;
+  for (int c = from; c < kScreenColumns; ++c) changed += ShownAs(t, shown, c, wanted[c]) ? 0 : 1;
+  return changed;
+}
+
+// The unchanged cells from the cursor up to column, when sending them again is cheaper than a
+// cursor move and they need no change of attributes.
+bool WriteThroughGap(const TerminalBackend& t, Pen& pen, int row, int column, const Cell* wanted,
+                     const ShownRow& shown, std::string& out) {
+  if (pen.row != row || pen.column < 0 || pen.column >= column || !pen.renditionKnown) return false;
+  std::string gap;
+  for (int c = pen.column; c < column; ++c) {
+    if (!ShownAs(t, shown, c, wanted[c]) || !DrawsAlike(t, wanted[c], pen.rendition)) return false;
+    AppendCellText(t, wanted[c], gap);
+  }
+  Pen moved = pen;
+  std::string move;
+  MoveCursor(t, moved, row, column, move);
+  if (gap.size() > move.size()) return false;
+  out += gap;
+  pen.column = column;
+  return true;
+}
+
+// Brings one row of the terminal from shown to wanted with plain writes.
+void DrawRowChanges(const TerminalBackend& t, Pen& pen, int row, const Cell* wanted, ShownRow& shown,
+                    std::string& out) {
+  const int tail = BlankTailStart(t, wanted);
+  for (int column = 0; column < kScreenColumns; ++column) {
+    if (ShownAs(t, shown, column, wanted[column])) continue;
+    if (column >= tail && ChangedCells(t, shown, wanted, column) > 3 && EraseToEndDrawsBlanks(t, wanted[column].attr)) {
+      if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
+      SetRendition(t, pen, RenditionOf(t, wanted[column].attr), out);
+      Append(out, t.caps.el);
+      for (int c = column; c < kScreenColumns; ++c) {
+        shown.cell[c] = wanted[c];
+        shown.known[c] = true;
+      }
+      return;
+    }
+    const int blanks = BlankRun(t, wanted, column);
+    if (blanks >= kShortestErase && t.caps.ech[0] != '\0' && EraseDrawsBlanks(t, wanted[column].attr)) {
+      if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
+      SetRendition(t, pen, RenditionOf(t, wanted[column].attr), out);
+      Append(out, t.caps.ech, blanks);  // the cursor stays where it is
+      for (int c = column; c < column + blanks; ++c) {
+        shown.cell[c] = wanted[c];
+        shown.known[c] = true;
+      }
+      column += blanks - 1;
+      continue;
+    }
+    if (!WritableCell(t, row, column)) continue;
+    if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
+    WriteCell(t, pen, row, column, wanted[column], out);
+    shown.cell[column] = wanted[column];
+    shown.known[column] = true;
+  }
+}
+
+// Shifts the shown row by `shift` cells at column (right for an insert, left for a delete), as
+// the terminal's insert or delete character does; the cells it fills are not known.
+void ShiftShown(ShownRow& shown, int column, int shift) {
+  ShownRow before = shown;
+  for (int c = column; c < kScreenColumns; ++c) {
+    const int from = c - shift;
+    const bool inside = from >= column && from < kScreenColumns;
+    shown.known[c] = inside && before.known[from];
+    if (inside) shown.cell[c] = before.cell[from];
+  }
+}
+
+bool ShiftFits(const TerminalBackend& t, const ShownRow& shown, const Cell* wanted, int column, int shift) {
+  const int from = column - (shift > 0 ? 0 : shift);  // the shown cell that lands first
+  const int to = column + (shift > 0 ? shift : 0);
+  return to < kScreenColumns && from < kScreenColumns && ShownAs(t, shown, from, wanted[to]);
+}
+
+// The row with a shift of the shown cells first, when that is what the change was: a character
+// typed into (or taken out of) the middle of a line moves the rest of it, which the terminal can
+// do itself. Returns false when the terminal cannot shift.
+bool DrawRowShifted(const TerminalBackend& t, Pen& pen, int row, int column, int shift, const Cell* wanted,
+                    ShownRow& shown, std::string& out) {
+  const Capabilities& c = t.caps;
+  const char* one = shift > 0 ? c.ich1 : c.dch1;
+  const char* many = shift > 0 ? c.ich : c.dch;
+  const int count = shift > 0 ? shift : -shift;
+  if ((count == 1 && one[0] == '\0' && many[0] == '\0') || (count > 1 && many[0] == '\0')) return false;
+  MoveCursor(t, pen, row, column, out);
+  if (count == 1 && one[0] != '\0')
+    Append(out, one);
+  else
+    Append(out, many, count);
+  ShiftShown(shown, column, shift);
+  DrawRowChanges(t, pen, row, wanted, shown, out);
+  return true;
+}
+
+// The cheapest of plain writes and the shifts that fit, by the bytes each would send.
+void DrawRow(const TerminalBackend& t, Pen& pen, int row, const Cell* wanted, ShownRow& shown, std::string& out) {
+  int first = 0;
+  while (first < kScreenColumns && ShownAs(t, shown, first, wanted[first])) ++first;
+  if (first == kScreenColumns) return;
+  std::string best;
+  Pen bestPen = pen;
+  ShownRow bestShown = shown;
+  DrawRowChanges(t, bestPen, row, wanted, bestShown, best);
+  // The terminal's own shift moves cells beyond column 80 too; it is used only where there are none.
+  if (t.width == kScreenColumns && best.size() > 8) {
+    for (int shift = -kMostShift; shift <= kMostShift; ++shift) {
+      if (shift == 0 || !ShiftFits(t, shown, wanted, first, shift)) continue;
+      std::string candidate;
+      Pen candidatePen = pen;
+      ShownRow candidateShown = shown;
+      if (!DrawRowShifted(t, candidatePen, row, first, shift, wanted, candidateShown, candidate)) continue;
+      if (candidate.size() >= best.size()) continue;
+      best.swap(candidate);
+      bestPen = candidatePen;
+      bestShown = candidateShown;
+    }
+  }
+  out += best;
+  pen = bestPen;
+  shown = bestShown;
 }
 
 void SetCursorShown(TerminalBackend& t, int visible) {
   if (t.cursorShown == visible) return;
-  curs_set(visible);
+  Append(t.out, visible ? t.caps.cnorm : t.caps.civis);
   t.cursorShown = visible;
+}
+
+void Flush(TerminalBackend& t) {
+  size_t done = 0;
+  while (done < t.out.size()) {
+    const ssize_t wrote = write(t.outputFd, t.out.data() + done, t.out.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;  // a lost terminal shows up as a hangup on the input side
+    done += static_cast<size_t>(wrote);
+  }
+  t.out.clear();
+}
+
+void ForgetShown(TerminalBackend& t) {
+  for (ShownRow& row : t.shown)
+    for (bool& known : row.known) known = false;
+  t.pen = Pen{};
+  t.cursorShown = -1;
+}
+
+// A cleared screen, and what the clear left known: with bce it is blanks in the colours set
+// before it, else blanks in the terminal's default colours.
+void ClearScreen(TerminalBackend& t) {
+  ForgetShown(t);
+  const uint8_t blank = 0x07;
+  const bool wholeTerminal = t.height == kScreenRows && t.width == kScreenColumns;
+  const bool colouredClear = wholeTerminal && t.caps.eraseColour && t.colours != ColourMode::Mono;
+  if (colouredClear)
+    SetRendition(t, t.pen, RenditionOf(t, blank), t.out);
+  else
+    ResetRendition(t, t.pen, t.out);
+  Append(t.out, t.caps.clear);
+  t.pen.row = t.pen.column = 0;
+  if (!colouredClear && !(RenditionOf(t, blank) == Rendition{})) return;
+  for (ShownRow& row : t.shown) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      row.cell[c] = Cell{' ', blank};
+      row.known[c] = true;
+    }
+  }
 }
 
 void ShowTooSmall(TerminalBackend& t) {
   if (!t.tooSmall || t.redrawAll) {
-    werase(stdscr);
-    attr_t style;
-    short pair;
-    AttributeStyle(t, 0x07, &style, &pair);
-    wattr_set(stdscr, style, pair, nullptr);
-    mvwaddnstr(stdscr, 0, 0, kTooSmallNotice, COLS);
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    clearok(curscr, TRUE);
+    ClearScreen(t);
+    ResetRendition(t, t.pen, t.out);
+    t.out.append(kTooSmallNotice, std::min<size_t>(std::strlen(kTooSmallNotice), static_cast<size_t>(t.width)));
+    ForgetShown(t);
   }
   t.tooSmall = true;
   t.redrawAll = false;
   SetCursorShown(t, 0);
-  wnoutrefresh(stdscr);
-  doupdate();
+  Flush(t);
 }
 
 void Present(TerminalBackend& t, ScreenCells& screen) {
   screen.changed = false;
   if (t.restored) return;
-  if (LINES < kScreenRows || COLS < kScreenColumns) return ShowTooSmall(t);
+  if (t.height < kScreenRows || t.width < kScreenColumns) return ShowTooSmall(t);
   if (t.tooSmall) t.redrawAll = true;
   t.tooSmall = false;
-  if (t.redrawAll) {
-    werase(stdscr);  // a larger terminal shows blank space beyond the 80x25
-    clearok(curscr, TRUE);
-  }
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      Cell cell = screen.cell[row][column];
-      Cell& shown = t.shown[row][column];
-      if (!t.redrawAll && cell.ch == shown.ch && cell.attr == shown.attr) continue;
-      DrawCell(t, row, column, cell);
-      shown = cell;
-    }
-  }
+  if (t.redrawAll) ClearScreen(t);  // a larger terminal shows blank space beyond the 80x25
   t.redrawAll = false;
-  bool cursorOnScreen = screen.cursorRow >= 1 && screen.cursorRow <= kScreenRows && screen.cursorColumn >= 1 &&
-                        screen.cursorColumn <= kScreenColumns;
-  if (screen.cursorVisible && cursorOnScreen) wmove(stdscr, screen.cursorRow - 1, screen.cursorColumn - 1);
-  SetCursorShown(t, screen.cursorVisible && cursorOnScreen ? 1 : 0);
-  wnoutrefresh(stdscr);
-  doupdate();
+  for (int row = 0; row < kScreenRows; ++row) DrawRow(t, t.pen, row, screen.cell[row], t.shown[row], t.out);
+  const bool cursorOnScreen = screen.cursorRow >= 1 && screen.cursorRow <= kScreenRows && screen.cursorColumn >= 1 &&
+                              screen.cursorColumn <= kScreenColumns;
+  const bool cursorVisible = screen.cursorVisible && cursorOnScreen;
+  if (cursorVisible) MoveCursor(t, t.pen, screen.cursorRow - 1, screen.cursorColumn - 1, t.out);
+  SetCursorShown(t, cursorVisible ? 1 : 0);
+  Flush(t);
 }
 
 void Redraw(TerminalBackend& t) {
@@ -265,15 +659,19 @@ void Redraw(TerminalBackend& t) {
 void RestoreTerminal(TerminalBackend& t) {
   if (t.restored) return;
   t.restored = true;
-  curs_set(1);
-  wattrset(stdscr, A_NORMAL);
-  endwin();
-  std::fputs(kPasteModeOff, stdout);
-  std::fflush(stdout);
+  // Without an alternate screen ours stays; the user's prompt comes back below it.
+  if (!t.alternateScreen) {
+    t.pen = Pen{};
+    MoveCursor(t, t.pen, t.height - 1, 0, t.out);
+  }
+  Append(t.out, t.caps.sgr0);
+  Append(t.out, t.caps.cnorm);
+  Append(t.out, t.caps.rmcup);
+  t.out += kPasteModeOff;
+  Flush(t);
+  tcsetattr(t.inputFd, TCSANOW, &gRestoreModes);
   gRestoreFd = -1;  // the signal path has nothing more to undo
 }
-
-bool IsBlank(wchar_t glyph) { return glyph == L' ' || glyph == 0x00A0; }
 
 // The last screen's text, so that what a fatal end wrote stays readable in the user's terminal.
 void PrintScreenText(const TerminalBackend& t, const ScreenCells& screen) {
@@ -282,12 +680,7 @@ void PrintScreenText(const TerminalBackend& t, const ScreenCells& screen) {
   for (int row = 0; row < kScreenRows; ++row) {
     int end = kScreenColumns;
     while (end > 0 && IsBlank(t.glyph[screen.cell[row][end - 1].ch])) --end;
-    std::mbstate_t state{};
-    for (int column = 0; column < end; ++column) {
-      char encoded[MB_LEN_MAX];
-      size_t length = std::wcrtomb(encoded, t.glyph[screen.cell[row][column].ch], &state);
-      if (length != static_cast<size_t>(-1)) rows[row].append(encoded, length);
-    }
+    for (int column = 0; column < end; ++column) AppendCellText(t, screen.cell[row][column], rows[row]);
     if (end > 0) lastRow = row;
   }
   for (int row = 0; row <= lastRow; ++row) std::printf("%s\n", rows[row].c_str());
@@ -326,19 +719,52 @@ long long NowMs() {
   return now.tv_sec * 1000ll + now.tv_nsec / 1000000;
 }
 
+// Raw mode in full: every control key, Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z, Ctrl-O and Ctrl-V included,
+// reaches the program, and CR stays CR.
+void SetRawModes(int fd) {
+  termios modes;
+  if (tcgetattr(fd, &modes) != 0) return;
+  modes.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+  modes.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &modes);
+}
+
+void ReadTerminalSize(TerminalBackend& t) {
+  winsize size;
+  if (ioctl(t.inputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    t.height = size.ws_row;
+    t.width = size.ws_col;
+    return;
+  }
+  const int listedHeight = tigetnum("lines");
+  const int listedWidth = tigetnum("cols");
+  if (listedHeight > 0) t.height = listedHeight;
+  if (listedWidth > 0) t.width = listedWidth;
+}
+
+// Full-screen mode, also again after a stop: the shell may have changed the modes meanwhile.
+void EnterFullScreen(TerminalBackend& t) {
+  SetRawModes(t.inputFd);
+  Append(t.out, t.caps.smcup);
+  t.out += kPasteModeOn;
+  gRestoreFd = t.inputFd;
+}
+
 void HandleSignals(TerminalBackend& t) {
   if (t.emergencyRunning) return;
   if (gTerminationSignal != 0) EndOnSignal(t, gTerminationSignal);
   if (gContinued) {
     gContinued = 0;
-    reset_prog_mode();  // the shell may have changed the modes while the program was stopped
+    InstallHandler(SIGTSTP, OnStop, SA_RESETHAND | SA_RESTART);
+    EnterFullScreen(t);
+    ReadTerminalSize(t);
     Redraw(t);
   }
   if (gResized) {
     gResized = 0;
-    winsize size;
-    if (ioctl(t.inputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-      resize_term(size.ws_row, size.ws_col);
+    ReadTerminalSize(t);
     Redraw(t);
   }
 }
@@ -424,7 +850,12 @@ KeyStroke TerminalTakeKey(void* context) {
   return t.key;
 }
 
-void TerminalBell(void*) { beep(); }
+void TerminalBell(void* context) {
+  auto& t = *static_cast<TerminalBackend*>(context);
+  if (t.restored) return;
+  Append(t.out, t.caps.bel[0] != '\0' ? t.caps.bel : "\a");
+  Flush(t);
+}
 
 ClockReading TerminalClock(void*) {
   time_t now = time(nullptr);
@@ -432,18 +863,6 @@ ClockReading TerminalClock(void*) {
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
           local.tm_min,         local.tm_sec,    static_cast<int>(local.tm_gmtoff / 60)};
-}
-
-// Raw mode in full: every control key, Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z, Ctrl-O and Ctrl-V included,
-// reaches the program, and CR stays CR.
-void SetRawModes(int fd) {
-  termios modes;
-  if (tcgetattr(fd, &modes) != 0) return;
-  modes.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
-  modes.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
-  modes.c_cc[VMIN] = 1;
-  modes.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, &modes);
 }
 
 }  // namespace
@@ -459,33 +878,25 @@ bool AttachTerminal(Host& host) {
     std::fprintf(stderr, "KORVANE: cannot read the terminal settings: %s\n", std::strerror(errno));
     return false;
   }
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
+  int setupError = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &setupError) != 0 || Capability("cup")[0] == '\0') {
     std::fprintf(stderr, "KORVANE: cannot use the terminal type \"%s\"\n", getenv("TERM") ? getenv("TERM") : "");
     return false;
   }
   // Lives as long as the program; ends only with it.
   auto* t = new TerminalBackend;
   t->host = &host;
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);  // keys are decoded from the raw bytes, by one table
-  typeahead(-1);          // input is read by the backend alone
-  SetRawModes(STDIN_FILENO);
-  def_prog_mode();
-  t->alternateScreen = Capability("smcup")[0] != '\0';
+  t->caps = ReadCapabilities();
+  t->alternateScreen = t->caps.smcup[0] != '\0';
   BuildGlyphs(*t);
-  SetUpColours(*t);
+  ChooseColours(*t);
+  ReadTerminalSize(*t);
 
   gRestoreModes = original;
   gRestoreLength = 0;
-  for (const char* name : {"rmcup", "sgr0", "cnorm"}) AppendCapability(name);
-  for (const char* at = kPasteModeOff; *at != '\0' && gRestoreLength < sizeof gRestoreBytes; ++at)
-    gRestoreBytes[gRestoreLength++] = *at;
-  gRestoreFd = STDIN_FILENO;
+  for (const char* value : {t->caps.rmcup, t->caps.sgr0, t->caps.cnorm, kPasteModeOff}) AppendRestoreCapability(value);
+  EnterFullScreen(*t);
   InstallSignalHandlers();
-  std::fputs(kPasteModeOn, stdout);
-  std::fflush(stdout);
 
   host.backend = Backend{.context = t,
                          .present = PresentTerminal,

@@ -33,11 +33,13 @@ wait_for_line '^exit=0$'
 check "normal end: no emergency save" "$([[ -e $WORK/saved ]] && echo saved || echo none)" "none"
 expect_restored "normal end"
 # Line editing and echo of the terminal itself (no shell line editor in between) work again.
-run_in_shell "clear; cat"
+# (The keys wait for the clear, which would otherwise wipe what the terminal echoed of them.)
+run_in_shell "clear; echo cat-started; cat"
+wait_for_line '^cat-started$'
 tm send-keys -t t -l "echo-checx"
 tm send-keys -t t BSpace k Enter C-d
 wait_for_line '^ready\$$'
-check "normal end: cat echoes and erases" "$(row 1),$(row 2)" "echo-check,echo-check"
+check "normal end: cat echoes and erases" "$(row 2),$(row 3)" "echo-check,echo-check"
 
 # Termination and hangup: emergency save, then exit with 128 + the signal.
 for signal in TERM:143 HUP:129 INT:130; do
