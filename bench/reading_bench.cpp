@@ -92,6 +92,7 @@ BENCHMARK(BM_EnterArea)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMil
 void BM_NewMessage(benchmark::State& state) {
   const BenchArea& area = AreaOf(static_cast<int>(state.range(0)));
   Reader reader(area.dir);
+  usleep(60000);  // an area as it is between two saves: not changed in the last moments
   ScanArea(reader.state);
   MsgbaseState& base = reader.state.msgbase;
   FixtureMessage m;

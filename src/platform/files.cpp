@@ -108,7 +108,7 @@ bool ListingSettled(const DirectoryListing& listing) {
 
 bool ListingCurrent(const DirectoryListing& listing, const struct stat& dirStat) {
   return listing.mtimeNs == NanosOf(dirStat.st_mtim) && listing.inode == dirStat.st_ino &&
-         listing.device == dirStat.st_dev && ListingSettled(listing);
+         listing.device == dirStat.st_dev && (!listing.provesAbsence || ListingSettled(listing));
 }
 
 bool ListingRemembered(const Host& host, const std::string& hostDir, const struct stat& dirStat) {
@@ -138,10 +138,15 @@ DirectoryListing& RememberListing(Host& host, const std::string& hostDir, Direct
   return stored;
 }
 
-// The listing of an existing directory, taken again unless the cached one is still current.
-// Returns nullptr when the directory cannot be read.
-const DirectoryListing* ListingOf(Host& host, const std::string& hostDir, const struct stat& dirStat) {
-  if (ListingRemembered(host, hostDir, dirStat)) return &host.listings.find(hostDir)->second;
+// The listing of an existing directory, taken again unless the cached one is still current (or
+// when the caller needs a listing that proves names absent). Returns nullptr when the directory
+// cannot be read.
+const DirectoryListing* ListingOf(Host& host, const std::string& hostDir, const struct stat& dirStat,
+                                  bool proofOfAbsence = false) {
+  if (ListingRemembered(host, hostDir, dirStat)) {
+    const DirectoryListing& remembered = host.listings.find(hostDir)->second;
+    if (remembered.provesAbsence || !proofOfAbsence) return &remembered;
+  }
 
   DirectoryListing listing = StartListing(dirStat);
   DIR* dir = opendir(DirForSystem(hostDir));
@@ -160,14 +165,24 @@ const DirectoryListing* ListingOf(Host& host, const std::string& hostDir, const 
 
 enum class Presence { Exists, Missing, Unknown };
 
+// What a name is looked up for: a file that should exist, or one about to be created, which the
+// exclusive create itself guards.
+enum class Lookup { Existing, Create };
+
 // The on-disk spelling of `name` in an existing directory: the exact name when it exists, else a
 // case-insensitive match, else the name as given.
 std::string MatchInDirectory(Host& host, const std::string& hostDir, const struct stat& dirStat,
-                             const std::string& name, Presence* presence) {
+                             const std::string& name, Presence* presence, Lookup lookup = Lookup::Existing) {
   *presence = Presence::Unknown;
   const DirectoryListing* listing = ListingOf(host, hostDir, dirStat);
   if (!listing) return name;
-  auto found = listing->byFoldedName.find(Folded(name));
+  const std::string folded = Folded(name);
+  auto found = listing->byFoldedName.find(folded);
+  if (found == listing->byFoldedName.end() && !listing->provesAbsence && lookup == Lookup::Existing) {
+    listing = ListingOf(host, hostDir, dirStat, true);
+    if (!listing) return name;
+    found = listing->byFoldedName.find(folded);
+  }
   if (found == listing->byFoldedName.end()) {
     *presence = Presence::Missing;
     return name;
@@ -227,9 +242,10 @@ struct Resolved {
   std::string hostDir;
   bool dirExists = false;
   Presence presence = Presence::Unknown;
+  bool listingCurrent = false;  // the directory's remembered names were current when resolved
 };
 
-Resolved ResolveDetailed(Host& host, const std::string& dosName) {
+Resolved ResolveDetailed(Host& host, const std::string& dosName, Lookup lookup = Lookup::Existing) {
   const std::string path = WithSlashes(dosName);
   const std::string dirPart = DirPartOf(path);
   const std::string leaf = LeafOf(path);
@@ -245,9 +261,34 @@ Resolved ResolveDetailed(Host& host, const std::string& dosName) {
     result.presence = Presence::Missing;
     return result;
   }
-  result.path = result.hostDir + MatchInDirectory(host, result.hostDir, dirStat, leaf, &result.presence);
+  result.path = result.hostDir + MatchInDirectory(host, result.hostDir, dirStat, leaf, &result.presence, lookup);
+  result.listingCurrent = ListingRemembered(host, result.hostDir, dirStat);
   return result;
 }
+
+// After this program's own change to the directory of `resolved` (a name removed, a name added):
+// when its remembered names were current just before, they follow the change and take the
+// directory's new time, so the next probe needs no new listing. Otherwise they are dropped.
+void FollowOwnChange(Host& host, const Resolved& resolved, const std::string& removed, const std::string& added) {
+  auto found = host.listings.find(resolved.hostDir);
+  if (found == host.listings.end()) return;
+  DirectoryListing& listing = found->second;
+  struct stat after {};
+  if (!resolved.listingCurrent || stat(DirForSystem(resolved.hostDir), &after) != 0 ||
+      after.st_ino != listing.inode || after.st_dev != listing.device) {
+    host.listings.erase(found);
+    return;
+  }
+  if (NanosOf(after.st_mtim) == listing.mtimeNs) return;  // the names did not change
+  if (!removed.empty()) listing.byFoldedName.erase(Folded(removed));
+  if (!added.empty()) AddListedName(listing, added);
+  listing.mtimeNs = NanosOf(after.st_mtim);
+  listing.provesAbsence = false;
+}
+
+// A name the listing held that is gone, or one it missed that exists: another program changed the
+// directory in a way its time did not show, and the names are listed again next time.
+void ForgetListing(Host& host, const Resolved& resolved) { host.listings.erase(resolved.hostDir); }
 
 // The DOS code for a name that could not be opened: path not found when its directory is missing.
 void NoteOpenFailure(Host& host, const Resolved& resolved, int error) {
@@ -270,6 +311,9 @@ FileResult OpenResolved(Host& host, const Resolved& resolved, int flags, DosFile
   if (fd < 0) {
     const int error = errno;
     NoteOpenFailure(host, resolved, error);
+    if ((error == ENOENT && resolved.presence == Presence::Exists) ||
+        (error == EEXIST && resolved.presence == Presence::Missing))
+      ForgetListing(host, resolved);
     return TooManyOpen(error) ? kFileTooManyOpen : createFailure;
   }
   file.fd = fd;
@@ -281,9 +325,10 @@ FileResult CreateWithFlags(Host& host, const std::string& dosName, DosFile& file
   if (existed) *existed = false;
   FileResult injected = kFileOk;
   if (FaultFires(host, FaultKind::Create, &injected)) return injected;
-  const Resolved resolved = ResolveDetailed(host, dosName);
+  const Resolved resolved = ResolveDetailed(host, dosName, Lookup::Create);
   const FileResult result = OpenResolved(host, resolved, O_RDWR | O_CREAT | flags, file, kFileDirectoryFull);
   if (result != kFileOk && existed && host.lastSystemError == kDosFileExists) *existed = true;
+  if (result == kFileOk) FollowOwnChange(host, resolved, "", LeafOf(resolved.path));
   return result;
 }
 
@@ -468,6 +513,7 @@ FileResult DeleteFile(Host& host, const std::string& dosName) {
     NoteOpenFailure(host, resolved, error);
     return error == ENOENT || error == ENOTDIR ? kFileNotFound : kFileAccessDenied;
   }
+  FollowOwnChange(host, resolved, LeafOf(resolved.path), "");
   return kFileOk;
 }
 
@@ -476,7 +522,7 @@ FileResult RenameFile(Host& host, const std::string& fromDosName, const std::str
   if (FaultFires(host, FaultKind::Rename, &injected)) return injected;
   const Resolved from = ResolveDetailed(host, fromDosName);
   if (KnownMissing(host, from)) return kFileNotFound;
-  Resolved to = ResolveDetailed(host, toDosName);
+  Resolved to = ResolveDetailed(host, toDosName, Lookup::Create);
   // A new spelling of the same file ("1.msg" -> "1.MSG") takes the name exactly as given.
   if (to.path == from.path) to.path = to.hostDir + LeafOf(WithSlashes(toDosName));
   // DOS never renames over an existing file.
@@ -490,13 +536,19 @@ FileResult RenameFile(Host& host, const std::string& fromDosName, const std::str
     NoteOpenFailure(host, from, error);
     return error == ENOENT ? kFileNotFound : kFileAccessDenied;
   }
+  if (from.hostDir == to.hostDir) {
+    FollowOwnChange(host, from, LeafOf(from.path), LeafOf(to.path));
+  } else {
+    FollowOwnChange(host, from, LeafOf(from.path), "");
+    FollowOwnChange(host, to, "", LeafOf(to.path));
+  }
   return kFileOk;
 }
 
 FileResult ReplaceFileAtomically(Host& host, const std::string& dosName, const void* bytes, size_t size) {
   FileResult injected = kFileOk;
   if (FaultFires(host, FaultKind::Create, &injected)) return injected;
-  const Resolved target = ResolveDetailed(host, dosName);
+  const Resolved target = ResolveDetailed(host, dosName, Lookup::Create);
   const std::string hostDir = DirPartOf(target.path);
 
   // The temporary file keeps the target's permissions, so a replace does not change who may write it.
@@ -554,6 +606,7 @@ FileResult ReplaceFileAtomically(Host& host, const std::string& dosName, const v
     return kFileDirectoryFull;
   }
   SyncDirectory(hostDir);
+  FollowOwnChange(host, target, "", LeafOf(target.path));
   return kFileOk;
 }
 

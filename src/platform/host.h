@@ -51,11 +51,15 @@ struct FaultPlan {
 // What a listing of one directory learnt: folded (lower-case) name -> name on disk.
 // A listing is trusted while the directory keeps its identity and modification time, and once it
 // was taken clearly after that time (a change in the same timestamp tick would not move it).
+// The program's own creates, deletes and renames update the names and the time instead of a new
+// listing; such a listing no longer proves a name absent (another program may have added one in
+// the same moment), so a probe that misses in it lists again.
 struct DirectoryListing {
   long long mtimeNs = -1;
   std::unordered_map<std::string, std::string> byFoldedName;
   long long listedAtNs = 0;  // wall-clock time when the listing started
   unsigned long long device = 0, inode = 0;
+  bool provesAbsence = true;  // false once own changes were applied to it
 };
 
 // A backend is a plain record of functions over its own context.

@@ -1,6 +1,7 @@
 // The directory listing takes an entry's kind from readdir where it can, and the area scan lists
 // without the read-only bit: links, special files and locked files must come out as before.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,46 @@ TEST(PlatformListing, NamesASearchRemembersServeLaterProbesWhileCurrent) {
   ASSERT_EQ(unlink((s.dir + "/area/1.msg").c_str()), 0);
   EXPECT_TRUE(FileExists(s.host, "AREA\\2.MSG"));
   EXPECT_FALSE(FileExists(s.host, "AREA\\1.MSG"));
+}
+
+// The program's own creates, replaces, renames and deletes carry the remembered names along
+// without a new listing; a file another program adds meanwhile, in any spelling, is still found,
+// also when the directory's time does not show the change.
+TEST(PerfListing, OwnChangesKeepTheRememberedNamesWhileOthersChangesAreStillSeen) {
+  Scenario s;
+  s.WriteFile("area/1.msg", "1");
+  usleep(60000);  // an aged directory: the listing the search takes is trusted
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(ListMatchingNames(s.host, "AREA\\*.MSG", entries), kFileOk);
+  const DirectoryListing& listing = s.host.listings.at("area/");
+  const long long listedAt = listing.listedAtNs;
+
+  DosFile file;
+  ASSERT_EQ(CreateNewFile(s.host, "AREA\\2.msg", file), kFileOk);
+  CloseFile(s.host, file);
+  ASSERT_EQ(ReplaceFileAtomically(s.host, "AREA\\LASTREAD", "lr", 2), kFileOk);
+  ASSERT_EQ(RenameFile(s.host, "AREA\\2.MSG", "AREA\\3.msg"), kFileOk);
+  ASSERT_EQ(DeleteFile(s.host, "AREA\\1.MSG"), kFileOk);
+  EXPECT_EQ(ResolvePath(s.host, "AREA\\3.MSG"), "area/3.msg");
+  EXPECT_TRUE(FileExists(s.host, "AREA\\LASTREAD"));
+  EXPECT_EQ(ResolvePath(s.host, "AREA\\LASTREAD"), "area/LASTREAD");
+  EXPECT_EQ(listing.listedAtNs, listedAt) << "an own change listed the directory again";
+  struct stat directory {};
+  ASSERT_EQ(stat("area", &directory), 0);
+  EXPECT_EQ(listing.mtimeNs, directory.st_mtim.tv_sec * 1000000000ll + directory.st_mtim.tv_nsec);
+
+  // A tosser's file in the same moment as an own change: the time stays the one remembered.
+  s.WriteFile("area/4.MSG", "4");
+  const timespec times[2] = {directory.st_mtim, directory.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, "area", times, 0), 0);
+  EXPECT_EQ(ResolvePath(s.host, "AREA\\4.msg"), "area/4.MSG");
+  EXPECT_TRUE(FileExists(s.host, "AREA\\4.msg"));
+  EXPECT_FALSE(FileExists(s.host, "AREA\\1.MSG"));
+  EXPECT_FALSE(FileExists(s.host, "AREA\\2.MSG"));
+
+  // Changed behind the program's back in the usual way, the names are listed again.
+  s.WriteFile("area/5.msg", "5");
+  EXPECT_TRUE(FileExists(s.host, "AREA\\5.MSG"));
 }
 
 // Without root rights (which permissions do not bind), only the full listing marks a file that
