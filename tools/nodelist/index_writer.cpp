@@ -19,41 +19,87 @@ int LevelsFor(size_t keys) {
   return levels;
 }
 
-struct TreeBuilder {
-  const std::vector<IndexEntry>& entries;
-  std::vector<PageImage> pages;  // pages[i] is page i + 1
+// One item of a page record: data reference, right page, length byte and key.
+void PutPageItem(uint8_t* raw, int keyLength, int item, int16_t dataRef, int16_t rightPage, const uint8_t* key,
+                 size_t length) {
+  uint8_t* slot = raw + IndexItemOffset(keyLength, item + 1);
+  PutWord(slot, dataRef);
+  PutWord(slot + 2, rightPage);
+  length = std::min<size_t>(length, static_cast<size_t>(keyLength));
+  slot[4] = static_cast<uint8_t>(length);
+  std::copy(key, key + length, slot + 5);
+}
 
-  // Builds the subtree over entries[first, first + count) and returns its page number. Each
-  // subtree takes the fewest levels its keys need, and the keys are spread evenly over the
-  // children, so no page is empty and the depth stays that of the fullest tree.
-  int Build(size_t first, size_t count) {
-    PageImage page;
+// The spread of keys over the children of a page: each subtree takes the fewest levels its keys
+// need, and the keys are spread evenly, so no page is empty and the depth stays that of the
+// fullest tree.
+struct Spread {
+  size_t children = 0;
+  size_t childKeys = 0;  // keys in the children together
+  size_t SizeOf(size_t child) const { return childKeys / children + (child < childKeys % children ? 1 : 0); }
+};
+
+Spread SpreadOver(size_t count, int levels) {
+  const long long childCapacity = CapacityOfLevels(levels - 1);
+  Spread spread;
+  spread.children = static_cast<size_t>((static_cast<long long>(count) + 1 + childCapacity) / (childCapacity + 1));
+  spread.childKeys = count - (spread.children - 1);
+  return spread;
+}
+
+size_t PagesFor(size_t count) {
+  const int levels = LevelsFor(count);
+  if (levels == 1) return 1;
+  const Spread spread = SpreadOver(count, levels);
+  size_t pages = 1;
+  for (size_t child = 0; child < spread.children; ++child) pages += PagesFor(spread.SizeOf(child));
+  return pages;
+}
+
+// Pages are handed on as they are finished, so page n is record n; the root comes last.
+struct TreeWriter {
+  int keyLength;
+  const std::function<KeyView(size_t)>& keyAt;
+  const std::function<void(const uint8_t*, size_t)>& put;
+  std::vector<uint8_t> page = std::vector<uint8_t>(static_cast<size_t>(IndexPageSize(keyLength)));
+  int pages = 0;
+
+  int FinishPage(int16_t leftPage, const size_t* keys, const int16_t* rightPages, int items) {
+    std::fill(page.begin(), page.end(), 0);
+    page[0] = static_cast<uint8_t>(items);
+    PutWord(&page[1], leftPage);
+    for (int i = 0; i < items; ++i) {
+      const KeyView key = keyAt(keys[i]);
+      PutPageItem(page.data(), keyLength, i, key.dataRef, rightPages[i], key.bytes, key.length);
+    }
+    put(page.data(), page.size());
+    return ++pages;
+  }
+
+  // Writes the subtree over keys [first, first + count) and returns its page number.
+  int Write(size_t first, size_t count) {
+    size_t keys[kPageItems];
+    int16_t rightPages[kPageItems] = {};
+    int items = 0;
+    int16_t leftPage = 0;
     const int levels = LevelsFor(count);
     if (levels == 1) {
-      for (size_t i = 0; i < count; ++i)
-        page.items.push_back({entries[first + i].dataRef, 0, entries[first + i].key});
-    } else {
-      const long long childCapacity = CapacityOfLevels(levels - 1);
-      const size_t children = static_cast<size_t>((count + 1 + childCapacity) / (childCapacity + 1));
-      const size_t childKeys = count - (children - 1);
-      size_t next = first;
-      for (size_t child = 0; child < children; ++child) {
-        const size_t size = childKeys / children + (child < childKeys % children ? 1 : 0);
-        const int childPage = Build(next, size);
-        next += size;
-        if (child == 0) {
-          page.leftPage = static_cast<int16_t>(childPage);
-        } else {
-          page.items.back().rightPage = static_cast<int16_t>(childPage);
-        }
-        if (child + 1 < children) {
-          page.items.push_back({entries[next].dataRef, 0, entries[next].key});
-          ++next;
-        }
-      }
+      for (size_t i = 0; i < count; ++i) keys[items++] = first + i;
+      return FinishPage(0, keys, rightPages, items);
     }
-    pages.push_back(std::move(page));
-    return static_cast<int>(pages.size());
+    const Spread spread = SpreadOver(count, levels);
+    size_t next = first;
+    for (size_t child = 0; child < spread.children; ++child) {
+      const size_t size = spread.SizeOf(child);
+      const auto childPage = static_cast<int16_t>(Write(next, size));
+      next += size;
+      if (child == 0)
+        leftPage = childPage;
+      else
+        rightPages[items - 1] = childPage;
+      if (child + 1 < spread.children) keys[items++] = next++;
+    }
+    return FinishPage(leftPage, keys, rightPages, items);
   }
 };
 
@@ -84,32 +130,46 @@ void AppendPage(std::vector<uint8_t>& image, int keyLength, const PageImage& pag
   PutWord(raw + 1, page.leftPage);
   for (size_t i = 0; i < items; ++i) {
     const PageItemImage& item = page.items[i];
-    uint8_t* slot = raw + IndexItemOffset(keyLength, static_cast<int>(i) + 1);
-    PutWord(slot, item.dataRef);
-    PutWord(slot + 2, item.rightPage);
-    const size_t length = std::min<size_t>(item.key.size(), static_cast<size_t>(keyLength));
-    slot[4] = static_cast<uint8_t>(length);
-    std::copy(item.key.begin(), item.key.begin() + static_cast<long>(length), slot + 5);
+    PutPageItem(raw, keyLength, static_cast<int>(i), item.dataRef, item.rightPage,
+                reinterpret_cast<const uint8_t*>(item.key.data()), item.key.size());
   }
+}
+
+bool IndexFits(size_t count, std::string& error) {
+  if (LevelsFor(count) > kMaxIndexDepth) {
+    error = std::to_string(count) + " keys need an index deeper than " + std::to_string(kMaxIndexDepth) + " levels";
+    return false;
+  }
+  const size_t pages = count == 0 ? 0 : PagesFor(count);
+  if (pages > static_cast<size_t>(kLastRecordNumber)) {
+    error = std::to_string(count) + " keys need " + std::to_string(pages) + " index pages, more than the " +
+            std::to_string(kLastRecordNumber) + " record numbers a keyed file has";
+    return false;
+  }
+  return true;
+}
+
+void WriteIndex(int keyLength, size_t count, const std::function<KeyView(size_t)>& keyAt,
+                const std::function<void(const uint8_t* bytes, size_t size)>& put) {
+  // The root is the page finished last.
+  const auto pages = static_cast<int16_t>(count == 0 ? 0 : PagesFor(count));
+  const std::vector<uint8_t> header = HeaderRecord(IndexPageSize(keyLength), pages, static_cast<int16_t>(pages + 1));
+  put(header.data(), header.size());
+  if (count == 0) return;
+  TreeWriter writer{keyLength, keyAt, put};
+  writer.Write(0, count);
 }
 
 bool BuildIndexImage(int keyLength, const std::vector<IndexEntry>& entries,
                      std::vector<uint8_t>& image, std::string& error) {
-  if (LevelsFor(entries.size()) > kMaxIndexDepth) {
-    error = std::to_string(entries.size()) + " keys need an index deeper than " +
-            std::to_string(kMaxIndexDepth) + " levels";
-    return false;
-  }
-  TreeBuilder builder{entries, {}};
-  const int root = entries.empty() ? 0 : builder.Build(0, entries.size());
-  if (builder.pages.size() > static_cast<size_t>(kLastRecordNumber)) {
-    error = std::to_string(entries.size()) + " keys need " + std::to_string(builder.pages.size()) +
-            " index pages, more than the " + std::to_string(kLastRecordNumber) +
-            " record numbers a keyed file has";
-    return false;
-  }
-  const auto records = static_cast<int16_t>(builder.pages.size() + 1);
-  image = HeaderRecord(IndexPageSize(keyLength), static_cast<int16_t>(root), records);
-  for (const PageImage& page : builder.pages) AppendPage(image, keyLength, page);
+  if (!IndexFits(entries.size(), error)) return false;
+  image.clear();
+  WriteIndex(
+      keyLength, entries.size(),
+      [&](size_t i) {
+        const IndexEntry& entry = entries[i];
+        return KeyView{reinterpret_cast<const uint8_t*>(entry.key.data()), entry.key.size(), entry.dataRef};
+      },
+      [&](const uint8_t* bytes, size_t size) { image.insert(image.end(), bytes, bytes + size); });
   return true;
 }

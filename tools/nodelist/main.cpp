@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
   }
   CompileResult result;
   const bool ok = CompileNodelist(options, result);
-  for (const std::string& message : result.messages) std::fprintf(stderr, "%s\n", message.c_str());
+  // One write for all of them: standard error is unbuffered, and a weekly list can have hundreds.
+  std::string report;
+  for (const std::string& message : result.messages) report += message + "\n";
+  std::fputs(report.c_str(), stderr);
   if (!ok) {
     std::fprintf(stderr, "korvane-nodelist: %s\n", result.error.c_str());
     return 1;

@@ -2,15 +2,16 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
-#include <map>
-#include <set>
-#include <sstream>
+#include <string_view>
+#include <functional>
 #include <utility>
 
 #include "index_writer.h"
@@ -36,21 +37,10 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-struct NodeEntry {
-  int16_t net = 0, node = 0;
-  std::string systemName, location, sysop;
-};
-
-struct PointEntry {
-  int16_t bossRecord = 0;
-  int16_t point = 0;
-  std::string sysop;
-};
-
 enum class LineKind { Zone, Region, Host, Node, Boss, Point, Unknown };
 
 struct KeywordKind {
-  const char* keyword;  // compared without regard to case
+  std::string_view keyword;  // compared without regard to case
   LineKind kind;
 };
 constexpr KeywordKind kNodelistKeywords[] = {
@@ -64,58 +54,106 @@ constexpr KeywordKind kPointsKeywords[] = {
 };
 
 template <size_t N>
-LineKind KindOf(const std::string& keyword, const KeywordKind (&table)[N]) {
+LineKind KindOf(std::string_view keyword, const KeywordKind (&table)[N]) {
   for (const KeywordKind& entry : table) {
-    if (strcasecmp(entry.keyword, keyword.c_str()) == 0) return entry.kind;
+    if (entry.keyword.size() == keyword.size() &&
+        strncasecmp(entry.keyword.data(), keyword.data(), keyword.size()) == 0)
+      return entry.kind;
   }
   return LineKind::Unknown;
 }
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  std::string text;
-  char buffer[65536];
-  size_t got = 0;
-  while (in && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-  if (!in || std::ferror(in)) {
-    error = path + ": cannot be read: " + std::strerror(errno);
-    if (in) std::fclose(in);
+// A list mapped into memory whole (one system call reads it), up to a Ctrl-Z.
+struct MappedText {
+  void* mapping = nullptr;
+  size_t mappedSize = 0;
+  std::string_view text;
+  MappedText() = default;
+  MappedText(const MappedText&) = delete;
+  MappedText& operator=(const MappedText&) = delete;
+  ~MappedText() {
+    if (mapping != nullptr) munmap(mapping, mappedSize);
+  }
+};
+
+bool MapWholeFile(const std::string& path, MappedText& mapped, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  bool ok = fd >= 0 && fstat(fd, &st) == 0;
+  // A directory or a device has no contents to map; reading it tells why.
+  if (ok && !S_ISREG(st.st_mode)) {
+    char probe;
+    ok = read(fd, &probe, 1) == 0;
+  }
+  if (ok && S_ISREG(st.st_mode) && st.st_size > 0) {
+    mapped.mappedSize = static_cast<size_t>(st.st_size);
+    mapped.mapping = mmap(nullptr, mapped.mappedSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ok = mapped.mapping != MAP_FAILED;
+    if (!ok) mapped.mapping = nullptr;
+  }
+  const int savedErrno = errno;
+  if (fd >= 0) close(fd);
+  if (!ok) {
+    error = path + ": cannot be read: " + std::strerror(savedErrno);
     return false;
   }
-  std::fclose(in);
-  const size_t end = text.find(kCtrlZ);
-  if (end != std::string::npos) text.resize(end);
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  mapped.text = std::string_view(static_cast<const char*>(mapped.mapping), mapped.mapping ? mapped.mappedSize : 0);
+  const size_t end = mapped.text.find(kCtrlZ);
+  if (end != std::string_view::npos) mapped.text = mapped.text.substr(0, end);
   return true;
 }
 
-bool IsBlankOrComment(const std::string& line) {
-  const size_t first = line.find_first_not_of(" \t");
-  return first == std::string::npos || line[first] == ';';
+// Calls visit(line, number) for every line of the text: ended by LF, a CR before the LF dropped,
+// numbered from 1.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  size_t start = 0;
+  for (size_t number = 1; start < text.size(); ++number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    visit(line, number);
+    start = end + 1;
+  }
 }
 
-std::vector<std::string> SplitFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream stream(line);
-  while (std::getline(stream, field, ',')) fields.push_back(field);
-  if (!line.empty() && line.back() == ',') fields.emplace_back();
+bool IsBlankOrComment(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos || line[first] == ';';
+}
+
+// The first five comma-separated fields of a line (the ones the compiler reads), and how many of
+// them the line has.
+struct Fields {
+  std::string_view field[5];
+  size_t count = 0;
+  std::string_view operator[](size_t i) const { return field[i]; }
+  size_t size() const { return count; }
+};
+
+Fields SplitFields(std::string_view line) {
+  Fields fields;
+  size_t start = 0;
+  while (fields.count < std::size(fields.field)) {
+    const size_t comma = line.find(',', start);
+    const size_t end = comma == std::string_view::npos ? line.size() : comma;
+    fields.field[fields.count++] = line.substr(start, end - start);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
   return fields;
 }
 
 // Underscores stand for blanks in the nodelist's text fields.
-std::string FieldText(std::string field) {
-  for (char& ch : field) {
-    if (ch == '_') ch = ' ';
+bool IsAllBlank(std::string_view field) {
+  for (char ch : field) {
+    if (ch != ' ' && ch != '_') return false;
   }
-  return field;
+  return true;
 }
 
-bool ParseNumber(const std::string& text, int lowest, int& value) {
+bool ParseNumber(std::string_view text, int lowest, int& value) {
   if (text.empty() || text.size() > 5) return false;
   value = 0;
   for (char ch : text) {
@@ -126,42 +164,200 @@ bool ParseNumber(const std::string& text, int lowest, int& value) {
 }
 
 // "zone:net/node" or "net/node"; zone 0 when not given.
-bool ParseBossAddress(const std::string& text, int& zone, int& net, int& node) {
+bool ParseBossAddress(std::string_view rest, int& zone, int& net, int& node) {
   zone = 0;
-  std::string rest = text;
   const size_t colon = rest.find(':');
-  if (colon != std::string::npos) {
+  if (colon != std::string_view::npos) {
     if (!ParseNumber(rest.substr(0, colon), 1, zone)) return false;
     rest = rest.substr(colon + 1);
   }
   const size_t slash = rest.find('/');
-  return slash != std::string::npos && ParseNumber(rest.substr(0, slash), 1, net) &&
+  return slash != std::string_view::npos && ParseNumber(rest.substr(0, slash), 1, net) &&
          ParseNumber(rest.substr(slash + 1), 0, node);
 }
 
-std::string LengthPrefixed(const std::string& text, size_t maxLength) {
-  const std::string cut = text.substr(0, maxLength);
-  return std::string(1, static_cast<char>(cut.size())) + cut;
+// A length byte and at most maxLength bytes of text, underscores as blanks.
+void PutLengthPrefixed(uint8_t* at, std::string_view text, size_t maxLength) {
+  const size_t length = std::min(text.size(), maxLength);
+  at[0] = static_cast<uint8_t>(length);
+  for (size_t i = 0; i < length; ++i) at[1 + i] = static_cast<uint8_t>(text[i] == '_' ? ' ' : text[i]);
 }
 
-std::string NameKey(const std::string& sysop, int point) {
-  std::string name = sysop.substr(0, kNameKeyNameField);
-  for (char& ch : name) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  name.resize(kNameKeyNameField, ' ');
-  return name + (point == 0 ? std::string(kNameKeyPointField, ' ')
-                            : RightAligned(point, kNameKeyPointField));
+// A number right-aligned in a length-prefixed field of `width` characters.
+void PutRightAligned(uint8_t* at, int value, int width) {
+  at[0] = static_cast<uint8_t>(width);
+  for (int i = width; i >= 1; --i, value /= 10) at[i] = static_cast<uint8_t>(i == width || value > 0 ? '0' + value % 10 : ' ');
 }
+
+// A Nodelist.k2 entry: the name in capitals padded to 36, then the point right-aligned in 5. The
+// key is held as five big-endian numbers and a last byte, so that the sort compares numbers.
+struct NameEntry {
+  uint64_t word[5];
+  uint8_t last;
+  int16_t dataRef;
+
+  bool operator<(const NameEntry& other) const {
+    for (int i = 0; i < 5; ++i) {
+      if (word[i] != other.word[i]) return word[i] < other.word[i];
+    }
+    if (last != other.last) return last < other.last;
+    return dataRef < other.dataRef;
+  }
+  void KeyBytes(uint8_t* key) const {
+    for (int i = 0; i < 5; ++i) {
+      const uint64_t bytes = __builtin_bswap64(word[i]);
+      std::memcpy(key + 8 * i, &bytes, sizeof bytes);
+    }
+    key[40] = last;
+  }
+};
+static_assert(kNameKeyLength == 41);
+
+void MakeNameKey(std::string_view sysop, int point, uint8_t* key) {
+  std::memset(key, ' ', kNameKeyLength);
+  for (size_t i = 0; i < sysop.size(); ++i) {
+    char ch = sysop[i] == '_' ? ' ' : sysop[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    key[i] = static_cast<uint8_t>(ch);
+  }
+  for (int at = kNameKeyLength - 1; point > 0; --at, point /= 10) key[at] = static_cast<uint8_t>('0' + point % 10);
+}
+
+// net/node as one number whose order is that of the Nodelist.k1 key: both parts are right-aligned
+// numbers of the same width.
+uint32_t NumberOrder(int net, int node) { return static_cast<uint32_t>(net) << 16 | static_cast<uint32_t>(node); }
+
+// A set of NumberOrder values (or any 32-bit keys) with a number each: open addressing in one
+// table, since a nodelist's tens of thousands of entries would otherwise cost as many allocations.
+class NumberTable {
+ public:
+  explicit NumberTable(size_t expected) {
+    size_t size = 1024;
+    while (size * 3 < expected * 4) size *= 2;
+    slots_.assign(size, kEmpty);
+  }
+  // The value stored for key, or -1.
+  int Find(uint32_t key) const {
+    for (size_t at = Start(key);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == kEmpty) return -1;
+      if (static_cast<uint32_t>(slots_[at] >> 32) == key) return static_cast<int>(slots_[at] & 0xFFFFFFFF);
+    }
+  }
+  // False when key is there already.
+  bool Insert(uint32_t key, int value) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+    for (size_t at = Start(key);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == kEmpty) {
+        slots_[at] = static_cast<uint64_t>(key) << 32 | static_cast<uint32_t>(value);
+        ++count_;
+        return true;
+      }
+      if (static_cast<uint32_t>(slots_[at] >> 32) == key) return false;
+    }
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};  // key 0xFFFFFFFF never occurs
+  // The high bits of a multiplicative hash: net and node both spread over the table.
+  size_t Start(uint32_t key) const {
+    const uint64_t mixed = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
+  }
+  void Grow() {
+    std::vector<uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, kEmpty);
+    count_ = 0;
+    for (uint64_t slot : old)
+      if (slot != kEmpty) Insert(static_cast<uint32_t>(slot >> 32), static_cast<int>(slot & 0xFFFFFFFF));
+  }
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+};
+
+// One temporary output file, written through a shared buffer in large pieces, so that no file is
+// ever held whole in memory. A failure to create or write it is kept for the end.
+struct OutputFile {
+  std::string finalPath, tempPath;
+  int fd = -1;
+  std::string error;  // why the file cannot be had, once that is known
+  std::vector<uint8_t>* buffer = nullptr;
+  size_t used = 0;
+
+  void Flush() {
+    size_t done = 0;
+    while (done < used && fd >= 0 && error.empty()) {
+      const ssize_t wrote = write(fd, buffer->data() + done, used - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0)
+        error = tempPath + ": cannot be written: " + std::strerror(wrote < 0 ? errno : ENOSPC);
+      else
+        done += static_cast<size_t>(wrote);
+    }
+    used = 0;
+  }
+  // Room for the next `size` bytes of the file.
+  uint8_t* Next(size_t size) {
+    if (used + size > buffer->size()) Flush();
+    uint8_t* at = buffer->data() + used;
+    used += size;
+    return at;
+  }
+  void Put(const uint8_t* bytes, size_t size) { std::memcpy(Next(size), bytes, size); }
+};
+
+void CreateTemporary(OutputFile& file, const std::string& directory, const char* name, std::vector<uint8_t>& buffer) {
+  file.finalPath = (directory.empty() ? "." : directory) + "/" + name;
+  file.buffer = &buffer;
+  std::vector<char> pattern(file.finalPath.begin(), file.finalPath.end());
+  const std::string suffix = ".XXXXXX";
+  pattern.insert(pattern.end(), suffix.begin(), suffix.end());
+  pattern.push_back('\0');
+  file.fd = mkstemp(pattern.data());
+  if (file.fd < 0) {
+    file.error = file.finalPath + ": cannot be created: " + std::strerror(errno);
+    return;
+  }
+  file.tempPath = pattern.data();
+  fchmod(file.fd, 0644);
+}
+
+// The last piece written and the file on its way to the disk, so that the files travel to it
+// while the work on the next one goes on; false (error set) when the file could not be had.
+bool EndWriting(OutputFile& file) {
+  file.Flush();
+  if (file.error.empty()) sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return file.error.empty();
+}
+
+// The written file on the disk for good (fsync) and closed.
+bool SyncAndClose(OutputFile& file) {
+  const bool synced = fsync(file.fd) == 0;
+  const int savedErrno = errno;
+  const bool closed = close(file.fd) == 0;
+  file.fd = -1;
+  if (synced && closed) return true;
+  file.error = file.tempPath + ": cannot be written: " + std::strerror(synced ? errno : savedErrno);
+  return false;
+}
+
+constexpr size_t kOutputBuffer = 256 * 1024;
 
 struct Compilation {
   const CompileOptions& options;
   CompileResult& result;
   int zone = 0;  // the zone taken; 0 until known
-  std::vector<NodeEntry> nodes;
-  std::map<std::pair<int, int>, int> recordOf;  // net/node -> data record
-  std::set<std::pair<int, int>> pointsSeen;     // boss record, point
-  std::vector<PointEntry> points;
+  std::vector<uint32_t> nodes;  // NumberOrder of data record n + 1
+  NumberTable recordOf{0};      // NumberOrder -> data record
+  NumberTable pointsSeen{0};    // boss record << 16 | point
+  std::vector<NameEntry> names;
+  int points = 0;
+  // The three files, Nodelist.dat written while the nodelist is read; all of them through buffer.
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kOutputBuffer);
+  OutputFile files[3];
+  OutputFile& data = files[0];
+
+  Compilation(const CompileOptions& given, CompileResult& out) : options(given), result(out), zone(given.zone) {}
 
   void Report(const std::string& file, size_t line, const std::string& text) {
     result.messages.push_back(file + ":" + std::to_string(line) + ": " + text);
@@ -171,31 +367,59 @@ struct Compilation {
     ++result.skippedLines;
   }
 
-  void ReadNodelist(const std::vector<std::string>& lines) {
+  int NodeCount() const { return static_cast<int>(nodes.size()); }
+
+  void AddName(std::string_view sysop, int point, int16_t dataRef) {
+    uint8_t key[kNameKeyLength];
+    MakeNameKey(sysop.substr(0, kNameKeyNameField), point, key);
+    NameEntry entry{{0, 0, 0, 0, 0}, key[40], dataRef};
+    for (int i = 0; i < 5; ++i) {
+      uint64_t word;
+      std::memcpy(&word, key + 8 * i, sizeof word);
+      entry.word[i] = __builtin_bswap64(word);  // big-endian: the numbers sort as the bytes do
+    }
+    names.push_back(entry);
+  }
+
+  // A node's record goes to Nodelist.dat at once. More records than 32767 are refused before
+  // anything is kept; their numbers may wrap here.
+  void AddNode(int net, int node, const Fields& fields) {
+    nodes.push_back(NumberOrder(net, node));
+    const int record = NodeCount();
+    recordOf.Insert(nodes.back(), record);
+    if (!IsAllBlank(fields[4])) AddName(fields[4], 0, static_cast<int16_t>(record));
+    uint8_t* bytes = data.Next(kNodeRecordSize);
+    std::memset(bytes, 0, kNodeRecordSize);
+    PutRightAligned(bytes + kNodeNetOffset, net, kNodeNumberField);
+    PutRightAligned(bytes + kNodeNodeOffset, node, kNodeNumberField);
+    PutLengthPrefixed(bytes + kNodeSystemOffset, fields[2], kNodeSystemField);
+    PutLengthPrefixed(bytes + kNodeLocationOffset, fields[3], kNodeLocationField);
+    PutLengthPrefixed(bytes + kNodeSysopOffset, fields[4], kNodeSysopField);
+  }
+
+  void ReadNodelist(std::string_view text) {
     const std::string& file = options.nodelistFile;
     int currentZone = 0;  // lines before the first Zone line count as the zone taken
     int currentNet = -1;
-    for (size_t n = 0; n < lines.size(); ++n) {
-      if (IsBlankOrComment(lines[n])) continue;
-      const std::vector<std::string> fields = SplitFields(lines[n]);
+    const size_t expected = text.size() / 50 + 16;  // a nodelist line is 50 to 80 characters
+    recordOf = NumberTable(expected);
+    nodes.reserve(expected);
+    names.reserve(expected);
+    CreateTemporary(data, options.outputDirectory, "Nodelist.dat", buffer);
+    std::memset(data.Next(kNodeRecordSize), 0, kNodeRecordSize);  // the header, once the count is known
+    ForEachLine(text, [&](std::string_view line, size_t n) {
+      if (IsBlankOrComment(line)) return;
+      const Fields fields = SplitFields(line);
       const LineKind kind = KindOf(fields[0], kNodelistKeywords);
       int number = 0;
-      if (kind == LineKind::Unknown) {
-        Skip(file, n + 1, "unknown keyword \"" + fields[0] + "\"");
-        continue;
-      }
-      if (fields.size() < 5) {
-        Skip(file, n + 1, "too few fields (keyword, number, system, location and sysop needed)");
-        continue;
-      }
-      if (!ParseNumber(fields[1], kind == LineKind::Node ? 0 : 1, number)) {
-        Skip(file, n + 1, "bad number \"" + fields[1] + "\"");
-        continue;
-      }
-      if (kind == LineKind::Node && currentNet < 0) {
-        Skip(file, n + 1, "node entry before any Zone, Region or Host line");
-        continue;
-      }
+      if (kind == LineKind::Unknown)
+        return Skip(file, n, "unknown keyword \"" + std::string(fields[0]) + "\"");
+      if (fields.size() < 5)
+        return Skip(file, n, "too few fields (keyword, number, system, location and sysop needed)");
+      if (!ParseNumber(fields[1], kind == LineKind::Node ? 0 : 1, number))
+        return Skip(file, n, "bad number \"" + std::string(fields[1]) + "\"");
+      if (kind == LineKind::Node && currentNet < 0)
+        return Skip(file, n, "node entry before any Zone, Region or Host line");
       if (kind == LineKind::Zone) {
         currentZone = number;
         if (zone == 0) zone = number;
@@ -203,206 +427,174 @@ struct Compilation {
       if (kind != LineKind::Node) currentNet = number;
       if (currentZone != 0 && currentZone != zone) {
         ++result.leftOut;
-        continue;
+        return;
       }
       const int node = kind == LineKind::Node ? number : 0;
-      if (recordOf.count({currentNet, node}) != 0) {
-        Skip(file, n + 1,
-             "node " + std::to_string(currentNet) + "/" + std::to_string(node) + " is listed twice");
-        continue;
-      }
-      NodeEntry entry{static_cast<int16_t>(currentNet), static_cast<int16_t>(node),
-                      FieldText(fields[2]), FieldText(fields[3]), FieldText(fields[4])};
-      nodes.push_back(entry);
-      recordOf[{currentNet, node}] = static_cast<int>(nodes.size());
-    }
+      if (recordOf.Find(NumberOrder(currentNet, node)) >= 0)
+        return Skip(file, n, "node " + std::to_string(currentNet) + "/" + std::to_string(node) + " is listed twice");
+      AddNode(currentNet, node, fields);
+    });
+    data.Flush();
   }
 
-  void ReadPoints(const std::vector<std::string>& lines) {
+  void ReadPoints(std::string_view text) {
     const std::string& file = options.pointsFile;
     enum class Boss { None, Listed, LeftOut } boss = Boss::None;
     int bossRecord = 0;
     std::string bossName;
-    for (size_t n = 0; n < lines.size(); ++n) {
-      if (IsBlankOrComment(lines[n])) continue;
-      const std::vector<std::string> fields = SplitFields(lines[n]);
+    pointsSeen = NumberTable(text.size() / 30 + 16);
+    names.reserve(names.size() + text.size() / 30 + 16);
+    ForEachLine(text, [&](std::string_view line, size_t n) {
+      if (IsBlankOrComment(line)) return;
+      const Fields fields = SplitFields(line);
       const LineKind kind = KindOf(fields[0], kPointsKeywords);
-      if (kind == LineKind::Unknown) {
-        Skip(file, n + 1, "unknown keyword \"" + fields[0] + "\"");
-        continue;
-      }
+      if (kind == LineKind::Unknown) return Skip(file, n, "unknown keyword \"" + std::string(fields[0]) + "\"");
       if (kind == LineKind::Boss) {
         int bossZone = 0, net = 0, node = 0;
         if (fields.size() < 2 || !ParseBossAddress(fields[1], bossZone, net, node)) {
           boss = Boss::LeftOut;  // its points go with it, the line itself being reported
-          Skip(file, n + 1, "bad boss address \"" + (fields.size() < 2 ? "" : fields[1]) + "\"");
-          continue;
+          return Skip(file, n, "bad boss address \"" + std::string(fields.size() < 2 ? "" : fields[1]) + "\"");
         }
-        bossName = fields[1];
-        const auto listed = recordOf.find({net, node});
+        bossName = std::string(fields[1]);
+        const int listed = recordOf.Find(NumberOrder(net, node));
         if (bossZone != 0 && zone != 0 && bossZone != zone) {
           boss = Boss::LeftOut;
-        } else if (listed == recordOf.end()) {
+        } else if (listed < 0) {
           boss = Boss::LeftOut;
-          Report(file, n + 1, "boss " + bossName + " is not in the nodelist; its points are left out");
+          Report(file, n, "boss " + bossName + " is not in the nodelist; its points are left out");
         } else {
           boss = Boss::Listed;
-          bossRecord = listed->second;
+          bossRecord = listed;
         }
-        continue;
+        return;
       }
       int point = 0;
       if (fields.size() < 5) {
-        Skip(file, n + 1, "too few fields (keyword, point, system, location and sysop needed)");
+        Skip(file, n, "too few fields (keyword, point, system, location and sysop needed)");
       } else if (!ParseNumber(fields[1], 1, point)) {
-        Skip(file, n + 1, "bad point number \"" + fields[1] + "\"");
+        Skip(file, n, "bad point number \"" + std::string(fields[1]) + "\"");
       } else if (boss == Boss::None) {
-        Skip(file, n + 1, "point entry before any Boss line");
-      } else if (FieldText(fields[4]).find_first_not_of(' ') == std::string::npos) {
-        Skip(file, n + 1, "point without a sysop name");
+        Skip(file, n, "point entry before any Boss line");
+      } else if (IsAllBlank(fields[4])) {
+        Skip(file, n, "point without a sysop name");
       } else if (boss == Boss::LeftOut) {
         ++result.leftOut;
-      } else if (!pointsSeen.insert({bossRecord, point}).second) {
-        Skip(file, n + 1, "point " + std::to_string(point) + " of " + bossName + " is listed twice");
+      } else if (!pointsSeen.Insert(static_cast<uint32_t>(bossRecord) << 16 | static_cast<uint32_t>(point), 0)) {
+        Skip(file, n, "point " + std::to_string(point) + " of " + bossName + " is listed twice");
       } else {
-        points.push_back({static_cast<int16_t>(bossRecord), static_cast<int16_t>(point),
-                          FieldText(fields[4])});
+        AddName(fields[4], point, static_cast<int16_t>(bossRecord));
+        ++points;
       }
-    }
+    });
   }
 
-  std::vector<uint8_t> DataImage() const {
-    std::vector<uint8_t> image =
-        HeaderRecord(kNodeRecordSize, 0, static_cast<int16_t>(nodes.size() + 1));
-    for (const NodeEntry& node : nodes) {
-      std::string record = LengthPrefixed(RightAligned(node.net, kNodeNumberField), kNodeNumberField) +
-                           LengthPrefixed(RightAligned(node.node, kNodeNumberField), kNodeNumberField) +
-                           LengthPrefixed(node.systemName, kNodeSystemField);
-      record.resize(kNodeLocationOffset, '\0');
-      record += LengthPrefixed(node.location, kNodeLocationField);
-      record.resize(kNodeSysopOffset, '\0');
-      record += LengthPrefixed(node.sysop, kNodeSysopField);
-      record.resize(kNodeRecordSize, '\0');
-      image.insert(image.end(), record.begin(), record.end());
-    }
-    return image;
+  // Nodelist.dat gets its header, now that the count is known.
+  bool EndData() {
+    const std::vector<uint8_t> header = HeaderRecord(kNodeRecordSize, 0, static_cast<int16_t>(NodeCount() + 1));
+    data.Flush();
+    if (data.error.empty() && pwrite(data.fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+      data.error = data.tempPath + ": cannot be written: " + std::strerror(errno);
+    return EndWriting(data);
   }
 
-  std::vector<IndexEntry> NumberEntries() const {
-    std::vector<IndexEntry> entries;
-    for (size_t i = 0; i < nodes.size(); ++i)
-      entries.push_back({NumberKey(nodes[i].net, nodes[i].node), static_cast<int16_t>(i + 1)});
-    SortIndexEntries(entries);
-    return entries;
+  bool WriteNumberIndex() {
+    OutputFile& file = files[1];
+    CreateTemporary(file, options.outputDirectory, "Nodelist.k1", buffer);
+    if (!file.error.empty()) return false;
+    std::vector<int16_t> refs(nodes.size());
+    for (size_t i = 0; i < refs.size(); ++i) refs[i] = static_cast<int16_t>(i + 1);
+    std::sort(refs.begin(), refs.end(), [&](int16_t a, int16_t b) { return nodes[a - 1] < nodes[b - 1]; });
+    std::string key;
+    WriteIndex(
+        kNumberKeyLength, refs.size(),
+        [&](size_t i) {
+          const uint32_t number = nodes[refs[i] - 1];
+          key = NumberKey(static_cast<int16_t>(number >> 16), static_cast<int16_t>(number & 0xFFFF));
+          return KeyView{reinterpret_cast<const uint8_t*>(key.data()), key.size(), refs[i]};
+        },
+        [&](const uint8_t* bytes, size_t size) { file.Put(bytes, size); });
+    return EndWriting(file);
   }
 
-  std::vector<IndexEntry> NameEntries() const {
-    std::vector<IndexEntry> entries;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      if (nodes[i].sysop.find_first_not_of(' ') == std::string::npos) continue;
-      entries.push_back({NameKey(nodes[i].sysop, 0), static_cast<int16_t>(i + 1)});
+  bool WriteNameIndex() {
+    OutputFile& file = files[2];
+    CreateTemporary(file, options.outputDirectory, "Nodelist.k2", buffer);
+    if (!file.error.empty()) return false;
+    std::sort(names.begin(), names.end());
+    uint8_t key[kNameKeyLength];
+    WriteIndex(
+        kNameKeyLength, names.size(),
+        [&](size_t i) {
+          names[i].KeyBytes(key);
+          return KeyView{key, sizeof key, names[i].dataRef};
+        },
+        [&](const uint8_t* bytes, size_t size) { file.Put(bytes, size); });
+    return EndWriting(file);
+  }
+
+  // All three complete under temporary names first, then on the disk, then renamed into place,
+  // so a full disk or a crash never leaves a half-written index in place of a good one.
+  bool Finish(std::string& error) {
+    bool ok = EndData() && WriteNumberIndex() && WriteNameIndex();
+    for (OutputFile& file : files) {
+      if (file.fd < 0) continue;
+      if (ok)
+        ok = SyncAndClose(file);
+      else
+        close(file.fd);
     }
-    for (const PointEntry& point : points)
-      entries.push_back({NameKey(point.sysop, point.point), point.bossRecord});
-    SortIndexEntries(entries);
-    return entries;
+    for (OutputFile& file : files) {
+      if (ok && rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
+        file.error = file.finalPath + ": cannot be replaced: " + std::strerror(errno);
+        ok = false;
+      }
+      if (!file.error.empty() && error.empty()) error = file.error;
+    }
+    if (!ok) Discard();
+    return ok;
+  }
+
+  // Nothing is written after all: the temporary files go again.
+  void Discard() {
+    for (OutputFile& file : files) {
+      if (file.fd >= 0) close(file.fd);
+      file.fd = -1;
+      if (!file.tempPath.empty()) unlink(file.tempPath.c_str());
+    }
   }
 };
-
-struct OutputFile {
-  std::string name;
-  std::vector<uint8_t> bytes;
-  std::string finalPath, tempPath;
-};
-
-bool WriteTemporary(OutputFile& file, std::string& error) {
-  std::vector<char> pattern(file.finalPath.begin(), file.finalPath.end());
-  const std::string suffix = ".XXXXXX";
-  pattern.insert(pattern.end(), suffix.begin(), suffix.end());
-  pattern.push_back('\0');
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    error = file.finalPath + ": cannot be created: " + std::strerror(errno);
-    return false;
-  }
-  file.tempPath = pattern.data();
-  fchmod(fd, 0644);
-  size_t done = 0;
-  while (done < file.bytes.size()) {
-    const ssize_t wrote = write(fd, file.bytes.data() + done, file.bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) break;
-    done += static_cast<size_t>(wrote);
-  }
-  const bool ok = done == file.bytes.size() && fsync(fd) == 0;
-  const int savedErrno = errno;
-  if (close(fd) != 0 || !ok) {
-    error = file.tempPath + ": cannot be written: " + std::strerror(ok ? errno : savedErrno);
-    return false;
-  }
-  return true;
-}
-
-// All three complete under temporary names first, so a full disk or a crash never leaves a
-// half-written index in place of a good one.
-bool WriteOutputFiles(std::vector<OutputFile>& files, const std::string& directory,
-                      std::string& error) {
-  bool ok = true;
-  for (OutputFile& file : files) {
-    file.finalPath = (directory.empty() ? "." : directory) + "/" + file.name;
-    if (ok) ok = WriteTemporary(file, error);
-  }
-  for (OutputFile& file : files) {
-    if (ok && rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
-      error = file.finalPath + ": cannot be replaced: " + std::strerror(errno);
-      ok = false;
-    }
-    if (!ok && !file.tempPath.empty()) unlink(file.tempPath.c_str());
-  }
-  return ok;
-}
 
 }  // namespace
 
 bool CompileNodelist(const CompileOptions& options, CompileResult& result) {
   result = CompileResult{};
-  Compilation compilation{options, result, options.zone, {}, {}, {}, {}};
-
-  std::vector<std::string> nodelistLines, pointsLines;
-  if (!ReadLines(options.nodelistFile, nodelistLines, result.error)) return false;
-  if (!options.pointsFile.empty() && !ReadLines(options.pointsFile, pointsLines, result.error))
-    return false;
-  compilation.ReadNodelist(nodelistLines);
-  compilation.ReadPoints(pointsLines);
+  MappedText nodelist, pointsList;
+  if (!MapWholeFile(options.nodelistFile, nodelist, result.error)) return false;
+  if (!options.pointsFile.empty() && !MapWholeFile(options.pointsFile, pointsList, result.error)) return false;
+  Compilation compilation(options, result);
+  compilation.ReadNodelist(nodelist.text);
+  compilation.ReadPoints(pointsList.text);
   result.zone = compilation.zone;
-  result.nodes = static_cast<int>(compilation.nodes.size());
-  result.points = static_cast<int>(compilation.points.size());
+  result.nodes = compilation.NodeCount();
+  result.points = compilation.points;
 
-  if (compilation.nodes.empty()) {
+  std::string reason;
+  if (compilation.NodeCount() == 0) {
     result.error = options.nodelistFile + ": no node entries" +
                    (result.zone != 0 ? " of zone " + std::to_string(result.zone) : std::string()) +
                    "; nothing written";
-    return false;
-  }
-  if (compilation.nodes.size() > static_cast<size_t>(kLastRecordNumber)) {
+  } else if (compilation.NodeCount() > kLastRecordNumber) {
     result.error = options.nodelistFile + ": " + std::to_string(result.nodes) +
                    " nodes need data records up to " + std::to_string(result.nodes) +
                    ", but record numbers end at " + std::to_string(kLastRecordNumber) +
                    "; nothing written (take one zone with --zone)";
-    return false;
-  }
-  std::vector<OutputFile> files(3);
-  files[0].name = "Nodelist.dat";
-  files[0].bytes = compilation.DataImage();
-  files[1].name = "Nodelist.k1";
-  files[2].name = "Nodelist.k2";
-  std::string reason;
-  if (!BuildIndexImage(kNumberKeyLength, compilation.NumberEntries(), files[1].bytes, reason) ||
-      !BuildIndexImage(kNameKeyLength, compilation.NameEntries(), files[2].bytes, reason)) {
+  } else if (!IndexFits(compilation.nodes.size(), reason) || !IndexFits(compilation.names.size(), reason)) {
     result.error = "the nodelist is too large: " + reason + "; nothing written";
-    return false;
+  } else {
+    return compilation.Finish(result.error);
   }
-  return WriteOutputFiles(files, options.outputDirectory, result.error);
+  compilation.Discard();
+  return false;
 }
 
 bool ParseCompilerArguments(const std::vector<std::string>& args, CompileOptions& options,
