@@ -41,8 +41,11 @@ const std::vector<std::string>& DemoNodelist() {
   return files;
 }
 
-void OpenDemoNodelist(State& s) {
+void WriteDemoNodelist() {
   for (size_t i = 0; i < std::size(kNodelistFiles); ++i) fuzz::WriteFile(kNodelistFiles[i], DemoNodelist()[i]);
+}
+
+void OpenDemoNodelist(State& s) {
   s.config.settings.NodelistEnabled = true;
   OpenNodelistFiles(s);
 }
@@ -139,6 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::Program program;
   fuzz::WriteFile(name, file);
+  // LASTREAD just below the message: entering the area then probes no message numbers below it
+  // (hundreds for 32767), work that no input changes.
+  const char lastRead[2] = {static_cast<char>((number - 1) & 0xFF), static_cast<char>((number - 1) >> 8)};
+  fuzz::WriteFile("LASTREAD", std::string_view(lastRead, 2));
+  if (options & 16) WriteDemoNodelist();
   program.Run([&](State& s) {
     s.config.settings.UserName = "Tom Gardner";
     s.config.settings.RightMargin = margin;

@@ -1,8 +1,10 @@
-// What every fuzz target shares: a private temporary directory per process, a fresh headless
-// program per input, EndProgram's unwinding taken as the valid outcome it is, and a check that
-// an input which came back normally left no file open.
+// What every fuzz target shares: a private temporary directory per process, one headless program
+// per process made fresh for every input, EndProgram's unwinding taken as the valid outcome it
+// is, and a check that an input which came back normally left no file open.
 #pragma once
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -42,14 +44,44 @@ class WorkDirectory {
     return path;
   }
   // Empties the directory, so that no input sees what an earlier one left behind.
-  static void Clear() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(Path(), ignored))
-      std::filesystem::remove_all(entry.path(), ignored);
+  static void Clear() { RemoveContents(Path()); }
+  // Makes the directory and the folders in it look as if nothing had changed in them for a
+  // second. The program trusts what it listed of a directory only once the directory's last
+  // change lies clearly in the past; a directory written a moment ago would be listed again on
+  // every probe, and a long Next would cost a listing per message number.
+  static void Age() {
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 1;
+    if (times[0].tv_nsec == 0) times[0].tv_nsec = 1;  // whole seconds widen the margin
+    times[1] = times[0];
+    AgeDirectory(Path(), times);
   }
 
  private:
   static inline char name_[64] = "";
+  static void RemoveContents(const std::string& dir) {
+    DIR* listing = opendir(dir.c_str());
+    if (!listing) return;
+    while (dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string path = dir + "/" + name;
+      if (unlink(path.c_str()) == 0) continue;
+      RemoveContents(path);
+      rmdir(path.c_str());
+    }
+    closedir(listing);
+  }
+  static void AgeDirectory(const std::string& dir, const timespec* times) {
+    DIR* listing = opendir(dir.c_str());
+    if (!listing) return;
+    while (dirent* entry = readdir(listing)) {
+      if (entry->d_type == DT_DIR && entry->d_name[0] != '.') AgeDirectory(dir + "/" + entry->d_name, times);
+    }
+    closedir(listing);
+    utimensat(AT_FDCWD, dir.c_str(), times, 0);
+  }
   static std::string Make() {
     const bool inMemory = access("/dev/shm", W_OK) == 0;
     std::snprintf(name_, sizeof name_, "%s/korvane-fuzz-XXXXXX", inMemory ? "/dev/shm" : "/tmp");
@@ -76,17 +108,19 @@ inline std::string ReadFile(const std::string& relativePath) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The open file descriptors up to a little beyond the highest one open: a new descriptor always
+// takes the lowest free number, so one left open by an input lands within that reach.
 inline std::set<int> OpenDescriptors() {
   std::set<int> fds;
-  DIR* dir = opendir("/proc/self/fd");
-  if (!dir) return fds;
-  const int own = dirfd(dir);
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    const int fd = std::atoi(entry->d_name);
-    if (fd != own) fds.insert(fd);
+  int gaps = 0;
+  for (int fd = 0; gaps < 16; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) {
+      fds.insert(fd);
+      gaps = 0;
+    } else {
+      ++gaps;
+    }
   }
-  closedir(dir);
   return fds;
 }
 
@@ -107,24 +141,39 @@ inline std::vector<std::string_view> Split(std::string_view input, std::string_v
 
 enum class Ending { Returned, Ended };
 
-// One run of the program on one input: a fresh headless host and State, with the emptied work
-// directory as the current directory while it lives (libFuzzer's own paths stay relative to
-// where it was started).
-struct Program {
-  std::filesystem::path home = std::filesystem::current_path();
+// What lives once per process: the host, its backend and the program's state. They are made
+// fresh for every input by assignment, which costs far less than building them anew.
+struct ProcessProgram {
   Host host;
   HeadlessBackend backend;
   std::unique_ptr<State> state = std::make_unique<State>();
+  std::filesystem::path home = std::filesystem::current_path();
+  static ProcessProgram& Get() {
+    static ProcessProgram program;
+    return program;
+  }
+};
+
+// One run of the program on one input: the process's headless host and State, reset to what a
+// fresh one holds, with the emptied work directory as the current directory while it lives
+// (libFuzzer's own paths stay relative to where it was started).
+struct Program {
+  Host& host = ProcessProgram::Get().host;
+  HeadlessBackend& backend = ProcessProgram::Get().backend;
+  std::unique_ptr<State>& state = ProcessProgram::Get().state;
 
   Program() {
     WorkDirectory::Clear();
     if (chdir(WorkDirectory::Path().c_str()) != 0) Fail("cannot enter " + WorkDirectory::Path());
+    host = Host{};
+    backend = HeadlessBackend{};
     AttachHeadless(host, backend);
     backend.maxIdleProbes = 1000;
+    *state = State{};
     state->host = &host;
   }
   ~Program() {
-    if (chdir(home.c_str()) != 0) Fail("cannot go back to " + home.string());
+    if (chdir(ProcessProgram::Get().home.c_str()) != 0) Fail("cannot go back to " + ProcessProgram::Get().home.string());
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -135,6 +184,7 @@ struct Program {
   // when it ended are closed here, as the process end would close them.
   template <class Body>
   Ending Run(Body body) {
+    WorkDirectory::Age();
     const std::set<int> before = OpenDescriptors();
     Ending ending = Ending::Returned;
     try {
@@ -165,8 +215,9 @@ struct Program {
   }
 
   std::string Row(int row) const {
-    std::string text;
-    for (const Cell& cell : host.screen.cell[row - 1]) text.push_back(static_cast<char>(cell.ch));
+    std::string text(kScreenColumns, ' ');
+    for (int column = 0; column < kScreenColumns; ++column)
+      text[column] = static_cast<char>(host.screen.cell[row - 1][column].ch);
     return text;
   }
 };

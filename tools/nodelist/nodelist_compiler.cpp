@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string_view>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "index_writer.h"
@@ -275,19 +276,21 @@ class NumberTable {
   size_t count_ = 0;
 };
 
+constexpr size_t kOutputBuffer = 256 * 1024;
+
 // One temporary output file, written through a shared buffer in large pieces, so that no file is
 // ever held whole in memory. A failure to create or write it is kept for the end.
 struct OutputFile {
   std::string finalPath, tempPath;
   int fd = -1;
   std::string error;  // why the file cannot be had, once that is known
-  std::vector<uint8_t>* buffer = nullptr;
+  uint8_t* buffer = nullptr;  // kOutputBuffer bytes
   size_t used = 0;
 
   void Flush() {
     size_t done = 0;
     while (done < used && fd >= 0 && error.empty()) {
-      const ssize_t wrote = write(fd, buffer->data() + done, used - done);
+      const ssize_t wrote = write(fd, buffer + done, used - done);
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0)
         error = tempPath + ": cannot be written: " + std::strerror(wrote < 0 ? errno : ENOSPC);
@@ -298,17 +301,17 @@ struct OutputFile {
   }
   // Room for the next `size` bytes of the file.
   uint8_t* Next(size_t size) {
-    if (used + size > buffer->size()) Flush();
-    uint8_t* at = buffer->data() + used;
+    if (used + size > kOutputBuffer) Flush();
+    uint8_t* at = buffer + used;
     used += size;
     return at;
   }
   void Put(const uint8_t* bytes, size_t size) { std::memcpy(Next(size), bytes, size); }
 };
 
-void CreateTemporary(OutputFile& file, const std::string& directory, const char* name, std::vector<uint8_t>& buffer) {
+void CreateTemporary(OutputFile& file, const std::string& directory, const char* name, uint8_t* buffer) {
   file.finalPath = (directory.empty() ? "." : directory) + "/" + name;
-  file.buffer = &buffer;
+  file.buffer = buffer;
   std::vector<char> pattern(file.finalPath.begin(), file.finalPath.end());
   const std::string suffix = ".XXXXXX";
   pattern.insert(pattern.end(), suffix.begin(), suffix.end());
@@ -341,8 +344,6 @@ bool SyncAndClose(OutputFile& file) {
   return false;
 }
 
-constexpr size_t kOutputBuffer = 256 * 1024;
-
 struct Compilation {
   const CompileOptions& options;
   CompileResult& result;
@@ -353,7 +354,8 @@ struct Compilation {
   std::vector<NameEntry> names;
   int points = 0;
   // The three files, Nodelist.dat written while the nodelist is read; all of them through buffer.
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kOutputBuffer);
+  // Not cleared: only what is written into it is ever sent, and a small list touches little of it.
+  std::unique_ptr<uint8_t[]> buffer{new uint8_t[kOutputBuffer]};
   OutputFile files[3];
   OutputFile& data = files[0];
 
@@ -405,7 +407,7 @@ struct Compilation {
     recordOf = NumberTable(expected);
     nodes.reserve(expected);
     names.reserve(expected);
-    CreateTemporary(data, options.outputDirectory, "Nodelist.dat", buffer);
+    CreateTemporary(data, options.outputDirectory, "Nodelist.dat", buffer.get());
     std::memset(data.Next(kNodeRecordSize), 0, kNodeRecordSize);  // the header, once the count is known
     ForEachLine(text, [&](std::string_view line, size_t n) {
       if (IsBlankOrComment(line)) return;
@@ -499,7 +501,7 @@ struct Compilation {
 
   bool WriteNumberIndex() {
     OutputFile& file = files[1];
-    CreateTemporary(file, options.outputDirectory, "Nodelist.k1", buffer);
+    CreateTemporary(file, options.outputDirectory, "Nodelist.k1", buffer.get());
     if (!file.error.empty()) return false;
     std::vector<int16_t> refs(nodes.size());
     for (size_t i = 0; i < refs.size(); ++i) refs[i] = static_cast<int16_t>(i + 1);
@@ -518,7 +520,7 @@ struct Compilation {
 
   bool WriteNameIndex() {
     OutputFile& file = files[2];
-    CreateTemporary(file, options.outputDirectory, "Nodelist.k2", buffer);
+    CreateTemporary(file, options.outputDirectory, "Nodelist.k2", buffer.get());
     if (!file.error.empty()) return false;
     std::sort(names.begin(), names.end());
     uint8_t key[kNameKeyLength];
