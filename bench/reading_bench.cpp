@@ -94,7 +94,7 @@ void BM_NewMessage(benchmark::State& state) {
   Reader reader(area.dir);
   usleep(60000);  // an area as it is between two saves: not changed in the last moments
   ScanArea(reader.state);
-  MsgbaseState& base = reader.state.msgbase;
+  AreaCursor& base = reader.state.msgbase.area;
   FixtureMessage m;
   m.text = "A new message of an ordinary length.\r\n";
   const std::string bytes = MessageBytes(m);
