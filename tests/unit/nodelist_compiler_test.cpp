@@ -132,6 +132,28 @@ TEST_F(NodelistCompiler, RoundTripThroughTheProgramsIndexLayer) {
                              }));
 }
 
+// Names that agree in their first 16 or more characters still sort by the whole key, the name
+// cut to 36 characters and the point after it.
+TEST_F(NodelistCompiler, LongNamesSortByTheirWholeKey) {
+  ASSERT_TRUE(Compile("Zone,2,Z,Europe,Zoe,49-1,9600\r\n"
+                      "Host,10,H,Town,Maximilian_Mustermann_Zett,49-2,9600\r\n"
+                      ",1,A,Town,Maximilian_Mustermann_Anna_Lena_Sophie_Marie,49-3,9600\r\n"
+                      ",2,B,Town,Maximilian_Mustermann_Anna,49-4,9600\r\n",
+                      "Boss,2:10/2\r\n"
+                      ",12,P,Town,Maximilian_Mustermann_Anna,-,9600\r\n"
+                      ",3,P,Town,Maximilian_Mustermann_Anna,-,9600\r\n"))
+      << result.error;
+  OpenWithProgram();
+  EXPECT_EQ(NameIndexWalk(), (std::vector<std::string>{
+                                 "MAXIMILIAN MUSTERMANN ANNA -@   10/    2",
+                                 "MAXIMILIAN MUSTERMANN ANNA 3@   10/    2",
+                                 "MAXIMILIAN MUSTERMANN ANNA 12@   10/    2",
+                                 "MAXIMILIAN MUSTERMANN ANNA LENA SOPH -@   10/    1",
+                                 "MAXIMILIAN MUSTERMANN ZETT -@   10/    0",
+                                 "ZOE -@    2/    0",
+                             }));
+}
+
 TEST_F(NodelistCompiler, ZoneOptionTakesAnotherZone) {
   ASSERT_TRUE(Compile(kNodelist, kPoints, 3)) << result.error;
   EXPECT_EQ(result.nodes, 3);
