@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/charset.h"
+
 // Directories are taken whole up to this length (Linux paths are long); a longer one is refused.
 constexpr size_t kDirectoryLength = 255;
 
@@ -27,6 +29,11 @@ struct ConfigSettings {
   int16_t pointNumber = 0;  // the own point number; 0 for a node
   std::string originText = "KORVANE point";  // "ORIGIN text", case kept
   std::string configurationFile;  // the file read last; the MSGID serial file sits beside it
+  // CHARSET turns the full display on; WRITE CHARSET only chooses how new messages are stored.
+  bool FullDisplay = false;
+  CharsetId LocalCharset = CharsetId::Cp437;
+  bool WriteCharsetGiven = false;
+  CharsetId WriteCharset = CharsetId::Cp437;
 };
 
 constexpr int kAreaTableSize = 30;

@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/host.h"
 #include "state/app.h"
+#include "state/charset.h"
 #include "state/compose.h"
 #include "state/config.h"
 #include "state/console.h"
@@ -26,4 +27,5 @@ struct State {
   ComposeState compose;
   EditorState editor;
   NodelistState nodelist;
+  CharsetTables charsets;
 };

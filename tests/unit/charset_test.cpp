@@ -1,0 +1,222 @@
+#include "util/charset.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <memory>
+
+#include "config/configuration.h"
+#include "platform/cp437.h"
+#include "scenario/harness.h"
+
+namespace {
+
+struct Tables {
+  std::unique_ptr<CharsetTables> tables = std::make_unique<CharsetTables>();
+  explicit Tables(CharsetId local = CharsetId::Cp437) { BuildCharsetTables(*tables, local); }
+  char32_t Glyph(CharsetId id, int byte) const { return CharsetGlyphs(*tables, id)[byte]; }
+};
+
+// What the C library makes of one byte, asked afresh: 0 when it knows none.
+char32_t ConverterGlyph(const char* name, uint8_t byte) {
+  iconv_t cd = iconv_open("UTF-32LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  char in = static_cast<char>(byte);
+  unsigned char out[8] = {};
+  char *inAt = &in, *outAt = reinterpret_cast<char*>(out);
+  size_t inLeft = 1, outLeft = sizeof out;
+  const bool ok = iconv(cd, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) && outLeft == 4;
+  iconv_close(cd);
+  return ok ? out[0] | (out[1] << 8) | (out[2] << 16) : 0;
+}
+
+struct Named {
+  CharsetId id;
+  const char* converterName;
+};
+constexpr Named kEightBit[] = {
+    {CharsetId::Cp437, "CP437"},      {CharsetId::Cp850, "CP850"},      {CharsetId::Cp852, "CP852"},
+    {CharsetId::Cp866, "CP866"},      {CharsetId::Cp1250, "CP1250"},    {CharsetId::Cp1251, "CP1251"},
+    {CharsetId::Cp1252, "CP1252"},    {CharsetId::Koi8R, "KOI8-R"},     {CharsetId::Koi8U, "KOI8-U"},
+    {CharsetId::Latin1, "ISO-8859-1"}, {CharsetId::Latin2, "ISO-8859-2"}, {CharsetId::Latin5, "ISO-8859-9"},
+    {CharsetId::Latin9, "ISO-8859-15"}, {CharsetId::Ascii, "ASCII"},
+};
+
+TEST(CharsetTables, EveryByteAsTheConverterSaysWithThePcGlyphsBelowTheBlank) {
+  Tables t;
+  for (const Named& charset : kEightBit) {
+    for (int byte = 1; byte < 256; ++byte) {
+      char32_t expected;
+      if (byte < 32 || byte == 127) {
+        expected = Cp437Glyph(static_cast<uint8_t>(byte));
+      } else {
+        expected = ConverterGlyph(charset.converterName, static_cast<uint8_t>(byte));
+        if (expected == 0 || (expected >= 0x80 && expected <= 0x9F)) expected = kReplacementCharacter;
+      }
+      EXPECT_EQ(t.Glyph(charset.id, byte), expected) << charset.converterName << " byte " << byte;
+    }
+    EXPECT_EQ(t.Glyph(charset.id, 0), 0u);
+  }
+}
+
+TEST(CharsetTables, HandKnownPointsAndTheClassicTable) {
+  Tables t;
+  struct Case {
+    CharsetId id;
+    int byte;
+    char32_t expected;
+  } cases[] = {
+      {CharsetId::Cp866, 0x80, U'А'},   {CharsetId::Cp866, 141, U'Н'},  {CharsetId::Cp437, 0x82, U'é'},
+      {CharsetId::Cp437, 0xC4, U'─'},   {CharsetId::Latin1, 0xE9, U'é'}, {CharsetId::Cp1251, 0xC4, U'Д'},
+      {CharsetId::Koi8R, 0xC1, U'а'},   {CharsetId::Latin9, 0xA4, U'€'}, {CharsetId::Latin1, 0x8D, 0xFFFD},
+      {CharsetId::Ascii, 0xE9, 0xFFFD}, {CharsetId::Cp1251, 1, U'☺'},    {CharsetId::Latin2, 127, U'⌂'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.Glyph(c.id, c.byte), c.expected) << CharsetLabel(c.id) << " " << c.byte;
+  // The program's own CP437 table, drawn without the full display, says what the converter says.
+  for (int byte = 128; byte < 256; ++byte)
+    EXPECT_EQ(Cp437Glyph(static_cast<uint8_t>(byte)), t.Glyph(CharsetId::Cp437, byte)) << byte;
+}
+
+TEST(CharsetNames, NamesAliasesAndLabels) {
+  struct Case {
+    const char* name;
+    bool utf8Allowed;
+    bool found;
+    CharsetId id;
+  } cases[] = {
+      {"cp866", false, true, CharsetId::Cp866},   {"+7_FIDO", false, true, CharsetId::Cp866},
+      {"RuFido", false, true, CharsetId::Cp866},  {"IBMPC", false, true, CharsetId::Cp437},
+      {"iso-8859-15", false, true, CharsetId::Latin9}, {"LATIN-2", false, true, CharsetId::Latin2},
+      {"UTF-8", false, false, CharsetId::Cp437},  {"utf-8", true, true, CharsetId::Utf8},
+      {"CP1253", true, false, CharsetId::Cp437},  {"", true, false, CharsetId::Cp437},
+  };
+  for (const Case& c : cases) {
+    CharsetId id = CharsetId::Cp437;
+    EXPECT_EQ(FindCharset(c.name, c.utf8Allowed, &id), c.found) << c.name;
+    EXPECT_EQ(id, c.id) << c.name;
+  }
+  EXPECT_STREQ(CharsetLabel(CharsetId::Latin1), "LATIN-1");
+  EXPECT_EQ(CharsetLevel(CharsetId::Cp866), 2);
+  EXPECT_EQ(CharsetLevel(CharsetId::Utf8), 4);
+}
+
+TEST(CharsetUtf8, DecodingOneCharacterAtATime) {
+  struct Case {
+    const char* bytes;
+    char32_t expected;
+    size_t used;
+  } cases[] = {
+      {"A", U'A', 1},
+      {"\xC3\xBC", U'ü', 2},
+      {"\xE2\x94\x80", U'─', 3},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4},
+      {"\xC3", 0xFFFD, 1},                 // cut off
+      {"\xE2\x94" "A", 0xFFFD, 1},         // cut off before another character
+      {"\x80", 0xFFFD, 1},                 // a stray continuation byte
+      {"\xC0\x80", 0xFFFD, 1},             // overlong
+      {"\xED\xA0\x80", 0xFFFD, 1},         // a surrogate
+      {"\xF4\x90\x80\x80", 0xFFFD, 1},     // past U+10FFFF
+  };
+  for (const Case& c : cases) {
+    size_t used = 0;
+    const std::string bytes = c.bytes;
+    EXPECT_EQ(DecodeUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &used), c.expected)
+        << bytes;
+    EXPECT_EQ(used, c.used) << bytes;
+  }
+  auto holds = [](const std::string& bytes) {
+    return HoldsUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  };
+  EXPECT_TRUE(holds("Gr\xC3\xBC\xC3\x9F" "e\r\n"));
+  EXPECT_FALSE(holds("plain ASCII\r\n"));
+  EXPECT_FALSE(holds("caf\x82 \xC3\xBC"));
+}
+
+TEST(CharsetCells, WideCharactersBecomeOneReplacementCell) {
+  for (char32_t narrow : {U'A', U'é', U'Ж', U'─', U'☺', U'€', U'\uFFFD', U'ｱ'}) EXPECT_EQ(CellCharacter(narrow), narrow);
+  for (char32_t wide : {U'中', U'한', U'Ａ', char32_t{0x1F600}, char32_t{0x20000}, U'\u3000'})
+    EXPECT_EQ(CellCharacter(wide), kReplacementCharacter) << static_cast<unsigned>(wide);
+}
+
+TEST(CharsetKludges, TheTextsOwnControlLineNamesItsCharset) {
+  struct Case {
+    const char* text;
+    CharsetId expected;
+  } cases[] = {
+      {"\x01" "CHRS: CP866 2\r\nHello", CharsetId::Cp866},
+      {"\x01MSGID: 1:2/3 1\r\x01" "CHRS: UTF-8 4\rHi", CharsetId::Utf8},
+      {"\x01" "CHARSET: LATIN-1\r\n", CharsetId::Latin1},
+      {"\x01" "CODEPAGE: 866\n", CharsetId::Cp866},
+      {"\x01" "CODEPAGE: 437\r\x01" "CHRS: KOI8-R 2\r", CharsetId::Koi8R},  // CHRS comes first
+      {"\x01" "CHRS: SWEDISH 1\r\nHej", CharsetId::Cp850},                   // unknown: the fallback
+      {"text \x01" "CHRS: CP866 2\r\n", CharsetId::Cp850},                   // not at a line start
+      {"no control lines", CharsetId::Cp850},
+      {"\x01" "CHRS:", CharsetId::Cp850},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    EXPECT_EQ(CharsetOfText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), CharsetId::Cp850), c.expected)
+        << text;
+  }
+  EXPECT_TRUE(IsCharsetKludge("\x01" "CHRS: IBMPC 2"));
+  EXPECT_TRUE(IsCharsetKludge("\x01" "CODEPAGE: 437"));
+  EXPECT_FALSE(IsCharsetKludge("CHRS: IBMPC 2"));
+  EXPECT_FALSE(IsCharsetKludge("\x01MSGID: 1:2/3 4"));
+}
+
+TEST(CharsetConversion, CharactersTheTargetLacksBecomeQuestionMarks) {
+  Tables t;
+  struct Case {
+    CharsetId from, to;
+    std::string in, out;
+  } cases[] = {
+      {CharsetId::Utf8, CharsetId::Cp866, "\xD0\x9F\xD1\x80\xD0\xB8 \xC3\xBC\r\n", "\x8F\xE0\xA8 ?\r\n"},
+      {CharsetId::Utf8, CharsetId::Cp437, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\x81\xE1" "e ?"},
+      {CharsetId::Utf8, CharsetId::Cp437, "\xC3\xAC", "?"},               // would be a soft return
+      {CharsetId::Utf8, CharsetId::Latin1, "\xFF" "a", "?a"},             // invalid UTF-8
+      {CharsetId::Cp437, CharsetId::Latin1, "caf\x82 \x8d\nau", "caf\xE9 \nau"},  // soft return dropped
+      {CharsetId::Cp866, CharsetId::Utf8, "\x8D\r\n", "\xD0\x9D\r\n"},    // 141 is a letter here
+      {CharsetId::Cp866, CharsetId::Cp1251, "\x80\x01\x1B", "\xC0\x01\x1B"},  // control bytes pass
+      {CharsetId::Cp437, CharsetId::Cp437, "\x8d\xFF", "\x8d\xFF"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ConvertText(*t.tables, c.from, c.to, c.in), c.out) << CharsetLabel(c.from) << "->" << CharsetLabel(c.to);
+  EXPECT_EQ(CutToCharacters("ab\xC3\xBC", 3, CharsetId::Utf8), "ab");
+  EXPECT_EQ(CutToCharacters("ab\xC3\xBC", 3, CharsetId::Latin1), "ab\xC3");
+}
+
+TEST(CharsetConfiguration, KeywordsSetTheLocalAndTheWriteCharset) {
+  struct Case {
+    const char* lines;
+    bool full;
+    CharsetId local, write;
+  } cases[] = {
+      {"", false, CharsetId::Cp437, CharsetId::Cp437},
+      {"charset cp866\r\n", true, CharsetId::Cp866, CharsetId::Cp866},
+      {"CHARSET LATIN-1\r\nWRITE CHARSET UTF-8\r\n", true, CharsetId::Latin1, CharsetId::Utf8},
+      {"WRITE CHARSET UTF-8\r\n", false, CharsetId::Cp437, CharsetId::Cp437},  // alone it changes nothing
+      {"WRITE CHARSET KOI8-R\r\nCHARSET CP866\r\n", true, CharsetId::Cp866, CharsetId::Koi8R},
+      {"; CHARSET CP866\r\n", false, CharsetId::Cp437, CharsetId::Cp437},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.WriteFile("K.CFG", std::string("POINT USERNAME Ann Lee\r\n") + c.lines);
+    ASSERT_EQ(s.Run([](State& state) { ReadConfiguration(state, "K.CFG"); }), -1) << c.lines;
+    EXPECT_EQ(FullDisplayOn(*s.state), c.full) << c.lines;
+    EXPECT_EQ(LocalCharset(*s.state), c.local) << c.lines;
+    EXPECT_EQ(WriteCharset(*s.state), c.write) << c.lines;
+  }
+}
+
+TEST(CharsetConfiguration, AnUnknownNameEndsStartUpNamingTheLine) {
+  for (const char* line : {"CHARSET UTF-8", "WRITE CHARSET CP1253"}) {
+    Scenario s;
+    s.WriteFile("K.CFG", std::string("POINT USERNAME Ann Lee\r\nEXPERT ON\r\n") + line + "\r\n");
+    EXPECT_EQ(s.Run([](State& state) { ReadConfiguration(state, "K.CFG"); }), 3) << line;
+    const std::string shown = s.RowTrimmed(1) + s.RowTrimmed(2) + s.RowTrimmed(3);
+    EXPECT_EQ(shown.rfind("K.CFG line 3: unknown charset \"", 0), 0u) << shown;
+    EXPECT_NE(shown.find("known: CP437, IBMPC, CP850"), std::string::npos) << shown;
+  }
+}
+
+}  // namespace
