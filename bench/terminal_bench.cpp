@@ -19,6 +19,7 @@
 #include "app/startup.h"
 #include "bench_support.h"
 #include "editor/editor.h"
+#include "platform/cp437.h"
 #include "editor/screen.h"
 #include "editor/text_buffer.h"
 #include "nodelist/keyed_index.h"
@@ -397,7 +398,7 @@ void StartUpInProcess(benchmark::State& bench, const std::string& dir) {
     } catch (const ProgramEnded& ended) {
       std::string screen;
       for (int row = 0; row < 3; ++row) {
-        for (const Cell& cell : host.screen.cell[row]) screen += static_cast<char>(cell.ch);
+        for (const Cell& cell : host.screen.cell[row]) screen += Cp437CellByte(cell.ch);
         screen += '|';
       }
       const std::string why = "the start-up ended the program with " + std::to_string(ended.code) + ": " + screen;

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "reader/area_entry.h"
 #include "reader/display.h"
+#include "util/charset.h"
 
 namespace {
 
@@ -17,6 +18,14 @@ constexpr const char* kDefaultConfiguration = "KORVANE.CFG";
 void LoadConfiguration(State& state, int argc, char** argv) {
   ReadConfiguration(state, argc > 1 ? std::string(argv[1]) : std::string(kDefaultConfiguration));
   if (state.config.settings.UserName.empty()) ReadConfiguration(state, kDefaultConfiguration);
+}
+
+// With a CHARSET line: the tables, and from now on the console and the keyboard in that charset.
+void StartFullDisplay(State& state) {
+  if (!FullDisplayOn(state)) return;
+  BuildCharsetTables(state.charsets, LocalCharset(state));
+  ConsoleSetCharset(state, LocalCharset(state));
+  state.host->typingGlyphs = state.charsets.typed;
 }
 
 }  // namespace
@@ -58,6 +67,7 @@ void StartUp(State& state, int argc, char** argv) {
   ConsoleLowIntensity(state);
   ShowTitle(state);
   LoadConfiguration(state, argc, argv);
+  StartFullDisplay(state);
   LoadAreas(state);
   SelectArea(state, 0);
   state.reader.ShowKludges = false;

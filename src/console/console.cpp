@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/keys.h"
+#include "util/charset.h"
 
 namespace {
 
@@ -32,8 +33,18 @@ void NextRow(State& state) {
   }
 }
 
-// One byte without marking the screen changed; the public writers mark once per call.
-void PutByte(State& state, uint8_t ch) {
+void PutCharacter(State& state, char32_t ch) {
+  ScreenCells& screen = Screen(state);
+  screen.cell[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{ch, state.console.attribute};
+  if (++screen.cursorColumn > kScreenColumns) {
+    screen.cursorColumn = 1;
+    NextRow(state);
+  }
+}
+
+// One byte of an 8-bit charset without marking the screen changed; the public writers mark once
+// per call.
+void PutByte(State& state, const char32_t* glyphs, uint8_t ch) {
   ScreenCells& screen = Screen(state);
   switch (ch) {
     case 7:
@@ -49,11 +60,27 @@ void PutByte(State& state, uint8_t ch) {
       screen.cursorColumn = 1;
       return;
     default:
-      screen.cell[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{ch, state.console.attribute};
-      if (++screen.cursorColumn > kScreenColumns) {
-        screen.cursorColumn = 1;
-        NextRow(state);
-      }
+      PutCharacter(state, glyphs[ch]);
+  }
+}
+
+const char32_t* CurrentGlyphs(const State& state) { return CharsetGlyphs(state.charsets, state.console.charset); }
+
+// Bytes through the current charset; each UTF-8 character beyond ASCII is one cell. each(ch) gets
+// the byte of an ASCII or 8-bit character, glyph(ch) a decoded character.
+template <typename ByteAction, typename CharacterAction>
+void ForEachCharacter(const State& state, const std::string& bytes, ByteAction each, CharacterAction glyph) {
+  if (state.console.charset != CharsetId::Utf8) {
+    for (char ch : bytes) each(static_cast<uint8_t>(ch));
+    return;
+  }
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t at = 0; at < bytes.size();) {
+    if (data[at] < 0x80) {
+      each(data[at++]);
+      continue;
+    }
+    glyph(NextCharacter(state.charsets, CharsetId::Utf8, data, bytes.size(), at));
   }
 }
 
@@ -111,24 +138,39 @@ void ConsoleLowIntensity(State& state) { state.console.attribute = kLowIntensity
 void ConsoleHighIntensity(State& state) { state.console.attribute = kHighIntensity; }
 uint8_t ConsoleAttribute(const State& state) { return state.console.attribute; }
 
+void ConsoleSetCharset(State& state, CharsetId charset) { state.console.charset = charset; }
+CharsetId ConsoleCharset(const State& state) { return state.console.charset; }
+
 void ConsoleWrite(State& state, const std::string& bytes) {
-  for (char ch : bytes) PutByte(state, static_cast<uint8_t>(ch));
+  const char32_t* glyphs = CurrentGlyphs(state);
+  ForEachCharacter(
+      state, bytes, [&](uint8_t ch) { PutByte(state, glyphs, ch); }, [&](char32_t ch) { PutCharacter(state, ch); });
   MarkScreenChanged(*state.host);
 }
 
 void ConsoleWriteChar(State& state, uint8_t ch) {
-  PutByte(state, ch);
+  PutByte(state, CurrentGlyphs(state), ch);
   MarkScreenChanged(*state.host);
 }
 
-void ConsoleWriteGlyphs(State& state, const std::string& bytes) {
+void ConsoleWriteCharacters(State& state, const char32_t* characters, size_t count) {
   ScreenCells& screen = Screen(state);
-  for (char ch : bytes) {
-    screen.cell[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{static_cast<uint8_t>(ch), state.console.attribute};
+  for (size_t i = 0; i < count; ++i) {
+    screen.cell[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{characters[i], state.console.attribute};
     if (screen.cursorColumn == kScreenColumns) break;
     ++screen.cursorColumn;
   }
   MarkScreenChanged(*state.host);
+}
+
+void ConsoleWriteGlyphs(State& state, const std::string& bytes) {
+  const char32_t* glyphs = CurrentGlyphs(state);
+  std::u32string characters;
+  characters.reserve(bytes.size());
+  ForEachCharacter(
+      state, bytes, [&](uint8_t ch) { characters.push_back(glyphs[ch]); },
+      [&](char32_t ch) { characters.push_back(ch); });
+  ConsoleWriteCharacters(state, characters.data(), characters.size());
 }
 
 void ConsoleWriteNumber(State& state, long value) { ConsoleWrite(state, std::to_string(value)); }

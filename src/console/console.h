@@ -19,6 +19,9 @@ void ConsoleClearRow(State& state, int row);  // cursor to column 1 of row, then
 void ConsoleLowIntensity(State& state);
 void ConsoleHighIntensity(State& state);
 uint8_t ConsoleAttribute(const State& state);
+// The charset written bytes are shown through (see ConsoleState::charset).
+void ConsoleSetCharset(State& state, CharsetId charset);
+CharsetId ConsoleCharset(const State& state);
 // Writes bytes at the cursor: 13, 10, 8 and 7 act as the console does, every other byte is a glyph.
 void ConsoleWrite(State& state, const std::string& bytes);
 void ConsoleWriteChar(State& state, uint8_t ch);
@@ -26,6 +29,8 @@ void ConsoleWriteChar(State& state, uint8_t ch);
 // nothing wraps, so a stranger's text can neither ring, move the cursor nor run into the next
 // row. The cursor ends after the last glyph, at column 80 at most.
 void ConsoleWriteGlyphs(State& state, const std::string& bytes);
+// Characters (one cell each) from the cursor to the end of its row, as ConsoleWriteGlyphs.
+void ConsoleWriteCharacters(State& state, const char32_t* characters, size_t count);
 void ConsoleWriteNumber(State& state, long value);  // decimal, no leading blanks
 void ConsoleLineEnd(State& state);                  // CR LF
 void ConsoleWriteLine(State& state, const std::string& bytes);  // bytes, then a line end

@@ -6,6 +6,8 @@
 
 #include "console/key_queue.h"
 #include "editor/text_buffer.h"
+#include "platform/cp437.h"
+#include "util/charset.h"
 
 namespace {
 
@@ -25,16 +27,19 @@ void WriteRow(State& state, int row, const Row cells) {
   MarkScreenChanged(*state.host);
 }
 
+// The editor works in the local charset; its own marks are PC glyphs in every charset.
+const char32_t* EditorGlyphs(const State& state) { return CharsetGlyphs(state.charsets, LocalCharset(state)); }
+
 void FillRow(Row cells, uint8_t ch, uint8_t attr) {
   for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{ch, attr};
 }
 
-void PutText(Row cells, int column, const std::string& text) {
+void PutText(Row cells, int column, const std::string& text, const char32_t* glyphs) {
   for (size_t i = 0; i < text.size() && column + static_cast<int>(i) <= kScreenColumns; ++i)
-    cells[column - 1 + i].ch = static_cast<uint8_t>(text[i]);
+    cells[column - 1 + i].ch = glyphs[static_cast<uint8_t>(text[i])];
 }
 
-void BuildTextRow(const EditWindow& window, const TextLine* line, Row cells) {
+void BuildTextRow(const EditWindow& window, const TextLine* line, Row cells, const char32_t* glyphs) {
   if (!line) {
     FillRow(cells, kBlank, kTextColour);
     cells[kScreenColumns - 1].ch = kPastTextMark;
@@ -46,43 +51,45 @@ void BuildTextRow(const EditWindow& window, const TextLine* line, Row cells) {
   const int from = window.leftEdge;
   const int last = std::min<int>(line->capacity, from + kTextColumns - 1);
   for (int c = 0; c < kTextColumns; ++c) cells[c] = Cell{kBlank, attr};
-  for (int p = std::max(from, 1); p <= last; ++p) cells[p - from].ch = line->text[p];
-  cells[kScreenColumns - 1] = Cell{(line->flags & kSoftEnd) ? kBlank : kHardEndMark, attr};
+  for (int p = std::max(from, 1); p <= last; ++p) cells[p - from].ch = glyphs[line->text[p]];
+  cells[kScreenColumns - 1] = Cell{(line->flags & kSoftEnd) ? kBlank : Cp437Glyph(kHardEndMark), attr};
 }
 
-void BuildStatusRow(const EditWindow& window, Row cells) {
+void BuildStatusRow(const EditWindow& window, Row cells, const char32_t* glyphs) {
   FillRow(cells, kBlank, kStatusColour);
-  PutText(cells, 15, window.title);
-  PutText(cells, 52, "Line:");
+  PutText(cells, 15, window.title, glyphs);
+  PutText(cells, 52, "Line:", glyphs);
   const std::string lineText = std::to_string(window.lineNumber);
-  PutText(cells, 57, lineText);
+  PutText(cells, 57, lineText, glyphs);
   // A line number of six digits pushes the column along instead of running into it.
   const int columnAt = std::max(62, 57 + static_cast<int>(lineText.size()) + 1);
-  PutText(cells, columnAt, "Col:");
-  PutText(cells, columnAt + 4, std::to_string(window.column));
-  if (window.autoIndent) PutText(cells, 72, "AI");
-  if (!window.overwrite) PutText(cells, 75, "INS");
-  if (window.wordWrap) PutText(cells, 79, "WW");
+  PutText(cells, columnAt, "Col:", glyphs);
+  PutText(cells, columnAt + 4, std::to_string(window.column), glyphs);
+  if (window.autoIndent) PutText(cells, 72, "AI", glyphs);
+  if (!window.overwrite) PutText(cells, 75, "INS", glyphs);
+  if (window.wordWrap) PutText(cells, 79, "WW", glyphs);
 }
 
 void DrawPromptRow(State& state) {
+  const char32_t* glyphs = EditorGlyphs(state);
   Row cells;
-  for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{state.editorConsole.PromptLine[c], kPromptColour};
+  for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{glyphs[state.editorConsole.PromptLine[c]], kPromptColour};
   WriteRow(state, kPromptRow, cells);
 }
 
 void DrawStatusRow(State& state, const EditWindow& window) {
   Row cells;
-  BuildStatusRow(window, cells);
+  BuildStatusRow(window, cells, EditorGlyphs(state));
   WriteRow(state, window.firstRow, cells);
 }
 
 bool DrawWindow(State& state, const EditWindow& window) {
   const TextLine* line = window.topLine;
+  const char32_t* glyphs = EditorGlyphs(state);
   Row cells;
   for (int row = window.firstRow + 1; row <= window.lastRow; ++row) {
     if (KeyInterruptsUpdate(state)) return false;
-    BuildTextRow(window, line, cells);
+    BuildTextRow(window, line, cells, glyphs);
     WriteRow(state, row, cells);
     if (line) line = line->next;
   }
@@ -148,7 +155,7 @@ void PlaceEditorCursor(State& state) {
 void DrawCurrentLineRow(State& state) {
   const EditWindow& window = CurrentWindow(state);
   Row cells;
-  BuildTextRow(window, window.currentLine, cells);
+  BuildTextRow(window, window.currentLine, cells, EditorGlyphs(state));
   WriteRow(state, window.firstRow + window.cursorRow, cells);
 }
 

@@ -48,6 +48,12 @@ int Cp437ByteOf(char32_t codePoint) {
   return -1;
 }
 
+char Cp437CellByte(char32_t cellCharacter) {
+  if (cellCharacter == 0) return 0;
+  const int byte = Cp437ByteOf(cellCharacter);
+  return static_cast<char>(byte < 0 ? '?' : byte);
+}
+
 void AppendUtf8(std::string& out, char32_t codePoint) {
   if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
   if (codePoint < 0x80) {

@@ -12,8 +12,10 @@
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
+// A cell holds one character that the terminal draws one column wide: a code point (the console
+// turns bytes into characters through its charset), 0 for a blank.
 struct Cell {
-  uint8_t ch = ' ';     // CP437 character byte
+  char32_t ch = ' ';
   uint8_t attr = 0x07;  // PC attribute byte
 };
 
@@ -97,6 +99,9 @@ struct Host {
   void* emergencyContext = nullptr;
   // Printed after the terminal is restored on such an end, to tell where the text went.
   std::string emergencyNotice;
+  // The full display's keyboard: the character each byte 128..255 of the local charset stands
+  // for (0 for none), so that typed characters become those bytes. Null: CP437, the classic way.
+  const char32_t* typingGlyphs = nullptr;
 };
 
 // --- screen and keys --------------------------------------------------------------------------

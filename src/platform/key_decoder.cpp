@@ -91,7 +91,14 @@ DecodeResult DecodeEscape(const uint8_t* bytes, size_t length, KeyStroke* out) {
   return Consumed(1);
 }
 
-DecodeResult DecodeUtf8(const uint8_t* bytes, size_t length, KeyStroke* out) {
+// The byte of the typing charset's upper half that stands for codePoint, or -1.
+int TypedByteOf(const char32_t* typingGlyphs, char32_t codePoint) {
+  for (int byte = 128; byte < 256; ++byte)
+    if (typingGlyphs[byte] == codePoint) return byte;
+  return -1;
+}
+
+DecodeResult DecodeUtf8(const uint8_t* bytes, size_t length, KeyStroke* out, const char32_t* typingGlyphs) {
   uint8_t lead = bytes[0];
   size_t need;
   char32_t codePoint;
@@ -113,6 +120,12 @@ DecodeResult DecodeUtf8(const uint8_t* bytes, size_t length, KeyStroke* out) {
   if (codePoint < kSmallest[need] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
     return NoMatch(need);
   // Only the upper half: a typed arrow glyph must not arrive as the control byte that shows it.
+  if (typingGlyphs != nullptr) {
+    const int typed = TypedByteOf(typingGlyphs, codePoint);
+    if (typed < 0) return {DecodeStatus::NoMatch, need, true};
+    *out = {static_cast<uint8_t>(typed), 0};
+    return Consumed(need);
+  }
   int byte = Cp437ByteOf(codePoint);
   if (byte < 128) return NoMatch(need);
   *out = {static_cast<uint8_t>(byte), 0};
@@ -123,7 +136,7 @@ DecodeResult DecodeUtf8(const uint8_t* bytes, size_t length, KeyStroke* out) {
 
 std::span<const KeySequence> KeySequenceTable() { return kSequences; }
 
-DecodeResult DecodeKey(const uint8_t* bytes, size_t length, KeyStroke* out) {
+DecodeResult DecodeKey(const uint8_t* bytes, size_t length, KeyStroke* out, const char32_t* typingGlyphs) {
   if (length == 0) return NeedMore();
   DecodeResult result;
   if (MatchTable(bytes, length, out, &result)) return result;
@@ -137,11 +150,12 @@ DecodeResult DecodeKey(const uint8_t* bytes, size_t length, KeyStroke* out) {
     *out = {first, ScanCodeOfChar(first)};
     return Consumed(1);
   }
-  if (first >= 0x80) return DecodeUtf8(bytes, length, out);
+  if (first >= 0x80) return DecodeUtf8(bytes, length, out, typingGlyphs);
   return NoMatch(1);  // NUL
 }
 
-DecodeResult DecodePastedKey(const uint8_t* bytes, size_t length, bool timedOut, KeyStroke* out) {
+DecodeResult DecodePastedKey(const uint8_t* bytes, size_t length, bool timedOut, KeyStroke* out,
+                             const char32_t* typingGlyphs) {
   if (length == 0) return NeedMore();
   static constexpr char kEnd[] = "\033[201~";
   constexpr size_t kEndLength = sizeof kEnd - 1;
@@ -172,14 +186,15 @@ DecodeResult DecodePastedKey(const uint8_t* bytes, size_t length, bool timedOut,
     return Consumed(1);
   }
   if (first >= 0x80) {
-    DecodeResult result = DecodeUtf8(bytes, length, out);
+    DecodeResult result = DecodeUtf8(bytes, length, out, typingGlyphs);
     return result.status == DecodeStatus::NeedMore && timedOut ? NoMatch(length) : result;
   }
   return NoMatch(1);  // other control bytes of a paste are no keys
 }
 
-DecodeResult DecodeAfterTimeout(const uint8_t* bytes, size_t length, KeyStroke* out) {
-  DecodeResult result = DecodeKey(bytes, length, out);
+DecodeResult DecodeAfterTimeout(const uint8_t* bytes, size_t length, KeyStroke* out,
+                                const char32_t* typingGlyphs) {
+  DecodeResult result = DecodeKey(bytes, length, out, typingGlyphs);
   if (result.status != DecodeStatus::NeedMore || length == 0) return result;
   if (bytes[0] == kEsc && length == 1) {
     *out = {kEsc, kScanEsc};

@@ -23,7 +23,6 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
 
@@ -119,7 +118,6 @@ struct TerminalBackend {
   bool redrawAll = true;
   bool tooSmall = false;
   int cursorShown = -1;  // 1 visible, 0 hidden, -1 unknown
-  wchar_t glyph[256] = {};
   ColourMode colours = ColourMode::Mono;
   bool alternateScreen = false;  // the terminal keeps the user's screen apart from ours
   bool emergencyRunning = false;
@@ -265,21 +263,21 @@ wchar_t AsciiLookalike(char32_t glyph) {
   return L'?';
 }
 
-void BuildGlyphs(TerminalBackend& t) {
-  for (int byte = 0; byte < 256; ++byte) {
-    char32_t glyph = Cp437Glyph(static_cast<uint8_t>(byte));
-    auto wide = static_cast<wchar_t>(glyph);
-    char encoded[MB_LEN_MAX];
-    std::mbstate_t state{};
-    bool showable = wcwidth(wide) == 1 && std::wcrtomb(encoded, wide, &state) != static_cast<size_t>(-1);
-    t.glyph[byte] = showable ? wide : AsciiLookalike(glyph);
-  }
+// What the terminal is sent for a cell's character: the character itself where the locale shows
+// it in one column, else its ASCII form (0 is a blank; a control character is never sent).
+wchar_t GlyphOf(char32_t character) {
+  if (character == 0) return L' ';
+  auto wide = static_cast<wchar_t>(character);
+  char encoded[MB_LEN_MAX];
+  std::mbstate_t state{};
+  bool showable = wcwidth(wide) == 1 && std::wcrtomb(encoded, wide, &state) != static_cast<size_t>(-1);
+  return showable ? wide : AsciiLookalike(character);
 }
 
 // The one place where a cell becomes the bytes the terminal is sent for it: its glyph in the
 // terminal's encoding. No control byte of the cell ever reaches the terminal.
 void AppendCellText(const TerminalBackend& t, Cell cell, std::string& out) {
-  const wchar_t glyph = t.glyph[cell.ch];
+  const wchar_t glyph = GlyphOf(cell.ch);
   if (glyph >= 0x20 && glyph < 0x7F) {
     out += static_cast<char>(glyph);
     return;
@@ -402,7 +400,7 @@ bool IsBlank(wchar_t glyph) { return glyph == L' ' || glyph == 0x00A0; }
 // on the same background (the foreground of a blank shows nowhere).
 bool LookSame(const TerminalBackend& t, Cell a, Cell b) {
   if (a.ch == b.ch && a.attr == b.attr) return true;
-  if (!IsBlank(t.glyph[a.ch]) || !IsBlank(t.glyph[b.ch]) || t.glyph[a.ch] != t.glyph[b.ch]) return false;
+  if (!IsBlank(GlyphOf(a.ch)) || !IsBlank(GlyphOf(b.ch)) || GlyphOf(a.ch) != GlyphOf(b.ch)) return false;
   const Rendition first = RenditionOf(t, a.attr), second = RenditionOf(t, b.attr);
   return first.background == second.background && first.reverse == second.reverse;
 }
@@ -424,7 +422,7 @@ bool EraseToEndDrawsBlanks(const TerminalBackend& t, uint8_t attribute) {
 
 // The blanks that look like the one at column, from there on.
 int BlankRun(const TerminalBackend& t, const Cell* wanted, int column) {
-  if (!IsBlank(t.glyph[wanted[column].ch])) return 0;
+  if (!IsBlank(GlyphOf(wanted[column].ch))) return 0;
   int end = column + 1;
   while (end < kScreenColumns && LookSame(t, wanted[end], wanted[column])) ++end;
   return end - column;
@@ -433,7 +431,7 @@ int BlankRun(const TerminalBackend& t, const Cell* wanted, int column) {
 // The column from which the row is blanks on one background to its end, or kScreenColumns.
 int BlankTailStart(const TerminalBackend& t, const Cell* wanted) {
   const Cell last = wanted[kScreenColumns - 1];
-  if (t.glyph[last.ch] != L' ') return kScreenColumns;
+  if (GlyphOf(last.ch) != L' ') return kScreenColumns;
   int start = kScreenColumns - 1;
   while (start > 0 && LookSame(t, wanted[start - 1], last)) --start;
   return start;
@@ -443,7 +441,7 @@ int BlankTailStart(const TerminalBackend& t, const Cell* wanted) {
 bool DrawsAlike(const TerminalBackend& t, Cell cell, const Rendition& rendition) {
   const Rendition own = RenditionOf(t, cell.attr);
   if (own == rendition) return true;
-  return IsBlank(t.glyph[cell.ch]) && own.background == rendition.background && own.reverse == rendition.reverse;
+  return IsBlank(GlyphOf(cell.ch)) && own.background == rendition.background && own.reverse == rendition.reverse;
 }
 
 int ChangedCells(const TerminalBackend& t, const ShownRow& shown, const Cell* wanted, int from) {
@@ -679,7 +677,7 @@ void PrintScreenText(const TerminalBackend& t, const ScreenCells& screen) {
   int lastRow = -1;
   for (int row = 0; row < kScreenRows; ++row) {
     int end = kScreenColumns;
-    while (end > 0 && IsBlank(t.glyph[screen.cell[row][end - 1].ch])) --end;
+    while (end > 0 && IsBlank(GlyphOf(screen.cell[row][end - 1].ch))) --end;
     for (int column = 0; column < end; ++column) AppendCellText(t, screen.cell[row][column], rows[row]);
     if (end > 0) lastRow = row;
   }
@@ -777,16 +775,20 @@ void DropPending(TerminalBackend& t, size_t length) {
 
 // Decodes the pending bytes into at most one keystroke. While the too-small notice shows, keys
 // are dropped: they would act on a screen the user cannot see. Paste marks always pass.
+void TerminalBell(void* context);
+
 bool DecodePending(TerminalBackend& t) {
   while (t.pendingLength > 0) {
     KeyStroke key;
-    DecodeResult result = t.pasting ? DecodePastedKey(t.pending, t.pendingLength, false, &key)
-                                    : DecodeKey(t.pending, t.pendingLength, &key);
+    const char32_t* typing = t.host->typingGlyphs;
+    DecodeResult result = t.pasting ? DecodePastedKey(t.pending, t.pendingLength, false, &key, typing)
+                                    : DecodeKey(t.pending, t.pendingLength, &key, typing);
     if (result.status == DecodeStatus::NeedMore) {
       if (NowMs() - t.lastInputMs < kEscTimeoutMs && t.pendingLength < sizeof t.pending) return false;
-      result = t.pasting ? DecodePastedKey(t.pending, t.pendingLength, true, &key)
-                         : DecodeAfterTimeout(t.pending, t.pendingLength, &key);
+      result = t.pasting ? DecodePastedKey(t.pending, t.pendingLength, true, &key, typing)
+                         : DecodeAfterTimeout(t.pending, t.pendingLength, &key, typing);
     }
+    if (result.refused) TerminalBell(&t);
     DropPending(t, result.length);
     if (result.status != DecodeStatus::Consumed) continue;
     if (IsPasteMark(key)) t.pasting = key.scan == kScanPasteBegin;
@@ -888,7 +890,6 @@ bool AttachTerminal(Host& host) {
   t->host = &host;
   t->caps = ReadCapabilities();
   t->alternateScreen = t->caps.smcup[0] != '\0';
-  BuildGlyphs(*t);
   ChooseColours(*t);
   ReadTerminalSize(*t);
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/charset.h"
+
 constexpr int kConsoleLineCapacity = 126;  // characters ReadConsoleLine takes at most
 
 struct ConsoleState {
@@ -14,4 +16,7 @@ struct ConsoleState {
   bool pasting = false;
   // The line typed last (at most kConsoleLineCapacity), kept for the whole run for Ctrl-D/Ctrl-R.
   std::string lastLine;
+  // The charset written bytes are shown through: the shown message's while the reader draws it,
+  // the local one otherwise (CP437 without the full display).
+  CharsetId charset = CharsetId::Cp437;
 };

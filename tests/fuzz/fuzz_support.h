@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/headless.h"
 #include "state/state.h"
 
@@ -217,7 +218,7 @@ struct Program {
   std::string Row(int row) const {
     std::string text(kScreenColumns, ' ');
     for (int column = 0; column < kScreenColumns; ++column)
-      text[column] = static_cast<char>(host.screen.cell[row - 1][column].ch);
+      text[column] = Cp437CellByte(host.screen.cell[row - 1][column].ch);
     return text;
   }
 };

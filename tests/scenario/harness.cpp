@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "platform/cp437.h"
 #include "platform/key_names.h"
 
 namespace fs = std::filesystem;
@@ -99,7 +100,7 @@ int Scenario::RunProgram(const std::vector<std::string>& args) {
 std::string Scenario::Row(int row) const {
   std::string text;
   if (row < 1 || row > kScreenRows) return text;
-  for (const Cell& cell : host.screen.cell[row - 1]) text.push_back(static_cast<char>(cell.ch));
+  for (const Cell& cell : host.screen.cell[row - 1]) text.push_back(Cp437CellByte(cell.ch));
   return text;
 }
 

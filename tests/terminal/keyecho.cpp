@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/key_names.h"
 #include "platform/terminal.h"
 
@@ -22,7 +23,7 @@ constexpr int kLastHistoryRow = 24;
 void WriteText(Host& host, int row, int column, const std::string& text, uint8_t attr = 0x07) {
   for (unsigned char ch : text) {
     if (column > kScreenColumns) break;
-    host.screen.cell[row - 1][column - 1] = Cell{ch, attr};
+    host.screen.cell[row - 1][column - 1] = Cell{Cp437Glyph(ch), attr};
     ++column;
   }
   MarkScreenChanged(host);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/configuration.h"
+#include "platform/key_decoder.h"
 #include "platform/cp437.h"
 #include "scenario/harness.h"
 
@@ -216,6 +217,40 @@ TEST(CharsetConfiguration, AnUnknownNameEndsStartUpNamingTheLine) {
     const std::string shown = s.RowTrimmed(1) + s.RowTrimmed(2) + s.RowTrimmed(3);
     EXPECT_EQ(shown.rfind("K.CFG line 3: unknown charset \"", 0), 0u) << shown;
     EXPECT_NE(shown.find("known: CP437, IBMPC, CP850"), std::string::npos) << shown;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharsetTyping, TypedCharactersBecomeBytesOfTheLocalCharsetOrABell) {
+  struct Case {
+    CharsetId local;
+    const char* typed;
+    DecodeStatus status;
+    int byte;  // the keystroke's character when consumed
+  } cases[] = {
+      {CharsetId::Cp866, "\xD0\x96", DecodeStatus::Consumed, 0x86},   // Ж
+      {CharsetId::Cp866, "\xD0\x9D", DecodeStatus::Consumed, 141},    // Н: a letter in CP866
+      {CharsetId::Cp866, "\xC3\xBC", DecodeStatus::NoMatch, 0},       // ü: CP866 has none
+      {CharsetId::Cp437, "\xC3\xBC", DecodeStatus::Consumed, 0x81},
+      {CharsetId::Cp437, "\xC3\x9F", DecodeStatus::Consumed, 0xE1},   // ß
+      {CharsetId::Cp437, "\xC3\xAC", DecodeStatus::NoMatch, 0},       // ì: 141 is the soft return
+      {CharsetId::Cp437, "\xE2\x98\xBA", DecodeStatus::NoMatch, 0},   // a control byte's glyph
+      {CharsetId::Latin1, "\xC3\xA9", DecodeStatus::Consumed, 0xE9},
+      {CharsetId::Ascii, "\xC3\xA9", DecodeStatus::NoMatch, 0},
+  };
+  for (const Case& c : cases) {
+    Tables t(c.local);
+    KeyStroke key;
+    const std::string bytes = c.typed;
+    const DecodeResult result =
+        DecodeKey(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &key, t.tables->typed);
+    EXPECT_EQ(result.status, c.status) << CharsetLabel(c.local) << " " << bytes;
+    EXPECT_EQ(result.length, bytes.size()) << bytes;
+    EXPECT_EQ(result.refused, c.status == DecodeStatus::NoMatch) << bytes;
+    if (c.status == DecodeStatus::Consumed) EXPECT_EQ(key.ch, c.byte) << bytes;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/cp437.h"
 #include "platform/host.h"
 #include "scenario/harness.h"
 
@@ -85,7 +86,7 @@ TEST(PlatformHeadless, ScreenReadersGiveRowsAttributesAndText) {
   Scenario s;
   const std::string hello = "Hello";
   for (size_t i = 0; i < hello.size(); ++i) s.host.screen.cell[1][i] = Cell{static_cast<uint8_t>(hello[i]), 0x0F};
-  s.host.screen.cell[24][79].ch = 196;
+  s.host.screen.cell[24][79].ch = Cp437Glyph(196);
   EXPECT_EQ(s.Row(2).size(), 80u);
   EXPECT_EQ(s.RowTrimmed(2), "Hello");
   EXPECT_EQ(s.RowTrimmed(1), "");
