@@ -7,7 +7,9 @@
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/lookup.h"
+#include "reader/full_text_page.h"
 #include "util/bits.h"
+#include "util/charset.h"
 #include "util/text.h"
 
 namespace {
@@ -34,14 +36,21 @@ void ShowAddress(State& state, int16_t zone, int16_t net, int16_t node, int16_t 
   if (!ShowNodeName(state, net, node)) ReportKeyedFileFault(state);
 }
 
+// A header text shown through the console's charset (the message's), kept in the local one: the
+// commands and the editor work on it there.
+std::string ShowHeaderText(State& state, int offset, int width) {
+  const std::string stored = HeaderText(state.msgbase.MessageHeader, offset, width);
+  ConsoleWriteGlyphs(state, stored);
+  return InLocalCharset(state, ConsoleCharset(state), stored);
+}
+
 // A "From: " or "To  : " row: the name bright, then the address in the net mail area.
 void ShowParty(State& state, const char* label, int nameOffset, int netOffset, int nodeOffset,
                std::string& name, int16_t zone, int16_t& net, int16_t& node, int16_t point) {
   const uint8_t* header = state.msgbase.MessageHeader;
   ConsoleWrite(state, label);
-  name = HeaderText(header, nameOffset, kNameWidth);
   ConsoleHighIntensity(state);
-  ConsoleWriteGlyphs(state, name);
+  name = ShowHeaderText(state, nameOffset, kNameWidth);
   ConsoleLowIntensity(state);
   net = HeaderNumber(header, netOffset);
   node = HeaderNumber(header, nodeOffset);
@@ -70,6 +79,7 @@ void ShowHeader(State& state) {
   ConsoleLowIntensity(state);
   DecodePoints(state);
   DecodeZones(state);
+  ConsoleSetCharset(state, MessageCharset(state));
 
   fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
   ConsoleWrite(state, "Message #");
@@ -96,14 +106,19 @@ void ShowHeader(State& state) {
 
   ConsoleHighIntensity(state);
   ConsoleGotoXY(state, 7, 5);
-  fields.Subject = HeaderText(header, kHdrSubject, kSubjectWidth);
-  ConsoleWriteGlyphs(state, fields.Subject);
+  fields.Subject = ShowHeaderText(state, kHdrSubject, kSubjectWidth);
   ConsoleLineEnd(state);
   ConsoleLowIntensity(state);
 
+  // The line is the program's own mark, a PC glyph in every charset; the area name is local text.
   std::string separator(kSeparatorLength, static_cast<char>(kSeparatorChar));
   separator += state.msgbase.area.Name;
-  ConsoleWrite(state, separator.substr(separator.size() - kSeparatorShown));
+  const std::string shown = separator.substr(separator.size() - kSeparatorShown);
+  const size_t line = shown.find_first_not_of(static_cast<char>(kSeparatorChar));
+  ConsoleSetCharset(state, CharsetId::Cp437);
+  ConsoleWrite(state, shown.substr(0, line));
+  ConsoleSetCharset(state, LocalCharset(state));
+  if (line != std::string::npos) ConsoleWrite(state, shown.substr(line));
   ConsoleLineEnd(state);
 }
 
@@ -135,6 +150,7 @@ void ShowTextPage(State& state, int& page) {
     return;
   }
   for (int row = kTextFirstRow; row <= kTextLastRow; ++row) ConsoleClearRow(state, row);
+  if (FullDisplayOn(state)) return DrawFullTextPage(state, page, p);
 
   int row = kTextFirstRow, col = 0;
   std::string word;

@@ -1,0 +1,133 @@
+#include "reader/full_text_page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/cp437.h"
+#include "reader/display.h"
+#include "util/charset.h"
+
+namespace {
+
+constexpr int kTabWidth = 8;
+constexpr uint8_t kSoftReturnByte = 141;
+
+struct FullPager {
+  State& state;
+  const uint8_t* text;
+  int page;
+  CharsetId charset;
+  bool softReturns;  // 141 is the soft return (CP437 only)
+  bool lineFeedsBreak;  // a text without carriage returns breaks its lines at the line feeds
+  int width;  // the widest row a word fills
+  int row = kTextFirstRow, col = 0;
+  std::u32string word;
+  std::vector<int> wordAt;  // text position of each character of word
+
+  uint8_t At(int p) const { return p >= 1 && p <= kMessageTextSize ? text[p - 1] : 0; }
+
+  bool IsLineEnd(uint8_t c) const { return c == '\r' || (lineFeedsBreak && c == '\n'); }
+
+  void Put(const char32_t* characters, size_t count) {
+    if (col >= kScreenColumns || count == 0) return;
+    ConsoleGotoXY(state, col + 1, row);
+    ConsoleWriteCharacters(state, characters, std::min<size_t>(count, kScreenColumns - col));
+  }
+
+  // To the next row; false when the page is full, and the next page then begins after resumeAt.
+  bool NextRow(int resumeAt) {
+    ++row;
+    col = 0;
+    if (row <= kTextLastRow) return true;
+    state.reader.PageStart[page + 1] = resumeAt;
+    return false;
+  }
+
+  // A word that does not fit goes to the next row; one wider than a row is broken across rows.
+  bool FlushWord() {
+    if (word.empty()) return true;
+    size_t done = 0;
+    if (static_cast<int>(word.size()) + col > width && col > 0 && !NextRow(wordAt[0] - 1)) return false;
+    while (static_cast<int>(word.size() - done) > width - col) {
+      Put(word.data() + done, static_cast<size_t>(width - col));
+      done += static_cast<size_t>(width - col);
+      if (!NextRow(wordAt[done] - 1)) return false;
+    }
+    Put(word.data() + done, word.size() - done);
+    col += static_cast<int>(word.size() - done);
+    word.clear();
+    wordAt.clear();
+    return true;
+  }
+
+  // A hidden control line takes no row: p moves to its line end, past a CR's LF.
+  int SkipControlLine(int p) const {
+    while (!IsLineEnd(At(p)) && At(p) != 0) ++p;
+    if (At(p) == 0) return p - 1;  // the NUL is read next
+    if (At(p) == '\r' && At(p + 1) == '\n') ++p;
+    return p;
+  }
+
+  bool IsWordByte(uint8_t c) const { return c >= 33 && !(softReturns && c == kSoftReturnByte); }
+
+  void Draw(int p) {
+    const CharsetTables& tables = state.charsets;
+    while (row <= kTextLastRow) {
+      const uint8_t c = At(p + 1);
+      if (IsWordByte(c)) {
+        size_t at = static_cast<size_t>(p);
+        const char32_t ch = NextCharacter(tables, charset, text, kMessageTextSize, at);
+        word.push_back(ch);
+        wordAt.push_back(p + 1);
+        p = static_cast<int>(at);
+        continue;
+      }
+      if (!FlushWord()) return;
+      ++p;
+      if (c == 0) {
+        state.reader.PageStart[page + 1] = p;
+        return;
+      }
+      if (c == 1 && state.reader.ShowKludges) {
+        const char32_t glyph = Cp437Glyph(1);
+        Put(&glyph, 1);
+        ++col;
+      } else if (c == 1) {
+        p = SkipControlLine(p);
+      } else if (IsLineEnd(c) && !(c == '\n' && softReturns && At(p - 1) == kSoftReturnByte)) {
+        NextRow(p);
+      } else if (c == '\t') {
+        col = std::min(kScreenColumns, (col / kTabWidth + 1) * kTabWidth);
+      } else if (c == ' ') {
+        const char32_t blank = U' ';
+        Put(&blank, 1);
+        ++col;
+      }
+      // Other control bytes, soft returns and line feeds that end no line show nothing.
+    }
+  }
+};
+
+}  // namespace
+
+void DrawFullTextPage(State& state, int page, int p) {
+  const uint8_t* text = state.msgbase.MessageText;
+  const auto* end = static_cast<const uint8_t*>(std::memchr(text, 0, kMessageTextSize));
+  const size_t length = end ? static_cast<size_t>(end - text) : kMessageTextSize;
+  const CharsetId charset = MessageCharset(state);
+  FullPager pager{state,
+                  text,
+                  page,
+                  charset,
+                  HasSoftReturn(charset),
+                  std::memchr(text, '\r', length) == nullptr,
+                  std::clamp<int>(state.config.settings.RightMargin, 1, kScreenColumns),
+                  kTextFirstRow,
+                  0,
+                  {},
+                  {}};
+  pager.Draw(p);
+}
