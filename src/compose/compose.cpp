@@ -9,6 +9,7 @@
 #include "console/prompt_line.h"
 #include "editor/editor.h"
 #include "msgbase/stored_message.h"
+#include "util/charset.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ void ReportFailedSave(State& state, FileResult code, const std::string& who) {
 std::string MessageFileBytes(State& state, bool withNotice, const std::string& notice) {
   const MsgbaseState& base = state.msgbase;
   std::string bytes(reinterpret_cast<const char*>(base.MessageHeader), kHeaderSize);
-  if (SavesDirectly(state.compose.request.kind)) bytes += ForwardPreamble(state);
-  if (withNotice) bytes += notice;
+  if (SavesDirectly(state.compose.request.kind)) bytes += InWriteCharset(state, ForwardPreamble(state));
+  if (withNotice) bytes += InWriteCharset(state, notice);
   const uint8_t* text = base.MessageText;
   int length = 0;
   while (length < kMessageTextSize - 1 && text[length] != 0) ++length;
@@ -99,8 +100,9 @@ int WriteCopies(State& state, AddressList& list) {
     }
     if (carbonCopy) request.Broadcast = true;
     BuildMessageText(state, FirstLineOfText(state));
-    BuildHeader(state, fields.OrigNet, fields.OrigNode, fields.FromName, fields.DestNet, fields.DestNode,
-                fields.ToName, fields.Subject);
+    BuildHeader(state, fields.OrigNet, fields.OrigNode, InWriteCharset(state, fields.FromName, kNameWidth),
+                fields.DestNet, fields.DestNode, InWriteCharset(state, fields.ToName, kNameWidth),
+                InWriteCharset(state, fields.Subject, kSubjectWidth));
     const std::string bytes = MessageFileBytes(state, carbonCopy && !first, notice);
     const FileResult code = changing ? ReplaceCurrentMessageFile(state, bytes) : WriteNewMessageFile(state, extension, bytes);
     if (code != kFileOk) {

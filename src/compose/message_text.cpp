@@ -6,6 +6,7 @@
 #include "compose/request.h"
 #include "editor/editor.h"
 #include "msgbase/control_lines.h"
+#include "util/charset.h"
 #include "util/text.h"
 
 namespace {
@@ -35,6 +36,28 @@ std::string Address(int16_t net, int16_t node, int16_t point) {
   return std::to_string(net) + "/" + std::to_string(node) + "." + std::to_string(point);
 }
 
+// The control line naming the charset the text is stored in; none without the full display.
+std::string CharsetLine(const State& state) {
+  if (!FullDisplayOn(state)) return std::string();
+  const CharsetId write = WriteCharset(state);
+  return "\x01" "CHRS: " + std::string(CharsetLabel(write)) + " " + std::to_string(CharsetLevel(write)) + "\r\n";
+}
+
+// The charset line goes after the control lines the text begins with.
+void InsertAfterControlLines(TextBuilder& out, const std::string& line) {
+  if (line.empty()) return;
+  int at = 0;
+  while (at < out.pos && out.text[at] == 1) {
+    while (at < out.pos && out.text[at] != '\r' && out.text[at] != '\n') ++at;
+    if (at < out.pos && out.text[at] == '\r') ++at;
+    if (at < out.pos && out.text[at] == '\n') ++at;
+  }
+  if (at > 0 && out.text[at - 1] != '\r' && out.text[at - 1] != '\n') at = 0;  // no line end to follow
+  std::memmove(out.text + at + line.size(), out.text + at, static_cast<size_t>(out.pos - at));
+  std::memcpy(out.text + at, line.data(), line.size());
+  out.pos += static_cast<int>(line.size());
+}
+
 }  // namespace
 
 void BuildMessageText(State& state, const TextLine* first) {
@@ -42,30 +65,37 @@ void BuildMessageText(State& state, const TextLine* first) {
   std::memset(base.MessageText, 0, sizeof base.MessageText);
   TextBuilder out{base.MessageText};
   out.Put(ControlLines(state));
-  // The tear and origin lines of echomail, after the text's line end, always find room.
-  const std::string trailer = EchoTrailer(state);
-  const int reserved = static_cast<int>(trailer.size());
+  // The tear and origin lines of echomail, after the text's line end, always find room; so does
+  // the charset line.
+  const std::string trailer = InWriteCharset(state, EchoTrailer(state));
+  const std::string charsetLine = CharsetLine(state);
+  const bool softReturns = HasSoftReturn(WriteCharset(state));
+  const int reserved = static_cast<int>(trailer.size() + charsetLine.size());
   for (const TextLine* line = first; line; line = line->next) {
     const int room = kTextRoom - reserved - out.pos;
     if (room <= 0) break;
     std::string content = LineTextForSaving(*line);
     // An empty last line is where the cursor stood after the final line end: it adds nothing.
     if (!line->next && content.find_first_not_of(' ') == std::string::npos) break;
+    // A changed message's old charset line gives way to the new one.
+    if (!charsetLine.empty() && IsCharsetKludge(content)) continue;
+    content = InWriteCharset(state, content);
     const bool cut = static_cast<int>(content.size()) > room;
-    if (cut) content.resize(static_cast<size_t>(room));
+    if (cut) content = CutToCharacters(content, static_cast<size_t>(room), WriteCharset(state));
     // A NUL (read in with ^K R) would end the stored text there and lose the rest.
     std::replace(content.begin(), content.end(), '\0', ' ');
     out.Put(content);
     if (cut || !line->next) break;
     if (EndsSoft(*line)) {
       if (out.text[out.pos - 1] != ' ') out.Put(' ');
-      out.Put(kSoftLineEnd);
+      out.Put(softReturns ? kSoftLineEnd : "\n");
     } else {
       out.Put(kHardLineEnd);
     }
   }
   EndWithHardLineEnd(out);
   out.Put(trailer);
+  InsertAfterControlLines(out, charsetLine);
 }
 
 namespace {

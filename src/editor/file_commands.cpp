@@ -7,6 +7,7 @@
 #include "editor/key_loop.h"
 #include "editor/text_buffer.h"
 #include "platform/files.h"
+#include "util/charset.h"
 #include "util/text.h"
 
 namespace {
@@ -43,41 +44,75 @@ EditorError WriteError(State& state) {
   return LastSystemErrorCode(*state.host) == kDosDiskFull ? kErrDiskFull : kErrWriteFailed;
 }
 
+enum class Poured { More, Ended, Failed };
+
+// Pours bytes in at the cursor; Ended at a Ctrl-Z.
+Poured PourBytes(State& state, const uint8_t* bytes, size_t count) {
+  EditWindow& window = CurrentWindow(state);
+  const bool softReturns = HasSoftReturn(LocalCharset(state));
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t c = bytes[i];
+    if (c == kCarriageReturn) continue;
+    if (c == kEndOfFile) return Poured::Ended;
+    if (c == kSoftReturn && softReturns) {
+      window.currentLine->flags |= kSoftEnd;
+    } else if (c == kLineFeed) {
+      if (!InsertLineAfterCurrent(state, 1)) {
+        ShowError(state, kErrReadNoMemory);
+        return Poured::Failed;
+      }
+      window.column = 1;
+    } else {
+      if (!GrowLine(state, window.currentLine, window.column)) {
+        ShowError(state, kErrReadNoMemory);
+        return Poured::Failed;
+      }
+      window.currentLine->text[window.column] = c;
+      ++window.column;
+    }
+  }
+  return Poured::More;
+}
+
+// Reads the next block; false at the end of the file or after a failure, which is shown.
+bool ReadBlock(State& state, DosFile& file, uint8_t (&block)[kReadBlock], size_t& got, bool& failed) {
+  got = 0;
+  const FileResult code = ReadFileBytes(*state.host, file, block, sizeof block, &got);
+  failed = code != kFileOk;
+  if (failed) ShowError(state, ErrorOf(code));
+  return !failed && got > 0;
+}
+
 // Pours the file's bytes in at the cursor; false when it had to stop early.
 bool PourFile(State& state, DosFile& file) {
-  EditWindow& window = CurrentWindow(state);
   uint8_t block[kReadBlock];
-  for (;;) {
-    size_t got = 0;
-    const FileResult code = ReadFileBytes(*state.host, file, block, sizeof block, &got);
-    if (code != kFileOk) {
-      ShowError(state, ErrorOf(code));
-      return false;
-    }
-    if (got == 0) return true;
-    for (size_t i = 0; i < got; ++i) {
-      const uint8_t c = block[i];
-      if (c == kCarriageReturn) continue;
-      if (c == kEndOfFile) return true;
-      if (c == kSoftReturn) {
-        window.currentLine->flags |= kSoftEnd;
-      } else if (c == kLineFeed) {
-        if (!InsertLineAfterCurrent(state, 1)) {
-          ShowError(state, kErrReadNoMemory);
-          return false;
-        }
-        window.column = 1;
-      } else {
-        if (!GrowLine(state, window.currentLine, window.column)) {
-          ShowError(state, kErrReadNoMemory);
-          return false;
-        }
-        window.currentLine->text[window.column] = c;
-        ++window.column;
-      }
-    }
+  size_t got;
+  bool failed;
+  while (ReadBlock(state, file, block, got, failed)) {
+    const Poured poured = PourBytes(state, block, got);
+    if (poured != Poured::More) return poured == Poured::Ended;
     if (Interrupted(state)) return false;
   }
+  return !failed;
+}
+
+// The full display reads a file of UTF-8 text into the local charset, any other file as bytes.
+bool PourFileInLocalCharset(State& state, DosFile& file) {
+  uint8_t block[kReadBlock];
+  size_t got;
+  bool failed;
+  std::string bytes;
+  while (ReadBlock(state, file, block, got, failed)) bytes.append(reinterpret_cast<const char*>(block), got);
+  if (failed) return false;
+  bytes.resize(std::min(bytes.size(), bytes.find(static_cast<char>(kEndOfFile))));
+  if (HoldsUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+    bytes = ConvertText(state.charsets, CharsetId::Utf8, LocalCharset(state), bytes);
+  for (size_t at = 0; at < bytes.size(); at += kReadBlock) {
+    const size_t count = std::min(kReadBlock, bytes.size() - at);
+    if (PourBytes(state, reinterpret_cast<const uint8_t*>(bytes.data()) + at, count) == Poured::Failed) return false;
+    if (Interrupted(state)) return false;
+  }
+  return true;
 }
 
 // The whole text (appended with AppendFlag) written by WriteTextInto. Errors are shown.
@@ -141,7 +176,11 @@ void ReadFileCommand(State& state) {
   TextLine* current = window.currentLine;
   const int16_t column = window.column;
   const int16_t cursorRow = window.cursorRow;
-  PourFile(state, file);  // what was read before a failure stays
+  // What was read before a failure stays.
+  if (FullDisplayOn(state))
+    PourFileInLocalCharset(state, file);
+  else
+    PourFile(state, file);
   window.topLine = top;
   window.currentLine = current;
   window.column = column;

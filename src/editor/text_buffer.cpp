@@ -1,11 +1,13 @@
 #include "editor/text_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 
 #include "console/error_display.h"
 #include "console/key_queue.h"
+#include "util/charset.h"
 #include "util/text.h"
 
 namespace {
@@ -365,8 +367,10 @@ struct Loader {
   State& state;
   EditWindow& window;
   const uint8_t* source;
+  bool softReturns;  // 141 is the soft return in the editor's charset (CP437)
 
   uint8_t At(int i) const { return i >= 1 && i <= kMessageTextSize ? source[i - 1] : 0; }
+  bool IsSoftReturn(uint8_t c) const { return softReturns && c == kSoftReturn; }
 
   bool Put(uint8_t c, int room) {
     if (!GrowLine(state, window.currentLine, room)) return false;
@@ -382,18 +386,30 @@ struct Loader {
   }
   int WordLengthFrom(int i) const {
     int k = 0;
-    for (uint8_t c = At(i); c != kBlank && c != 0 && c != kSoftReturn && c != kCarriageReturn && c != kLineFeed;
+    for (uint8_t c = At(i); c != kBlank && c != 0 && !IsSoftReturn(c) && c != kCarriageReturn && c != kLineFeed;
          c = At(++i))
       ++k;
     return k;
   }
 };
 
+// MessageText in the editor's charset: the text itself, or its conversion into buffer.
+const uint8_t* TextInEditorCharset(const State& state, uint8_t (&buffer)[kMessageTextSize]) {
+  const CharsetId from = MessageCharset(state);
+  if (from == LocalCharset(state)) return state.msgbase.MessageText;
+  const auto* text = reinterpret_cast<const char*>(state.msgbase.MessageText);
+  const std::string converted = InLocalCharset(state, from, std::string(text, strnlen(text, kMessageTextSize)));
+  std::memset(buffer, 0, sizeof buffer);
+  std::memcpy(buffer, converted.data(), std::min<size_t>(converted.size(), kMessageTextSize - 1));
+  return buffer;
+}
+
 }  // namespace
 
 void LoadMessageText(State& state, bool quoting) {
   EditWindow& window = CurrentWindow(state);
-  Loader load{state, window, state.msgbase.MessageText};
+  uint8_t converted[kMessageTextSize];
+  Loader load{state, window, TextInEditorCharset(state, converted), HasSoftReturn(LocalCharset(state))};
   TextLine* top = window.topLine;
   TextLine* current = window.currentLine;
   int16_t column = window.column;
@@ -413,7 +429,7 @@ void LoadMessageText(State& state, bool quoting) {
     if (c == 0) c = kEndOfFile;
     if (c == kEndOfFile) break;
     if (c == kBlank) {
-      if (load.At(i) == kSoftReturn) ++i;
+      if (load.IsSoftReturn(load.At(i))) ++i;
       if (load.At(i) == kLineFeed) ++i;
       if (window.column + load.WordLengthFrom(i) > window.rightMargin) {
         if (!quoting) window.currentLine->flags |= kSoftEnd;
@@ -425,7 +441,7 @@ void LoadMessageText(State& state, bool quoting) {
       } else {
         ok = load.Put(kBlank, window.column);
       }
-    } else if (c == kSoftReturn || c == kLineFeed) {
+    } else if (load.IsSoftReturn(c) || c == kLineFeed) {
       continue;
     } else if (c == kCarriageReturn) {
       ok = load.BreakLine();

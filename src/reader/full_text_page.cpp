@@ -9,11 +9,11 @@
 #include "platform/cp437.h"
 #include "reader/display.h"
 #include "util/charset.h"
+#include "util/text.h"
 
 namespace {
 
 constexpr int kTabWidth = 8;
-constexpr uint8_t kSoftReturnByte = 141;
 
 struct FullPager {
   State& state;
@@ -71,7 +71,7 @@ struct FullPager {
     return p;
   }
 
-  bool IsWordByte(uint8_t c) const { return c >= 33 && !(softReturns && c == kSoftReturnByte); }
+  bool IsWordByte(uint8_t c) const { return c >= 33 && !(softReturns && c == kSoftReturn); }
 
   void Draw(int p) {
     const CharsetTables& tables = state.charsets;
@@ -97,7 +97,7 @@ struct FullPager {
         ++col;
       } else if (c == 1) {
         p = SkipControlLine(p);
-      } else if (IsLineEnd(c) && !(c == '\n' && softReturns && At(p - 1) == kSoftReturnByte)) {
+      } else if (IsLineEnd(c) && !(c == '\n' && softReturns && At(p - 1) == kSoftReturn)) {
         NextRow(p);
       } else if (c == '\t') {
         col = std::min(kScreenColumns, (col / kTabWidth + 1) * kTabWidth);

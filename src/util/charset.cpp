@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "util/text.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr const char* kConverterNames[] = {
     "CP437",  "CP850",  "CP852",      "CP866",      "CP1250",     "CP1251",      "CP1252", "KOI8-R",
     "KOI8-U", "ISO-8859-1", "ISO-8859-2", "ISO-8859-9", "ISO-8859-15", "ASCII",  "UTF-8",
 };
-
-constexpr uint8_t kSoftReturnByte = 141;
 
 char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
 
@@ -165,7 +164,7 @@ void BuildCharsetTables(CharsetTables& tables, CharsetId local) {
   if (local == CharsetId::Utf8) return;
   const char32_t* glyphs = tables.glyph[static_cast<int>(local)];
   for (int byte = 128; byte < 256; ++byte) {
-    const bool softReturn = HasSoftReturn(local) && byte == kSoftReturnByte;
+    const bool softReturn = HasSoftReturn(local) && byte == kSoftReturn;
     if (glyphs[byte] != kReplacementCharacter && !softReturn) tables.typed[byte] = glyphs[byte];
   }
 }
@@ -293,7 +292,7 @@ std::string ConvertText(const CharsetTables& tables, CharsetId from, CharsetId t
       at += used;
     } else {
       ++at;
-      if (HasSoftReturn(from) && byte == kSoftReturnByte) continue;
+      if (HasSoftReturn(from) && byte == kSoftReturn) continue;
       ch = source[byte];
     }
     if (to == CharsetId::Utf8) {
@@ -301,7 +300,7 @@ std::string ConvertText(const CharsetTables& tables, CharsetId from, CharsetId t
       continue;
     }
     int mapped = UpperByteOf(target, ch);
-    if (HasSoftReturn(to) && mapped == kSoftReturnByte) mapped = -1;
+    if (HasSoftReturn(to) && mapped == kSoftReturn) mapped = -1;
     out.push_back(mapped < 0 ? '?' : static_cast<char>(mapped));
   }
   return out;
