@@ -25,7 +25,7 @@ ME = ("Tom Gardner", 2426, 100, 7)  # the demo point 2:2426/100.7
 
 
 def field(text, size):
-    raw = text.encode("cp437")[:size]
+    raw = (text if isinstance(text, bytes) else text.encode("cp437"))[:size]
     return raw + b"\0" * (size - len(raw))
 
 
@@ -96,6 +96,7 @@ def config():
         "; 4D addressing: INTL, FMPT, MSGID and TZUTC lines, tear and origin lines in echomail",
         "POINT ADDRESS 2:2426/100.7",
         "ORIGIN Tom's point in the Havelland",
+        "CHARSET CP437",
     ])
     write_text("KORVANE.ARE", [
         "ECHO/FIDOTECH/ Fido technical talk",
@@ -493,6 +494,64 @@ Norbert
             "The next sysop evening is on the first Friday of April at the",
             "\xbbGoldener L\xf6we\xab, as usual. \u2500\u2500 Matthias",
         ]) + echo_tail("Lakeside Mailbox", "2426/5", seen, "2426/5"))
+    charset_messages(area, all_, seen)
+
+
+def charset_messages(area, all_, seen):
+    """Today's echomail: texts in other charsets, each labelled by its CHRS line, and one
+    unlabelled text from a Linux tool with line feeds alone."""
+    def text(charset, lines, end=CRLF):
+        return end.join(line.encode(charset) for line in lines)
+
+    write_message(area, "4.MSG", header(
+        "J\u00fcrgen Wei\u00df".encode("utf-8"), b"All", "Gr\u00fc\u00dfe aus Potsdam".encode("utf-8"),
+        "14 Mar 25  10:02:44", (2426, 30), all_, 0),
+        kludges("MSGID: 2:2426/30 67d3f1a4", "CHRS: UTF-8 4") + text("utf-8", [
+            "Gr\u00fc\u00dfe aus Potsdam!",
+            "",
+            "Die Fotos vom Flohmarkt liegen hier (die Adresse ist lang, sie steht ganz da):",
+            "https://fotos.example.org/havelland/flohmarkt/2025-03-08/album?sortierung=datum&"
+            "ansicht=gross&seite=1&auswahl=alle",
+            "",
+            "Ger\u00e4t\tPreis\tVerk\u00e4ufer",
+            "Modem\t5 \u20ac\tNorbert",
+            "Tastatur\t2 \u20ac\tMatthias",
+            "",
+            "Bis bald \u2500 J\u00fcrgen",
+        ]) + echo_tail("Potsdam Online", "2426/30", seen, "2426/30"))
+    write_message(area, "5.MSG", header(
+        "Carola K\u00f6nig".encode("latin-1"), b"All", "Ausflug nach K\u00f6then".encode("latin-1"),
+        "15 Mar 25  19:12:08", (512, 3), all_, 0),
+        kludges("MSGID: 2:512/3 67d5c2e0", "CHRS: LATIN-1 2") + text("latin-1", [
+            "Hallo zusammen,",
+            "",
+            "wer f\u00e4hrt am Sonntag mit nach K\u00f6then? Abfahrt 9 Uhr am Bahnhof,",
+            "R\u00fcckkehr gegen 18 Uhr. Ich bringe Kaffee und Kuchen mit.",
+            "",
+            "Gr\u00fc\u00dfe, Carola",
+        ]) + echo_tail("Elbe Crossing BBS", "512/3", seen, "512/3 2426/1"))
+    write_message(area, "6.MSG", header(
+        "Ivan Petrov".encode("cp866"), b"All", "\u041f\u0440\u0438\u0432\u0435\u0442 \u0438\u0437 "
+        "\u041c\u043e\u0441\u043a\u0432\u044b".encode("cp866"), "16 Mar 25  08:30:00", (2426, 17), all_, 0),
+        kludges("MSGID: 2:2426/17.4 67d68a30", "CHRS: CP866 2") + text("cp866", [
+            "\u041f\u0440\u0438\u0432\u0435\u0442 \u0432\u0441\u0435\u043c!",
+            "",
+            "\u042f \u0447\u0438\u0442\u0430\u044e \u044d\u0442\u0443 \u044d\u0445\u0443 "
+            "\u0438\u0437 \u041c\u043e\u0441\u043a\u0432\u044b. "
+            "\u041d\u0430\u0434\u0435\u044e\u0441\u044c, \u0432\u0441\u0451 "
+            "\u0432\u0438\u0434\u043d\u043e \u043f\u0440\u0430\u0432\u0438\u043b\u044c\u043d\u043e.",
+            "",
+            "\u0418\u0432\u0430\u043d",
+        ]) + echo_tail("Moscow Point", "2426/17.4", seen, "2426/17"))
+    write_message(area, "7.MSG", header(
+        "Swantje Hollmann", "All", "Linux tosser test", "17 Mar 25  21:45:10",
+        (512, 3), all_, 0),
+        b"\x01MSGID: 2:512/3 67d88bd6\n" + text("cp437", [
+            "This one comes from my new Linux tosser: its lines end with a line",
+            "feed alone, and the full display still shows them one per row.",
+            "",
+            "Swantje",
+        ], b"\n") + echo_tail("Elbe Crossing BBS", "512/3", seen, "512/3", b"\n"))
 
 
 def new_area():

@@ -33,7 +33,7 @@ cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE
 # files, a few screens of text elsewhere.
 max_len() {
   case $1 in
-    message | editor_load) echo 9000 ;;
+    message | editor_load | full_display) echo 9000 ;;
     keyed_index) echo 16384 ;;
     nodelist_compiler) echo 8192 ;;
     *) echo 4096 ;;

@@ -92,15 +92,17 @@ wait_for_file() {
   exit 1
 }
 
-# copy_demo [typed]: a copy of the demo point with the program's data files in $DEMO, for the test
-# to change; with "typed", addresses are typed rather than looked up in the nodelist. The copy is
-# a classic point (no POINT ADDRESS): the saved bytes the tests compare hold no clock-made MSGID.
+# copy_demo [typed] [full]: a copy of the demo point with the program's data files in $DEMO, for
+# the test to change; with "typed", addresses are typed rather than looked up in the nodelist. The
+# copy is a classic point (no POINT ADDRESS): the saved bytes the tests compare hold no clock-made
+# MSGID; it reads the classic way too, unless "full" keeps the demo's CHARSET line.
 copy_demo() {
   DEMO=$WORK/demo
   cp -r "$SOURCE_DIR/demo" "$DEMO"
   cp "$SOURCE_DIR/data/KORVAERR.MSG" "$SOURCE_DIR/data/KORVAED.TLT" "$DEMO/"
   sed -i '/^POINT ADDRESS/d; /^ORIGIN/d' "$DEMO/KORVANE.CFG"
-  if [[ ${1:-} == typed ]]; then sed -i '/NODESEARCH/d' "$DEMO/KORVANE.CFG"; fi
+  if [[ " $* " == *" typed "* ]]; then sed -i '/NODESEARCH/d' "$DEMO/KORVANE.CFG"; fi
+  if [[ " $* " != *" full "* ]]; then sed -i '/CHARSET/d' "$DEMO/KORVANE.CFG"; fi
 }
 
 # past_title: from the title screen of a starting korvane to the demo's first message.

@@ -1,0 +1,85 @@
+// A message file from a stranger shown by the full display: the header and every page forward
+// and back. Every cell holds one narrow character and no control character, the pages move on,
+// and nothing is drawn below the text window.
+//
+// Input: one options byte (bit 0 show kludges, bit 1 an echo area, bits 2..5 the local charset
+// mod 14), one byte of right margin (signed), then the message file.
+#include <cstring>
+#include <memory>
+
+#include "fuzz_support.h"
+#include "msgbase/area_directory.h"
+#include "reader/display.h"
+#include "util/charset.h"
+
+namespace {
+
+const CharsetTables& Tables() {
+  static const std::unique_ptr<CharsetTables> tables = [] {
+    auto built = std::make_unique<CharsetTables>();
+    BuildCharsetTables(*built, CharsetId::Cp437);
+    return built;
+  }();
+  return *tables;
+}
+
+void CheckCells(const Host& host) {
+  for (const auto& row : host.screen.cell)
+    for (const Cell& cell : row) {
+      const char32_t ch = cell.ch;
+      fuzz::Check(ch == 0 || (ch >= 0x20 && (ch < 0x7F || ch > 0x9F)), "a control character in a cell");
+      fuzz::Check(!IsWide(ch), "a wide character in a cell");
+    }
+}
+
+std::string BottomRows(const Host& host) {
+  std::string rows;
+  for (int row = kTextLastRow; row < kScreenRows; ++row)
+    for (const Cell& cell : host.screen.cell[row]) AppendUtf8(rows, cell.ch);
+  return rows;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t options = data[0];
+  const int8_t margin = static_cast<int8_t>(data[1]);
+  const std::string_view file(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  fuzz::Program program;
+  fuzz::WriteFile("1.MSG", file);
+  program.Run([&](State& s) {
+    s.charsets = Tables();
+    s.config.settings.FullDisplay = true;
+    s.config.settings.LocalCharset = static_cast<CharsetId>((options >> 2) % kEightBitCharsets);
+    s.config.settings.RightMargin = margin;
+    s.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
+    s.config.AreaTable[1] = AreaEntry{"Havelland local chat", ""};
+    s.config.AreaCount = 1;
+    s.config.CurrentArea = (options & 2) ? 1 : 0;
+    s.reader.ShowKludges = (options & 1) != 0;
+    EnterArea(s);
+    ShowCurrent(s);
+    CheckCells(program.host);
+    fuzz::Check(s.console.charset == s.config.settings.LocalCharset, "the header left the message's charset on");
+    int last = 1;
+    for (int wanted = 2; wanted <= kLastTextPage; ++wanted) {
+      const std::string bottom = BottomRows(program.host);
+      const int start = s.reader.PageStart[wanted];
+      int page = wanted;
+      ShowTextPage(s, page);
+      CheckCells(program.host);
+      fuzz::Check(BottomRows(program.host) == bottom, "the text page drew below row 22");
+      if (page < wanted) break;
+      fuzz::Check(s.reader.PageStart[page + 1] > start, "a page that does not move the text on");
+      last = page;
+    }
+    for (int page = last; page >= 1; --page) {
+      int shown = page;
+      ShowTextPage(s, shown);
+      fuzz::Check(shown == page, "paging back did not reach the page asked for");
+    }
+  });
+  return 0;
+}
