@@ -3,23 +3,13 @@
 // to UTF-8 and back is the same text, but for what the charset lacks; a cut keeps whole characters.
 //
 // Input: one byte naming the 8-bit charset (mod 14), one byte of cut length, then the text.
-#include <memory>
-
+#include "fuzz_charsets.h"
 #include "fuzz_support.h"
 #include "platform/cp437.h"
 #include "util/charset.h"
 #include "util/text.h"
 
 namespace {
-
-const CharsetTables& Tables() {
-  static const std::unique_ptr<CharsetTables> tables = [] {
-    auto built = std::make_unique<CharsetTables>();
-    BuildCharsetTables(*built, CharsetId::Cp437);
-    return built;
-  }();
-  return *tables;
-}
 
 void CheckDecoding(const std::string& text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -53,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto id = static_cast<CharsetId>(data[0] % kEightBitCharsets);
   const size_t cut = data[1];
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const CharsetTables& tables = Tables();
+  const CharsetTables& tables = fuzz::BuiltCharsetTables();
 
   CheckDecoding(text);
   const std::string utf8 = ConvertText(tables, id, CharsetId::Utf8, text);

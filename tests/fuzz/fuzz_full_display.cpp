@@ -5,23 +5,14 @@
 // Input: one options byte (bit 0 show kludges, bit 1 an echo area, bits 2..5 the local charset
 // mod 14), one byte of right margin (signed), then the message file.
 #include <cstring>
-#include <memory>
 
+#include "fuzz_charsets.h"
 #include "fuzz_support.h"
 #include "msgbase/area_directory.h"
 #include "reader/display.h"
 #include "util/charset.h"
 
 namespace {
-
-const CharsetTables& Tables() {
-  static const std::unique_ptr<CharsetTables> tables = [] {
-    auto built = std::make_unique<CharsetTables>();
-    BuildCharsetTables(*built, CharsetId::Cp437);
-    return built;
-  }();
-  return *tables;
-}
 
 void CheckCells(const Host& host) {
   for (const auto& row : host.screen.cell)
@@ -50,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Program program;
   fuzz::WriteFile("1.MSG", file);
   program.Run([&](State& s) {
-    s.charsets = Tables();
+    s.charsets = fuzz::BuiltCharsetTables();
     s.config.settings.FullDisplay = true;
     s.config.settings.LocalCharset = static_cast<CharsetId>((options >> 2) % kEightBitCharsets);
     s.config.settings.RightMargin = margin;
