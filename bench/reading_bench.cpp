@@ -17,6 +17,7 @@
 #include "platform/headless.h"
 #include "reader/display.h"
 #include "scenario/msg_fixture.h"
+#include "util/charset.h"
 
 namespace {
 
@@ -174,6 +175,28 @@ void BM_DrawTextPage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long long>(reader.state.reader.PageStart[2]));
 }
 BENCHMARK(BM_DrawTextPage)->Unit(benchmark::kMicrosecond);
+
+// The same page with CHARSET set: through the text's charset, in cells of characters. Arg 1: the
+// text labelled UTF-8, its letters beyond ASCII two bytes each.
+void BM_DrawTextPageFullDisplay(benchmark::State& state) {
+  Reader reader("");
+  reader.state.config.settings.FullDisplay = true;
+  BuildCharsetTables(reader.state.charsets, CharsetId::Cp437);
+  std::string text = EightKilobyteText();
+  if (state.range(0) == 1) {
+    text = "\x01" "CHRS: UTF-8 4\r\n" + text;
+    for (size_t at = 0; (at = text.find("fox", at)) != std::string::npos;) text.replace(at, 3, "f\xC3\xBC" "chs");
+    text.resize(kMessageTextSize - 1);
+  }
+  std::memcpy(reader.state.msgbase.MessageText, text.data(), text.size());
+  for (auto _ : state) {
+    int page = 1;
+    ShowTextPage(reader.state, page);
+    benchmark::DoNotOptimize(reader.host.screen.cell[6][0]);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(reader.state.reader.PageStart[2]));
+}
+BENCHMARK(BM_DrawTextPageFullDisplay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same bytes of page 1 copied into the text rows' cells, 80 to a row, with no
 // decoding, wrapping or kludge handling.

@@ -46,15 +46,13 @@ void FillCommonBytes(char32_t* glyph) {
   for (int byte = 128; byte < 256; ++byte) glyph[byte] = kReplacementCharacter;
 }
 
-const char32_t* ClassicGlyphs() {
-  static const struct Table {
-    char32_t glyph[256];
-    Table() {
-      for (int byte = 0; byte < 256; ++byte) glyph[byte] = byte == 0 ? 0 : Cp437Glyph(static_cast<uint8_t>(byte));
-    }
-  } table;
-  return table.glyph;
-}
+// The classic display's table: constant data, made once as the program loads.
+const struct ClassicTable {
+  char32_t glyph[256];
+  ClassicTable() {
+    for (int byte = 0; byte < 256; ++byte) glyph[byte] = byte == 0 ? 0 : Cp437Glyph(static_cast<uint8_t>(byte));
+  }
+} kClassicGlyphs;
 
 // The upper half from the converter. A control character (C1) or a byte it does not know shows as
 // the replacement character: neither may reach the terminal.
@@ -170,7 +168,7 @@ void BuildCharsetTables(CharsetTables& tables, CharsetId local) {
 }
 
 const char32_t* CharsetGlyphs(const CharsetTables& tables, CharsetId id) {
-  if (!tables.built || id == CharsetId::Utf8) return ClassicGlyphs();
+  if (!tables.built || id == CharsetId::Utf8) return kClassicGlyphs.glyph;
   return tables.glyph[static_cast<int>(id)];
 }
 

@@ -250,7 +250,9 @@ TEST(CharsetTyping, TypedCharactersBecomeBytesOfTheLocalCharsetOrABell) {
     EXPECT_EQ(result.status, c.status) << CharsetLabel(c.local) << " " << bytes;
     EXPECT_EQ(result.length, bytes.size()) << bytes;
     EXPECT_EQ(result.refused, c.status == DecodeStatus::NoMatch) << bytes;
-    if (c.status == DecodeStatus::Consumed) EXPECT_EQ(key.ch, c.byte) << bytes;
+    if (c.status == DecodeStatus::Consumed) {
+      EXPECT_EQ(key.ch, c.byte) << bytes;
+    }
   }
 }
 
