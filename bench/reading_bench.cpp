@@ -163,9 +163,8 @@ std::string EightKilobyteText() {
   return text.substr(0, kMessageTextSize - 1);
 }
 
-void BM_DrawTextPage(benchmark::State& state) {
-  Reader reader("");
-  const std::string text = EightKilobyteText();
+// Page 1 of text, drawn again and again.
+void DrawPageOne(benchmark::State& state, Reader& reader, const std::string& text) {
   std::memcpy(reader.state.msgbase.MessageText, text.data(), text.size());
   for (auto _ : state) {
     int page = 1;
@@ -173,6 +172,11 @@ void BM_DrawTextPage(benchmark::State& state) {
     benchmark::DoNotOptimize(reader.host.screen.cell[6][0]);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long long>(reader.state.reader.PageStart[2]));
+}
+
+void BM_DrawTextPage(benchmark::State& state) {
+  Reader reader("");
+  DrawPageOne(state, reader, EightKilobyteText());
 }
 BENCHMARK(BM_DrawTextPage)->Unit(benchmark::kMicrosecond);
 
@@ -188,13 +192,7 @@ void BM_DrawTextPageFullDisplay(benchmark::State& state) {
     for (size_t at = 0; (at = text.find("fox", at)) != std::string::npos;) text.replace(at, 3, "f\xC3\xBC" "chs");
     text.resize(kMessageTextSize - 1);
   }
-  std::memcpy(reader.state.msgbase.MessageText, text.data(), text.size());
-  for (auto _ : state) {
-    int page = 1;
-    ShowTextPage(reader.state, page);
-    benchmark::DoNotOptimize(reader.host.screen.cell[6][0]);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<long long>(reader.state.reader.PageStart[2]));
+  DrawPageOne(state, reader, text);
 }
 BENCHMARK(BM_DrawTextPageFullDisplay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
