@@ -6,6 +6,7 @@
 #include "compose/request.h"
 #include "editor/editor.h"
 #include "msgbase/control_lines.h"
+#include "msgbase/stored_message.h"
 #include "util/charset.h"
 #include "util/text.h"
 
@@ -36,9 +37,10 @@ std::string Address(int16_t net, int16_t node, int16_t point) {
   return std::to_string(net) + "/" + std::to_string(node) + "." + std::to_string(point);
 }
 
-// The control line naming the charset the text is stored in; none without the full display.
+// The control line naming the charset the text is stored in; none without the full display, and
+// none for a moved text, which keeps its own.
 std::string CharsetLine(const State& state) {
-  if (!FullDisplayOn(state)) return std::string();
+  if (!FullDisplayOn(state) || state.compose.KeepCharset) return std::string();
   const CharsetId write = WriteCharset(state);
   return "\x01" "CHRS: " + std::string(CharsetLabel(write)) + " " + std::to_string(CharsetLevel(write)) + "\r\n";
 }
@@ -135,6 +137,16 @@ void DropControlLines(State& state) {
     text[kept++] = text[i++];
   }
   std::memset(text + kept, 0, static_cast<size_t>(kMessageTextSize - kept));
+}
+
+void KeepStoredCharset(State& state) {
+  const uint8_t* header = state.msgbase.MessageHeader;
+  MessageFields& fields = state.msgbase.Fields;
+  state.compose.KeepCharset = true;
+  state.compose.KeptCharset = MessageCharset(state);
+  fields.FromName = HeaderText(header, kHdrFromName, kNameWidth);
+  fields.ToName = HeaderText(header, kHdrToName, kNameWidth);
+  fields.Subject = HeaderText(header, kHdrSubject, kSubjectWidth);
 }
 
 std::string CarbonCopyNotice(State& state) {

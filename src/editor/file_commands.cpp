@@ -49,7 +49,7 @@ enum class Poured { More, Ended, Failed };
 // Pours bytes in at the cursor; Ended at a Ctrl-Z.
 Poured PourBytes(State& state, const uint8_t* bytes, size_t count) {
   EditWindow& window = CurrentWindow(state);
-  const bool softReturns = HasSoftReturn(LocalCharset(state));
+  const bool softReturns = HasSoftReturn(EditorCharset(state));
   for (size_t i = 0; i < count; ++i) {
     const uint8_t c = bytes[i];
     if (c == kCarriageReturn) continue;

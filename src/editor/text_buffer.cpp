@@ -396,9 +396,9 @@ struct Loader {
 // MessageText in the editor's charset: the text itself, or its conversion into buffer.
 const uint8_t* TextInEditorCharset(const State& state, uint8_t (&buffer)[kMessageTextSize]) {
   const CharsetId from = MessageCharset(state);
-  if (from == LocalCharset(state)) return state.msgbase.MessageText;
+  if (from == EditorCharset(state)) return state.msgbase.MessageText;
   const auto* text = reinterpret_cast<const char*>(state.msgbase.MessageText);
-  const std::string converted = InLocalCharset(state, from, std::string(text, strnlen(text, kMessageTextSize)));
+  const std::string converted = InEditorCharset(state, from, std::string(text, strnlen(text, kMessageTextSize)));
   std::memset(buffer, 0, sizeof buffer);
   std::memcpy(buffer, converted.data(), std::min<size_t>(converted.size(), kMessageTextSize - 1));
   return buffer;
@@ -409,7 +409,7 @@ const uint8_t* TextInEditorCharset(const State& state, uint8_t (&buffer)[kMessag
 void LoadMessageText(State& state, bool quoting) {
   EditWindow& window = CurrentWindow(state);
   uint8_t converted[kMessageTextSize];
-  Loader load{state, window, TextInEditorCharset(state, converted), HasSoftReturn(LocalCharset(state))};
+  Loader load{state, window, TextInEditorCharset(state, converted), HasSoftReturn(EditorCharset(state))};
   TextLine* top = window.topLine;
   TextLine* current = window.currentLine;
   int16_t column = window.column;

@@ -47,6 +47,7 @@ bool NoShownMessage(State& state) {
 void StartComposing(State& state, ComposeKind kind, const char* title) {
   state.compose.request = ComposeRequest{kind, title, false, false};
   state.compose.replyMsgId.clear();
+  state.compose.KeepCharset = false;
 }
 
 void StoreLastRead(State& state, bool stopOnError) {
@@ -164,6 +165,7 @@ void MoveCommand(State& state) {
   EnterAreaOrEnd(state);
   for (std::string& line : state.reader.ForwardLines) line.clear();
   StartComposing(state, ComposeKind::Move, "");
+  KeepStoredCharset(state);
   const bool saved = ComposeMessage(state);
   state.msgbase.area = shown;
   // The original goes only once its copy is safely in the other area.

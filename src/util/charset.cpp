@@ -318,8 +318,13 @@ CharsetId LocalCharset(const State& state) {
   return FullDisplayOn(state) ? state.config.settings.LocalCharset : CharsetId::Cp437;
 }
 
+CharsetId EditorCharset(const State& state) {
+  return state.compose.KeepCharset ? state.compose.KeptCharset : LocalCharset(state);
+}
+
 CharsetId WriteCharset(const State& state) {
   const ConfigSettings& settings = state.config.settings;
+  if (state.compose.KeepCharset) return state.compose.KeptCharset;
   if (!FullDisplayOn(state)) return CharsetId::Cp437;
   return settings.WriteCharsetGiven ? settings.WriteCharset : settings.LocalCharset;
 }
@@ -334,9 +339,13 @@ CharsetId MessageCharset(const State& state) {
 
 std::string InWriteCharset(const State& state, const std::string& bytes, size_t maxBytes) {
   const CharsetId write = WriteCharset(state);
-  return CutToCharacters(ConvertText(state.charsets, LocalCharset(state), write, bytes), maxBytes, write);
+  return CutToCharacters(ConvertText(state.charsets, EditorCharset(state), write, bytes), maxBytes, write);
 }
 
 std::string InLocalCharset(const State& state, CharsetId from, const std::string& bytes) {
   return ConvertText(state.charsets, from, LocalCharset(state), bytes);
+}
+
+std::string InEditorCharset(const State& state, CharsetId from, const std::string& bytes) {
+  return ConvertText(state.charsets, from, EditorCharset(state), bytes);
 }

@@ -62,10 +62,13 @@ std::string CutToCharacters(const std::string& bytes, size_t maxBytes, CharsetId
 // The one question of the full display: was a CHARSET line read.
 bool FullDisplayOn(const State& state);
 CharsetId LocalCharset(const State& state);
+// What the editor's lines hold: the local charset, or a moved message's own.
+CharsetId EditorCharset(const State& state);
 CharsetId WriteCharset(const State& state);
 // The charset of the message in MessageText (its control line, else the local charset).
 CharsetId MessageCharset(const State& state);
-// Local text as new messages store it (names and subject cut to maxBytes), and a message's text
-// as the editor takes it.
+// The editor's text as new messages store it (names and subject cut to maxBytes), and a message's
+// text as the editor and the commands take it.
 std::string InWriteCharset(const State& state, const std::string& bytes, size_t maxBytes = std::string::npos);
 std::string InLocalCharset(const State& state, CharsetId from, const std::string& bytes);
+std::string InEditorCharset(const State& state, CharsetId from, const std::string& bytes);

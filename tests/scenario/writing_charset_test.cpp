@@ -82,6 +82,20 @@ TEST_F(WritingCharset, ForwardingConvertsTheNamesAndTheText) {
   EXPECT_EQ(text.find("UTF-8"), std::string::npos) << "the old charset line is gone: " << text;
 }
 
+TEST_F(WritingCharset, AMovedMessageKeepsItsOwnCharset) {
+  Configure("CHARSET CP437\r\nWRITE CHARSET LATIN-1\r\n");
+  FixtureMessage m;
+  m.from = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";
+  m.subject = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  m.text = "\x01" "CHRS: UTF-8 4\r\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE4\xB8\xAD";
+  Put("ECHO/1.msg", m);
+  ASSERT_EQ(Session("A1<Enter>M2<Enter>"), 0);
+  const std::string moved = File("OTHER/1.msg");
+  EXPECT_EQ(Text("OTHER/1.msg"), m.text) << "nothing the local or the write charset lacks is lost";
+  EXPECT_EQ(StoredText(moved, kHdrFromName, 36), m.from);
+  EXPECT_EQ(StoredText(moved, kHdrSubject, 72), m.subject);
+}
+
 TEST_F(WritingCharset, ReadingAUtf8FileConvertsItOtherFilesAreBytes) {
   Configure("CHARSET CP866\r\n");
   s.WriteFile("utf8.txt", "\xD0\x94\xD0\xB0 \xC3\xA9\r\n");
