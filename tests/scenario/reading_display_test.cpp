@@ -6,6 +6,7 @@
 #include "msgbase/area_directory.h"
 #include "reader/display.h"
 #include "scenario/harness.h"
+#include "scenario/message_buffers.h"
 #include "scenario/msg_fixture.h"
 
 namespace {
@@ -20,13 +21,7 @@ struct ReadingDisplay : ::testing::Test {
     SelectArea(state, 0);
   }
   // Puts a message into the buffers as reading would.
-  void Load(const FixtureMessage& m) {
-    const std::string bytes = MessageBytes(m);
-    std::memcpy(state.msgbase.MessageHeader, bytes.data(), kHeaderSize);
-    std::memset(state.msgbase.MessageText, 0, kMessageTextSize);
-    std::memcpy(state.msgbase.MessageText, bytes.data() + kHeaderSize,
-                std::min<size_t>(bytes.size() - kHeaderSize, kMessageTextSize - 1));
-  }
+  void Load(const FixtureMessage& m) { PutInMessageBuffers(state, m); }
   void LoadText(const std::string& text) {
     FixtureMessage m;
     m.text = text;

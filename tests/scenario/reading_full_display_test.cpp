@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "reader/display.h"
 #include "scenario/harness.h"
+#include "scenario/message_buffers.h"
 #include "scenario/msg_fixture.h"
 #include "util/charset.h"
 
@@ -26,13 +27,7 @@ struct FullDisplay : ::testing::Test {
     state.config.settings.LocalCharset = local;
     BuildCharsetTables(state.charsets, local);
   }
-  void Load(const FixtureMessage& m) {
-    const std::string bytes = MessageBytes(m);
-    std::memcpy(state.msgbase.MessageHeader, bytes.data(), kHeaderSize);
-    std::memset(state.msgbase.MessageText, 0, kMessageTextSize);
-    std::memcpy(state.msgbase.MessageText, bytes.data() + kHeaderSize,
-                std::min<size_t>(bytes.size() - kHeaderSize, kMessageTextSize - 1));
-  }
+  void Load(const FixtureMessage& m) { PutInMessageBuffers(state, m); }
   void LoadText(const std::string& text) {
     FixtureMessage m;
     m.text = text;

@@ -42,6 +42,13 @@ new_echo_message() {
   wait_for_row 7 'ENTER NEW MESSAGE'
 }
 
+# save_as FILE: F2, then back on the reading screen once FILE is written.
+save_as() {
+  tm send-keys -t t F2
+  wait_for_file "$1"
+  wait_for_row 1 '^Message #[0-9]+, '
+}
+
 quit_korvane() {
   tm send-keys -t t q
   wait_for_line '^exit=0$'
@@ -73,9 +80,7 @@ check "CP437 text" "$(row 8)" "»Goldener Löwe«, as usual. ── Matthias"
 new_echo_message 'Grüße'
 tm send-keys -t t -l 'Grüße Привет'
 wait_for_row 8 '^Grüße '
-tm send-keys -t t F2
-wait_for_file "$AREA/8.MSG"
-wait_for_row 1 '^Message #3, '
+save_as "$AREA/8.MSG"
 check "stored in CP437" "$(bytes "$AREA/8.MSG")" "$(expected '\001CHRS: CP437 2\r\nGr\201\341e ')"
 check "subject in CP437" "$(dd if="$AREA/8.MSG" bs=1 skip=72 count=5 2>/dev/null | od -An -c | tr -s ' \n' ' ')" \
   "$(expected 'Gr\201\341e')"
@@ -94,9 +99,7 @@ wait_for_row 7 'REPLY A MESSAGE'
 wait_for_line '^ > Gr\?\?e aus Potsdam!'
 tm send-keys -t t -l 'Привет'
 wait_for_row 8 '^Привет'
-tm send-keys -t t F2
-wait_for_file "$AREA/9.MSG"
-wait_for_row 1 '^Message #4, '
+save_as "$AREA/9.MSG"
 check_contains "reply stored in CP866" "$(bytes "$AREA/9.MSG")" \
   "$(expected '\001CHRS: CP866 2\r\n\217\340\250\242\245\342 > \001MSGID:')"
 check_contains "quoted text in CP866" "$(bytes "$AREA/9.MSG")" "$(expected ' > G r ? ? e')"
@@ -107,9 +110,7 @@ start_korvane 'CHARSET CP437\r\nWRITE CHARSET UTF-8\r\n'
 new_echo_message 'Grüße'
 tm send-keys -t t -l 'Grüße'
 wait_for_row 8 '^Grüße'
-tm send-keys -t t F2
-wait_for_file "$AREA/10.MSG"
-wait_for_row 1 '^Message #7, '
+save_as "$AREA/10.MSG"
 check "stored in UTF-8" "$(bytes "$AREA/10.MSG")" "$(expected '\001CHRS: UTF-8 4\r\nGr\303\274\303\237e')"
 tm send-keys -t t 10 Enter
 wait_for_row 1 '^Message #10, '
