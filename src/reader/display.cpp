@@ -36,12 +36,15 @@ void ShowAddress(State& state, int16_t zone, int16_t net, int16_t node, int16_t 
   if (!ShowNodeName(state, net, node)) ReportKeyedFileFault(state);
 }
 
-// A header text shown through the console's charset (the message's), kept in the local one: the
-// commands and the editor work on it there.
+// A header text shown through the message's charset, kept in the local one: the commands and the
+// editor work on it there. Everything else on the screen is local text.
 std::string ShowHeaderText(State& state, int offset, int width) {
   const std::string stored = HeaderText(state.msgbase.MessageHeader, offset, width);
+  const CharsetId charset = MessageCharset(state);
+  ConsoleSetCharset(state, charset);
   ConsoleWriteGlyphs(state, stored);
-  return InLocalCharset(state, ConsoleCharset(state), stored);
+  ConsoleSetCharset(state, LocalCharset(state));
+  return InLocalCharset(state, charset, stored);
 }
 
 // A "From: " or "To  : " row: the name bright, then the address in the net mail area.
@@ -79,7 +82,6 @@ void ShowHeader(State& state) {
   ConsoleLowIntensity(state);
   DecodePoints(state);
   DecodeZones(state);
-  ConsoleSetCharset(state, MessageCharset(state));
 
   fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
   ConsoleWrite(state, "Message #");
