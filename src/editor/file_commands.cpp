@@ -146,9 +146,11 @@ void WriteCarbonList(State& state) {
 EditorError WriteTextInto(State& state, DosFile& file, bool watchInterrupt) {
   Host& host = *state.host;
   int lines = 0;
+  // Where 141 is a letter, a soft end is written as a line feed alone.
+  const char* softEnd = HasSoftReturn(EditorCharset(state)) ? kSoftLineEnd : "\n";
   for (const TextLine* line = FirstLineOfText(state); line; line = line->next) {
     std::string bytes = LineTextForSaving(*line);
-    if (line->next) bytes += EndsSoft(*line) ? kSoftLineEnd : kHardLineEnd;
+    if (line->next) bytes += EndsSoft(*line) ? softEnd : kHardLineEnd;
     if (WriteFileBytes(host, file, bytes.data(), bytes.size()) != kFileOk) return WriteError(state);
     if (watchInterrupt && ++lines % kPollEveryLines == 0 && Interrupted(state)) break;
   }
