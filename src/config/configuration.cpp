@@ -159,7 +159,11 @@ void ReadCharsetLine(State& state, const std::string& fileName, int lineNumber, 
     name.erase(name.find_last_not_of(' ') + 1);
     CharsetId id;
     if (!FindCharset(name, keyword.write, &id)) {
-      ConsoleWrite(state, fileName + " line " + std::to_string(lineNumber) + ": unknown charset \"" + name +
+      std::string shown = name;  // a control byte in it must not move the cursor over the message
+      for (char& ch : shown)
+        if (static_cast<uint8_t>(ch) < ' ') ch = '?';
+      ConsoleLineEnd(state);
+      ConsoleWrite(state, fileName + " line " + std::to_string(lineNumber) + ": unknown charset \"" + shown +
                               "\"; known: " + KnownCharsetNames(keyword.write));
       ConsoleLineEnd(state);
       EndProgram(*state.host, 3);

@@ -1,6 +1,7 @@
 // A configuration file of any bytes: every line is offered to every keyword, nothing is ever an
-// error but a directory longer than 255 characters and a malformed POINT ADDRESS (each ends the
-// start with a notice), values are cut to their widths, and a second reading gives the same
+// error but a directory longer than 255 characters, a malformed POINT ADDRESS and an unknown
+// charset name (each ends the start with a notice), values are cut to their widths, and a second
+// reading gives the same
 // settings.
 #include "config/configuration.h"
 #include "fuzz_support.h"
@@ -13,7 +14,14 @@ bool SameSettings(const ConfigSettings& a, const ConfigSettings& b) {
          a.Expert == b.Expert && a.ExpertMode == b.ExpertMode && a.NodeSearch == b.NodeSearch &&
          a.NodelistEnabled == b.NodelistEnabled && a.RightMargin == b.RightMargin &&
          a.pointAddressGiven == b.pointAddressGiven && a.pointZone == b.pointZone && a.pointNumber == b.pointNumber &&
-         a.originText == b.originText;
+         a.originText == b.originText && a.FullDisplay == b.FullDisplay && a.LocalCharset == b.LocalCharset &&
+         a.WriteCharsetGiven == b.WriteCharsetGiven && a.WriteCharset == b.WriteCharset;
+}
+
+bool ScreenHolds(const fuzz::Program& program, const std::string& text) {
+  std::string screen;
+  for (int row = 1; row <= kScreenRows; ++row) screen += program.Row(row);
+  return screen.find(text) != std::string::npos;
 }
 
 }  // namespace
@@ -35,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   const std::string notice = program.Row(1);
   fuzz::Check(ending == fuzz::Ending::Returned || notice.find("directory longer than 255") != std::string::npos ||
-                  notice.find(": POINT ADDRESS ") != std::string::npos,
+                  notice.find(": POINT ADDRESS ") != std::string::npos || ScreenHolds(program, ": unknown charset \""),
               "an existing configuration file ended the program");
   return 0;
 }

@@ -210,11 +210,12 @@ TEST(CharsetConfiguration, KeywordsSetTheLocalAndTheWriteCharset) {
 }
 
 TEST(CharsetConfiguration, AnUnknownNameEndsStartUpNamingTheLine) {
-  for (const char* line : {"CHARSET UTF-8", "WRITE CHARSET CP1253"}) {
+  // The fuzz target found that backspaces in the name could move the cursor back over the message.
+  for (const char* line : {"CHARSET UTF-8", "WRITE CHARSET CP1253", "CHARSET K\b\b\b\b\b\b\b\b\b\b\b\b\b"}) {
     Scenario s;
     s.WriteFile("K.CFG", std::string("POINT USERNAME Ann Lee\r\nEXPERT ON\r\n") + line + "\r\n");
     EXPECT_EQ(s.Run([](State& state) { ReadConfiguration(state, "K.CFG"); }), 3) << line;
-    const std::string shown = s.RowTrimmed(1) + s.RowTrimmed(2) + s.RowTrimmed(3);
+    const std::string shown = s.RowTrimmed(2) + s.RowTrimmed(3) + s.RowTrimmed(4);
     EXPECT_EQ(shown.rfind("K.CFG line 3: unknown charset \"", 0), 0u) << shown;
     EXPECT_NE(shown.find("known: CP437, IBMPC, CP850"), std::string::npos) << shown;
   }
