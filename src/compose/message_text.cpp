@@ -143,7 +143,7 @@ void KeepStoredCharset(State& state) {
   const uint8_t* header = state.msgbase.MessageHeader;
   MessageFields& fields = state.msgbase.Fields;
   state.compose.KeepCharset = true;
-  state.compose.KeptCharset = MessageCharset(state);
+  state.compose.KeptCharset = state.reader.ShownCharset;
   fields.FromName = HeaderText(header, kHdrFromName, kNameWidth);
   fields.ToName = HeaderText(header, kHdrToName, kNameWidth);
   fields.Subject = HeaderText(header, kHdrSubject, kSubjectWidth);

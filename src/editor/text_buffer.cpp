@@ -393,9 +393,10 @@ struct Loader {
   }
 };
 
-// MessageText in the editor's charset: the text itself, or its conversion into buffer.
+// MessageText, the shown message's, in the editor's charset: the text itself, or its conversion
+// into buffer.
 const uint8_t* TextInEditorCharset(const State& state, uint8_t (&buffer)[kMessageTextSize]) {
-  const CharsetId from = MessageCharset(state);
+  const CharsetId from = state.reader.ShownCharset;
   if (from == EditorCharset(state)) return state.msgbase.MessageText;
   const auto* text = reinterpret_cast<const char*>(state.msgbase.MessageText);
   const std::string converted = InEditorCharset(state, from, std::string(text, strnlen(text, kMessageTextSize)));

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "state/charset.h"
+
 constexpr int kLastTextPage = 24;
 constexpr int kForwardLineCount = 3;
 
@@ -12,6 +14,9 @@ struct ReaderState {
   // only reachable one after the other.
   int PageStart[kLastTextPage + 2] = {};
   bool ShowKludges = false;  // false: ^A lines take no row
+  // The charset of the message ShowHeader drew last, its control line read before the commands
+  // change the text (a forward disarms the control lines, a quote leaves them out).
+  CharsetId ShownCharset = CharsetId::Cp437;
 
   // Composing (the request itself is ComposeState::request): the broadcast list and the lines
   // in front of a forward, kept until a composing command sets them again.

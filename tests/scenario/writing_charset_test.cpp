@@ -29,13 +29,13 @@ TEST_F(WritingCharset, TypedTextIsStoredInTheWriteCharsetWithItsControlLine) {
     const char* text;
     const char* subject;
   } cases[] = {
-      {"CHARSET CP437\r\n", "Gr<#129><#225>e", "\x01" "CHRS: CP437 2\r\nGr\x81\xE1" "e", "Gr\x81\xE1" "e"},
+      {"CHARSET CP437\r\n", "Gr<#129><#225>e", "\x01" "CHRS: CP437 2\r\nGr\x81\xE1" "e\r\n", "Gr\x81\xE1" "e"},
       {"CHARSET CP866\r\n", "<#143><#224><#168><#162><#165><#226> <#141>",
-       "\x01" "CHRS: CP866 2\r\n\x8F\xE0\xA8\xA2\xA5\xE2 \x8D", "\x8F\xE0\xA8\xA2\xA5\xE2 \x8D"},
+       "\x01" "CHRS: CP866 2\r\n\x8F\xE0\xA8\xA2\xA5\xE2 \x8D\r\n", "\x8F\xE0\xA8\xA2\xA5\xE2 \x8D"},
       {"CHARSET CP437\r\nWRITE CHARSET UTF-8\r\n", "Gr<#129><#225>e",
-       "\x01" "CHRS: UTF-8 4\r\nGr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+       "\x01" "CHRS: UTF-8 4\r\nGr\xC3\xBC\xC3\x9F" "e\r\n", "Gr\xC3\xBC\xC3\x9F" "e"},
       {"CHARSET CP866\r\nWRITE CHARSET LATIN-1\r\n", "<#143>",
-       "\x01" "CHRS: LATIN-1 2\r\n?", "?"},  // a character LATIN-1 lacks
+       "\x01" "CHRS: LATIN-1 2\r\n?\r\n", "?"},  // a character LATIN-1 lacks
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
@@ -66,7 +66,7 @@ TEST_F(WritingCharset, AChangedMessageGetsOneNewCharsetLine) {
   m.text = "\x01MSGID: 2426:1/0 1\r\n\x01" "CHRS: LATIN-1 2\r\ncaf\xE9";
   Put("ECHO/1.msg", m);
   ASSERT_EQ(Session("A1<Enter>C<Enter>^KD"), 0);
-  EXPECT_EQ(Text("ECHO/1.msg"), "\x01MSGID: 2426:1/0 1\r\n\x01" "CHRS: CP437 2\r\ncaf\x82");
+  EXPECT_EQ(Text("ECHO/1.msg"), "\x01MSGID: 2426:1/0 1\r\n\x01" "CHRS: CP437 2\r\ncaf\x82\r\n");
 }
 
 TEST_F(WritingCharset, ForwardingConvertsTheNamesAndTheText) {
@@ -78,8 +78,10 @@ TEST_F(WritingCharset, ForwardingConvertsTheNamesAndTheText) {
   ASSERT_EQ(Session("A1<Enter>FAnn<Enter>Fwd<Enter><Enter>Y"), 0);
   const std::string text = Text("ECHO/2.msg");
   EXPECT_EQ(text.rfind("* Original:  FROM ..... J\x81rgen (", 0), 0u) << text;
-  EXPECT_NE(text.find("\r\n\r\n\x01" "CHRS: CP437 2\r\nGr\x81\xE1" "e"), std::string::npos) << text;
-  EXPECT_EQ(text.find("UTF-8"), std::string::npos) << "the old charset line is gone: " << text;
+  // The old charset line is disarmed as every forwarded control line is; one new one leads the text.
+  EXPECT_NE(text.find("\r\n\r\n\x01" "CHRS: CP437 2\r\n@CHRS: UTF-8 4\r\nGr\x81\xE1" "e\r\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\x01" "CHRS: UTF-8"), std::string::npos) << text;
 }
 
 TEST_F(WritingCharset, AMovedMessageKeepsItsOwnCharset) {
@@ -91,7 +93,7 @@ TEST_F(WritingCharset, AMovedMessageKeepsItsOwnCharset) {
   Put("ECHO/1.msg", m);
   ASSERT_EQ(Session("A1<Enter>M2<Enter>"), 0);
   const std::string moved = File("OTHER/1.msg");
-  EXPECT_EQ(Text("OTHER/1.msg"), m.text) << "nothing the local or the write charset lacks is lost";
+  EXPECT_EQ(Text("OTHER/1.msg"), m.text + "\r\n") << "nothing the local or the write charset lacks is lost";
   EXPECT_EQ(StoredText(moved, kHdrFromName, 36), m.from);
   EXPECT_EQ(StoredText(moved, kHdrSubject, 72), m.subject);
 }
@@ -108,7 +110,7 @@ TEST_F(WritingCharset, ReadingAUtf8FileConvertsItOtherFilesAreBytes) {
 
 TEST_F(WritingCharset, WithoutCharsetEveryByteIsWrittenAsBefore) {
   ASSERT_EQ(Session("A1<Enter>Eall<Enter>Gr<#129><#225>e<Enter><Enter>caf<#130>^KD"), 0);
-  EXPECT_EQ(Text("ECHO/1.msg"), "caf\x82");
+  EXPECT_EQ(Text("ECHO/1.msg"), "caf\x82\r\n");
   EXPECT_EQ(StoredText(File("ECHO/1.msg"), kHdrSubject, 72), "Gr\x81\xE1" "e");
 }
 
@@ -128,10 +130,10 @@ struct ComposeCharset : EditorFixture {
 };
 
 TEST_F(ComposeCharset, SoftLineEndsFollowTheWriteCharset) {
-  EXPECT_EQ(Built(CharsetId::Cp437, CharsetId::Cp437), "\x01" "CHRS: CP437 2\r\none \x8D \x8D\ntwo");
-  EXPECT_EQ(Built(CharsetId::Cp866, CharsetId::Cp866), "\x01" "CHRS: CP866 2\r\none \x8D \ntwo");
-  EXPECT_EQ(Built(CharsetId::Cp866, CharsetId::Utf8), "\x01" "CHRS: UTF-8 4\r\none \xD0\x9D \ntwo");
-  EXPECT_EQ(Built(CharsetId::Cp866, CharsetId::Cp437), "\x01" "CHRS: CP437 2\r\none ? \x8D\ntwo");
+  EXPECT_EQ(Built(CharsetId::Cp437, CharsetId::Cp437), "\x01" "CHRS: CP437 2\r\none \x8D \x8D\ntwo\r\n");
+  EXPECT_EQ(Built(CharsetId::Cp866, CharsetId::Cp866), "\x01" "CHRS: CP866 2\r\none \x8D \ntwo\r\n");
+  EXPECT_EQ(Built(CharsetId::Cp866, CharsetId::Utf8), "\x01" "CHRS: UTF-8 4\r\none \xD0\x9D \ntwo\r\n");
+  EXPECT_EQ(Built(CharsetId::Cp866, CharsetId::Cp437), "\x01" "CHRS: CP437 2\r\none ? \x8D\ntwo\r\n");
 }
 
 }  // namespace

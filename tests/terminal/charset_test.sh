@@ -81,7 +81,7 @@ new_echo_message 'Grüße'
 tm send-keys -t t -l 'Grüße Привет'
 wait_for_row 8 '^Grüße '
 save_as "$AREA/8.MSG"
-check "stored in CP437" "$(bytes "$AREA/8.MSG")" "$(expected '\001CHRS: CP437 2\r\nGr\201\341e ')"
+check "stored in CP437" "$(bytes "$AREA/8.MSG")" "$(expected '\001CHRS: CP437 2\r\nGr\201\341e \r\n')"
 check "subject in CP437" "$(dd if="$AREA/8.MSG" bs=1 skip=72 count=5 2>/dev/null | od -An -c | tr -s ' \n' ' ')" \
   "$(expected 'Gr\201\341e')"
 quit_korvane
@@ -101,8 +101,7 @@ tm send-keys -t t -l 'Привет'
 wait_for_row 8 '^Привет'
 save_as "$AREA/9.MSG"
 check_contains "reply stored in CP866" "$(bytes "$AREA/9.MSG")" \
-  "$(expected '\001CHRS: CP866 2\r\n\217\340\250\242\245\342 > \001MSGID:')"
-check_contains "quoted text in CP866" "$(bytes "$AREA/9.MSG")" "$(expected ' > G r ? ? e')"
+  "$(expected '\001CHRS: CP866 2\r\n\217\340\250\242\245\342 > Gr??e aus Potsdam!\r\n')"
 quit_korvane
 
 # WRITE CHARSET UTF-8: typed in CP437, stored in UTF-8.
@@ -111,7 +110,7 @@ new_echo_message 'Grüße'
 tm send-keys -t t -l 'Grüße'
 wait_for_row 8 '^Grüße'
 save_as "$AREA/10.MSG"
-check "stored in UTF-8" "$(bytes "$AREA/10.MSG")" "$(expected '\001CHRS: UTF-8 4\r\nGr\303\274\303\237e')"
+check "stored in UTF-8" "$(bytes "$AREA/10.MSG")" "$(expected '\001CHRS: UTF-8 4\r\nGr\303\274\303\237e\r\n')"
 tm send-keys -t t 10 Enter
 wait_for_row 1 '^Message #10, '
 check "read back" "$(row 7)" "Grüße"
