@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  POINT ADDRESS z:net/node.point\n"
     "                          4D addressing; also sets POINT and BOSS NET and NODE\n"
     "  ORIGIN text             the text of the echomail origin line (4D addressing)\n"
+    "  CHARSET name            show each message in its own charset, type in name\n"
+    "  WRITE CHARSET name      store new messages in name (UTF-8 too)\n"
     "A line starting with ';' is a comment.\n"
     "\n"
     "Files in the current directory:\n"
@@ -42,7 +44,8 @@ constexpr const char* kUsage =
     "\n"
     "In the reader, ? shows the keys. Exit codes: 0 after Quit, 1 after an I/O error\n"
     "report, 3 when the configuration file cannot be read, a directory is longer\n"
-    "than 255 characters or POINT ADDRESS is malformed. More in korvane(1).\n";
+    "than 255 characters, POINT ADDRESS is malformed or a charset is unknown. More in\n"
+    "korvane(1).\n";
 
 }  // namespace
 
