@@ -33,16 +33,12 @@ constexpr const char* kConverterNames[] = {
     "KOI8-U", "ISO-8859-1", "ISO-8859-2", "ISO-8859-9", "ISO-8859-15", "ASCII",  "UTF-8",
 };
 
-char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; }
+// A byte as the classic display shows it: 0 a blank cell, every other byte its PC glyph.
+char32_t ClassicGlyph(int byte) { return byte == 0 ? 0 : Cp437Glyph(static_cast<uint8_t>(byte)); }
 
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = UpperAscii(ch);
-  return text;
-}
-
-// Every byte in the program's own form: 0 a blank cell, 1..31 and 127 the PC glyphs, ASCII itself.
+// The lower half is the same in every 8-bit charset: ASCII, and the PC glyphs for 1..31 and 127.
 void FillCommonBytes(char32_t* glyph) {
-  for (int byte = 0; byte < 128; ++byte) glyph[byte] = byte == 0 ? 0 : Cp437Glyph(static_cast<uint8_t>(byte));
+  for (int byte = 0; byte < 128; ++byte) glyph[byte] = ClassicGlyph(byte);
   for (int byte = 128; byte < 256; ++byte) glyph[byte] = kReplacementCharacter;
 }
 
@@ -50,7 +46,7 @@ void FillCommonBytes(char32_t* glyph) {
 const struct ClassicTable {
   char32_t glyph[256];
   ClassicTable() {
-    for (int byte = 0; byte < 256; ++byte) glyph[byte] = byte == 0 ? 0 : Cp437Glyph(static_cast<uint8_t>(byte));
+    for (int byte = 0; byte < 256; ++byte) glyph[byte] = ClassicGlyph(byte);
   }
 } kClassicGlyphs;
 
@@ -120,7 +116,8 @@ int CharsetOfLine(const uint8_t* line, size_t length, CharsetId* id) {
 }  // namespace
 
 bool FindCharset(const std::string& name, bool utf8Allowed, CharsetId* id) {
-  const std::string upper = Upper(name);
+  std::string upper = name;
+  UpperCase(upper);
   for (const CharsetName& entry : kNames) {
     if (upper != entry.name || (entry.id == CharsetId::Utf8 && !utf8Allowed)) continue;
     *id = entry.id;
