@@ -393,13 +393,18 @@ struct Loader {
   }
 };
 
-// MessageText, the shown message's, in the editor's charset: the text itself, or its conversion
-// into buffer.
+// MessageText, the shown message's, as the editor takes it: the text itself, or its conversion
+// into buffer. In the full display a text without carriage returns keeps the lines its line feeds
+// end, as it is shown, instead of running together into one paragraph.
 const uint8_t* TextInEditorCharset(const State& state, uint8_t (&buffer)[kMessageTextSize]) {
-  const CharsetId from = state.reader.ShownCharset;
-  if (from == EditorCharset(state)) return state.msgbase.MessageText;
+  if (!FullDisplayOn(state)) return state.msgbase.MessageText;
   const auto* text = reinterpret_cast<const char*>(state.msgbase.MessageText);
-  const std::string converted = InEditorCharset(state, from, std::string(text, strnlen(text, kMessageTextSize)));
+  const size_t length = strnlen(text, kMessageTextSize);
+  const bool lineFeedsEndLines = std::memchr(text, '\r', length) == nullptr;
+  const CharsetId from = state.reader.ShownCharset;
+  if (from == EditorCharset(state) && !lineFeedsEndLines) return state.msgbase.MessageText;
+  std::string converted = InEditorCharset(state, from, std::string(text, length));
+  if (lineFeedsEndLines) std::replace(converted.begin(), converted.end(), '\n', '\r');
   std::memset(buffer, 0, sizeof buffer);
   std::memcpy(buffer, converted.data(), std::min<size_t>(converted.size(), kMessageTextSize - 1));
   return buffer;

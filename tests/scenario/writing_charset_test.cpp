@@ -60,6 +60,15 @@ TEST_F(WritingCharset, AUtf8MessageQuotedIntoACp866Editor) {
   EXPECT_NE(text.find(" > \x8F\xE0\xA8\xA2\xA5\xE2 ?!"), std::string::npos) << text;
 }
 
+TEST_F(WritingCharset, AQuotedTextWithLineFeedsAloneKeepsItsLines) {
+  Configure("CHARSET CP437\r\n");
+  FixtureMessage m;
+  m.text = "\x01MSGID: 512/3 1\nfirst line\nsecond line\n";
+  Put("ECHO/1.msg", m);
+  ASSERT_EQ(Session("A1<Enter>><Enter><Enter>^KD"), 0);
+  EXPECT_EQ(Text("ECHO/2.msg"), "\x01" "CHRS: CP437 2\r\n > first line\r\n > second line\r\n >\r\n");
+}
+
 TEST_F(WritingCharset, AChangedMessageGetsOneNewCharsetLine) {
   Configure("CHARSET CP437\r\n");
   FixtureMessage m;
