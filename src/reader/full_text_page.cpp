@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kTabWidth = 8;
 
+// Walks the text from a page start as the classic pager does. Always: row and col are where the
+// next character goes (row 7..22 while drawing), and word holds the characters read since the last
+// blank or control byte, wordAt[i] the text position of word[i].
 struct FullPager {
   State& state;
   const uint8_t* text;
