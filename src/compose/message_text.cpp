@@ -40,7 +40,7 @@ std::string Address(int16_t net, int16_t node, int16_t point) {
 // The control line naming the charset the text is stored in; none without the full display, and
 // none for a moved text, which keeps its own.
 std::string CharsetLine(const State& state) {
-  if (!FullDisplayOn(state) || state.compose.KeepCharset) return std::string();
+  if (!FullDisplayOn(state) || KeepsStoredCharset(state)) return std::string();
   const CharsetId write = WriteCharset(state);
   return "\x01" "CHRS: " + std::string(CharsetLabel(write)) + " " + std::to_string(CharsetLevel(write)) + "\r\n";
 }
@@ -139,11 +139,9 @@ void DropControlLines(State& state) {
   std::memset(text + kept, 0, static_cast<size_t>(kMessageTextSize - kept));
 }
 
-void KeepStoredCharset(State& state) {
+void TakeStoredHeaderTexts(State& state) {
   const uint8_t* header = state.msgbase.MessageHeader;
   MessageFields& fields = state.msgbase.Fields;
-  state.compose.KeepCharset = true;
-  state.compose.KeptCharset = state.reader.ShownCharset;
   fields.FromName = HeaderText(header, kHdrFromName, kNameWidth);
   fields.ToName = HeaderText(header, kHdrToName, kNameWidth);
   fields.Subject = HeaderText(header, kHdrSubject, kSubjectWidth);

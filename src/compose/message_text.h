@@ -19,9 +19,9 @@ void DisarmControlLines(State& state);
 // Quoted text: its control lines are left out, and with 4D addressing its SEEN-BY, tear and
 // origin lines.
 void DropControlLines(State& state);
-// For Move: the shown message is saved in the charset it is stored in, its names and subject as
-// its header holds them.
-void KeepStoredCharset(State& state);
+// For Move, which keeps the charset a message is stored in: the names and the subject as the shown
+// message's header holds them.
+void TakeStoredHeaderTexts(State& state);
 // The notice in front of each carbon copy, naming the message's own addressee.
 std::string CarbonCopyNotice(State& state);
 // The three ForwardLines, each followed by CR LF, and an empty line; empty when there are none.

@@ -47,7 +47,6 @@ bool NoShownMessage(State& state) {
 void StartComposing(State& state, ComposeKind kind, const char* title) {
   state.compose.request = ComposeRequest{kind, title, false, false};
   state.compose.replyMsgId.clear();
-  state.compose.KeepCharset = false;
 }
 
 void StoreLastRead(State& state, bool stopOnError) {
@@ -165,7 +164,7 @@ void MoveCommand(State& state) {
   EnterAreaOrEnd(state);
   for (std::string& line : state.reader.ForwardLines) line.clear();
   StartComposing(state, ComposeKind::Move, "");
-  KeepStoredCharset(state);
+  TakeStoredHeaderTexts(state);
   const bool saved = ComposeMessage(state);
   state.msgbase.area = shown;
   // The original goes only once its copy is safely in the other area.

@@ -23,8 +23,6 @@ struct ComposeRequest {
   bool CarbonCopy = false;  // set by the editor's carbon-copy command
 };
 
-#include "state/charset.h"
-
 struct ComposeState {
   ComposeRequest request;
   // The editor's file writing (^K W) appends instead of creating the file anew.
@@ -36,8 +34,4 @@ struct ComposeState {
   std::string replyMsgId;
   // The last MSGID serial handed out in this run, in case its file could not be written.
   uint32_t lastMsgIdSerial = 0;
-  // A moved message keeps the charset it is stored in: its text, names and subject are neither
-  // converted nor labelled anew. Set by Move, cleared by every other composing command.
-  bool KeepCharset = false;
-  CharsetId KeptCharset = CharsetId::Cp437;
 };

@@ -315,13 +315,15 @@ CharsetId LocalCharset(const State& state) {
   return FullDisplayOn(state) ? state.config.settings.LocalCharset : CharsetId::Cp437;
 }
 
+bool KeepsStoredCharset(const State& state) { return state.compose.request.kind == ComposeKind::Move; }
+
 CharsetId EditorCharset(const State& state) {
-  return state.compose.KeepCharset ? state.compose.KeptCharset : LocalCharset(state);
+  return KeepsStoredCharset(state) ? state.reader.ShownCharset : LocalCharset(state);
 }
 
 CharsetId WriteCharset(const State& state) {
   const ConfigSettings& settings = state.config.settings;
-  if (state.compose.KeepCharset) return state.compose.KeptCharset;
+  if (KeepsStoredCharset(state)) return state.reader.ShownCharset;
   if (!FullDisplayOn(state)) return CharsetId::Cp437;
   return settings.WriteCharsetGiven ? settings.WriteCharset : settings.LocalCharset;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "console/console.h"
+#include "msgbase/area_directory.h"
 #include "reader/display.h"
 #include "scenario/harness.h"
 #include "scenario/message_buffers.h"
@@ -20,6 +21,7 @@ struct FullDisplay : ::testing::Test {
 
   FullDisplay() {
     state.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
+    SelectArea(state, 0);
     Local(CharsetId::Cp437);
   }
   void Local(CharsetId local) {
