@@ -49,7 +49,7 @@ std::string CharsetLine(const State& state) {
 void InsertAfterControlLines(TextBuilder& out, const std::string& line) {
   if (line.empty()) return;
   int at = 0;
-  while (at < out.pos && out.text[at] == 1) {
+  while (at < out.pos && out.text[at] == kKludgeMark) {
     while (at < out.pos && out.text[at] != '\r' && out.text[at] != '\n') ++at;
     if (at < out.pos && out.text[at] == '\r') ++at;
     if (at < out.pos && out.text[at] == '\n') ++at;

@@ -94,11 +94,11 @@ struct FullPager {
         state.reader.PageStart[page + 1] = p;
         return;
       }
-      if (c == 1 && state.reader.ShowKludges) {
-        const char32_t glyph = Cp437Glyph(1);
+      if (c == kKludgeMark && state.reader.ShowKludges) {
+        const char32_t glyph = Cp437Glyph(kKludgeMark);
         Put(&glyph, 1);
         ++col;
-      } else if (c == 1) {
+      } else if (c == kKludgeMark) {
         p = SkipControlLine(p);
       } else if (IsLineEnd(c) && !(c == '\n' && softReturns && At(p - 1) == kSoftReturn)) {
         NextRow(p);

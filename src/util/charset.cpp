@@ -243,7 +243,7 @@ char32_t NextCharacter(const CharsetTables& tables, CharsetId id, const uint8_t*
 CharsetId CharsetOfText(const uint8_t* text, size_t length, CharsetId fallback) {
   CharsetId found = fallback;
   int bestRank = static_cast<int>(std::size(kCharsetTags));
-  for (const uint8_t* at = text; (at = static_cast<const uint8_t*>(std::memchr(at, 1, length - (at - text))));
+  for (const uint8_t* at = text; (at = static_cast<const uint8_t*>(std::memchr(at, kKludgeMark, length - (at - text))));
        ++at) {
     if (at != text && at[-1] != '\r' && at[-1] != '\n') continue;
     const uint8_t* end = at;
@@ -260,7 +260,7 @@ CharsetId CharsetOfText(const uint8_t* text, size_t length, CharsetId fallback) 
 }
 
 bool IsCharsetKludge(const std::string& line) {
-  if (line.empty() || line[0] != 1) return false;
+  if (line.empty() || static_cast<uint8_t>(line[0]) != kKludgeMark) return false;
   for (const KludgeTag& tag : kCharsetTags)
     if (line.compare(1, std::strlen(tag.tag), tag.tag) == 0) return true;
   return false;
