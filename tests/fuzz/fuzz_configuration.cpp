@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(SameSettings(first, s.config.settings), "a second reading gave other settings");
   });
   const std::string notice = program.Row(1);
-  fuzz::Check(ending == fuzz::Ending::Returned || notice.find("directory longer than 255") != std::string::npos ||
-                  notice.find(": POINT ADDRESS ") != std::string::npos || ScreenHolds(program, ": unknown charset \""),
+  const bool refused = notice.find("directory longer than 255") != std::string::npos ||
+                       notice.find(": POINT ADDRESS ") != std::string::npos ||
+                       ScreenHolds(program, ": unknown charset \"");
+  fuzz::Check(ending == fuzz::Ending::Returned || refused,
               "an existing configuration file ended the program");
   return 0;
 }

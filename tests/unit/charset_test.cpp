@@ -134,7 +134,8 @@ TEST(CharsetUtf8, DecodingOneCharacterAtATime) {
 }
 
 TEST(CharsetCells, WideCharactersBecomeOneReplacementCell) {
-  for (char32_t narrow : {U'A', U'é', U'Ж', U'─', U'☺', U'€', U'\uFFFD', U'ｱ'}) EXPECT_EQ(CellCharacter(narrow), narrow);
+  for (char32_t narrow : {U'A', U'é', U'Ж', U'─', U'☺', U'€', U'\uFFFD', U'ｱ'})
+    EXPECT_EQ(CellCharacter(narrow), narrow);
   for (char32_t wide : {U'中', U'한', U'Ａ', char32_t{0x1F600}, char32_t{0x20000}, U'\u3000'})
     EXPECT_EQ(CellCharacter(wide), kReplacementCharacter) << static_cast<unsigned>(wide);
 }
