@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
     s.config.AreaTable[1] = AreaEntry{"Havelland local chat", ""};
     s.config.AreaCount = 1;
-    s.config.CurrentArea = (options & 2) ? 1 : 0;
+    SelectArea(s, (options & 2) ? 1 : 0);
     s.reader.ShowKludges = (options & 1) != 0;
     EnterArea(s);
     ShowCurrent(s);
