@@ -184,7 +184,7 @@ BENCHMARK(BM_DrawTextPage)->Unit(benchmark::kMicrosecond);
 // text labelled UTF-8, its letters beyond ASCII two bytes each.
 void BM_DrawTextPageFullDisplay(benchmark::State& state) {
   Reader reader("");
-  reader.state.config.settings.FullDisplay = true;
+  reader.state.config.settings.fullDisplay = true;
   BuildCharsetTables(reader.state.charsets, CharsetId::Cp437);
   std::string text = EightKilobyteText();
   if (state.range(0) == 1) {

@@ -139,44 +139,32 @@ bool TakeFourDLine(const std::string& line, std::string& pointAddress, int& poin
   return true;
 }
 
-// The charset a "CHARSET name" or "WRITE CHARSET name" line names; an unknown name ends start-up.
-// These keywords stand at the start of their line, so that one never reads the other.
-void ReadCharsetLine(State& state, const std::string& fileName, int lineNumber, std::string line) {
-  struct CharsetKeyword {
-    const char* text;
-    bool write;
-  };
-  constexpr CharsetKeyword kCharsetKeywords[] = {{"CHARSET", false}, {"WRITE CHARSET", true}};
-  UpperCase(line);
-  const size_t start = line.find_first_not_of(' ');
-  if (start == std::string::npos) return;
-  for (const CharsetKeyword& keyword : kCharsetKeywords) {
-    const size_t length = std::char_traits<char>::length(keyword.text);
-    if (line.compare(start, length, keyword.text) != 0 || (line.size() > start + length && line[start + length] != ' '))
-      continue;
-    std::string name = line.substr(start + length);
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    CharsetId id;
-    if (!FindCharset(name, keyword.write, &id)) {
-      std::string shown = name;  // a control byte in it must not move the cursor over the message
-      for (char& ch : shown)
-        if (static_cast<uint8_t>(ch) < ' ') ch = '?';
-      ConsoleLineEnd(state);
-      ConsoleWrite(state, fileName + " line " + std::to_string(lineNumber) + ": unknown charset \"" + shown +
-                              "\"; known: " + KnownCharsetNames(keyword.write));
-      ConsoleLineEnd(state);
-      EndProgram(*state.host, 3);
-    }
-    ConfigSettings& settings = state.config.settings;
-    if (keyword.write) {
-      settings.WriteCharsetGiven = true;
-      settings.WriteCharset = id;
-    } else {
-      settings.FullDisplay = true;
-      settings.LocalCharset = id;
-    }
+// "CHARSET name" and "WRITE CHARSET name" own their line, as the 4D keywords do; an unknown name
+// ends start-up. True when the line was one of them.
+bool TakeCharsetLine(State& state, const std::string& fileName, int lineNumber, const std::string& line) {
+  std::string name;
+  const bool write = LineOfKeyword(line, "WRITE CHARSET", name);
+  if (!write && !LineOfKeyword(line, "CHARSET", name)) return false;
+  CharsetId id;
+  if (!FindCharset(name, write, &id)) {
+    std::string shown = name;  // a control byte in it must not move the cursor over the message
+    for (char& ch : shown)
+      if (static_cast<uint8_t>(ch) < ' ') ch = '?';
+    ConsoleLineEnd(state);
+    ConsoleWrite(state, fileName + " line " + std::to_string(lineNumber) + ": unknown charset \"" + shown +
+                            "\"; known: " + KnownCharsetNames(write));
+    ConsoleLineEnd(state);
+    EndProgram(*state.host, 3);
   }
+  ConfigSettings& settings = state.config.settings;
+  if (write) {
+    settings.writeCharsetGiven = true;
+    settings.writeCharset = id;
+  } else {
+    settings.fullDisplay = true;
+    settings.localCharset = id;
+  }
+  return true;
 }
 
 }  // namespace
@@ -222,7 +210,7 @@ void ReadConfiguration(State& state, const std::string& fileName) {
     if (!wholeLine.empty() && wholeLine[0] == ';') wholeLine.clear();
     std::string line = CutTo(wholeLine, kLineLength);
     if (TakeFourDLine(line, pointAddress, pointAddressLine, lineNumber, settings)) continue;
-    ReadCharsetLine(state, fileName, lineNumber, line);
+    if (TakeCharsetLine(state, fileName, lineNumber, line)) continue;
     for (const Keyword& keyword : kKeywords) {
       if (keyword.numberSetting) {
         ExtractNumberValue(keyword.text, line, settings.*keyword.numberSetting);

@@ -401,7 +401,7 @@ const uint8_t* TextInEditorCharset(const State& state, uint8_t (&buffer)[kMessag
   const auto* text = reinterpret_cast<const char*>(state.msgbase.MessageText);
   const size_t length = strnlen(text, kMessageTextSize);
   const bool lineFeedsEndLines = std::memchr(text, '\r', length) == nullptr;
-  const CharsetId from = state.reader.ShownCharset;
+  const CharsetId from = state.reader.shownCharset;
   if (from == EditorCharset(state) && !lineFeedsEndLines) return state.msgbase.MessageText;
   std::string converted = InEditorCharset(state, from, std::string(text, length));
   if (lineFeedsEndLines) std::replace(converted.begin(), converted.end(), '\n', '\r');

@@ -40,7 +40,7 @@ void ShowAddress(State& state, int16_t zone, int16_t net, int16_t node, int16_t 
 // editor work on it there. Everything else on the screen is local text.
 std::string ShowHeaderText(State& state, int offset, int width) {
   const std::string stored = HeaderText(state.msgbase.MessageHeader, offset, width);
-  const CharsetId charset = state.reader.ShownCharset;
+  const CharsetId charset = state.reader.shownCharset;
   ConsoleSetCharset(state, charset);
   ConsoleWriteGlyphs(state, stored);
   ConsoleSetCharset(state, LocalCharset(state));
@@ -82,7 +82,7 @@ void ShowHeader(State& state) {
   ConsoleLowIntensity(state);
   DecodePoints(state);
   DecodeZones(state);
-  state.reader.ShownCharset = MessageCharset(state);
+  state.reader.shownCharset = MessageCharset(state);
 
   fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
   ConsoleWrite(state, "Message #");

@@ -30,10 +30,10 @@ struct ConfigSettings {
   std::string originText = "KORVANE point";  // "ORIGIN text", case kept
   std::string configurationFile;  // the file read last; the MSGID serial file sits beside it
   // CHARSET turns the full display on; WRITE CHARSET only chooses how new messages are stored.
-  bool FullDisplay = false;
-  CharsetId LocalCharset = CharsetId::Cp437;
-  bool WriteCharsetGiven = false;
-  CharsetId WriteCharset = CharsetId::Cp437;
+  bool fullDisplay = false;
+  CharsetId localCharset = CharsetId::Cp437;
+  bool writeCharsetGiven = false;
+  CharsetId writeCharset = CharsetId::Cp437;
 };
 
 constexpr int kAreaTableSize = 30;

@@ -16,7 +16,7 @@ struct ReaderState {
   bool ShowKludges = false;  // false: ^A lines take no row
   // The charset of the message ShowHeader drew last, its control line read before the commands
   // change the text (a forward disarms the control lines, a quote leaves them out).
-  CharsetId ShownCharset = CharsetId::Cp437;
+  CharsetId shownCharset = CharsetId::Cp437;
 
   // Composing (the request itself is ComposeState::request): the broadcast list and the lines
   // in front of a forward, kept until a composing command sets them again.

@@ -309,23 +309,23 @@ std::string CutToCharacters(const std::string& bytes, size_t maxBytes, CharsetId
   return bytes.substr(0, cut);
 }
 
-bool FullDisplayOn(const State& state) { return state.config.settings.FullDisplay; }
+bool FullDisplayOn(const State& state) { return state.config.settings.fullDisplay; }
 
 CharsetId LocalCharset(const State& state) {
-  return FullDisplayOn(state) ? state.config.settings.LocalCharset : CharsetId::Cp437;
+  return FullDisplayOn(state) ? state.config.settings.localCharset : CharsetId::Cp437;
 }
 
 bool KeepsStoredCharset(const State& state) { return state.compose.request.kind == ComposeKind::Move; }
 
 CharsetId EditorCharset(const State& state) {
-  return KeepsStoredCharset(state) ? state.reader.ShownCharset : LocalCharset(state);
+  return KeepsStoredCharset(state) ? state.reader.shownCharset : LocalCharset(state);
 }
 
 CharsetId WriteCharset(const State& state) {
   const ConfigSettings& settings = state.config.settings;
-  if (KeepsStoredCharset(state)) return state.reader.ShownCharset;
+  if (KeepsStoredCharset(state)) return state.reader.shownCharset;
   if (!FullDisplayOn(state)) return CharsetId::Cp437;
-  return settings.WriteCharsetGiven ? settings.WriteCharset : settings.LocalCharset;
+  return settings.writeCharsetGiven ? settings.writeCharset : settings.localCharset;
 }
 
 CharsetId MessageCharset(const State& state) {

@@ -14,8 +14,8 @@ bool SameSettings(const ConfigSettings& a, const ConfigSettings& b) {
          a.Expert == b.Expert && a.ExpertMode == b.ExpertMode && a.NodeSearch == b.NodeSearch &&
          a.NodelistEnabled == b.NodelistEnabled && a.RightMargin == b.RightMargin &&
          a.pointAddressGiven == b.pointAddressGiven && a.pointZone == b.pointZone && a.pointNumber == b.pointNumber &&
-         a.originText == b.originText && a.FullDisplay == b.FullDisplay && a.LocalCharset == b.LocalCharset &&
-         a.WriteCharsetGiven == b.WriteCharsetGiven && a.WriteCharset == b.WriteCharset;
+         a.originText == b.originText && a.fullDisplay == b.fullDisplay && a.localCharset == b.localCharset &&
+         a.writeCharsetGiven == b.writeCharsetGiven && a.writeCharset == b.writeCharset;
 }
 
 bool ScreenHolds(const fuzz::Program& program, const std::string& text) {

@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile("1.MSG", file);
   program.Run([&](State& s) {
     s.charsets = fuzz::BuiltCharsetTables();
-    s.config.settings.FullDisplay = true;
-    s.config.settings.LocalCharset = static_cast<CharsetId>((options >> 2) % kEightBitCharsets);
+    s.config.settings.fullDisplay = true;
+    s.config.settings.localCharset = static_cast<CharsetId>((options >> 2) % kEightBitCharsets);
     s.config.settings.RightMargin = margin;
     s.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
     s.config.AreaTable[1] = AreaEntry{"Havelland local chat", ""};
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterArea(s);
     ShowCurrent(s);
     CheckCells(program.host);
-    fuzz::Check(s.console.charset == s.config.settings.LocalCharset, "the header left the message's charset on");
+    fuzz::Check(s.console.charset == s.config.settings.localCharset, "the header left the message's charset on");
     int last = 1;
     for (int wanted = 2; wanted <= kLastTextPage; ++wanted) {
       const std::string bottom = BottomRows(program.host);

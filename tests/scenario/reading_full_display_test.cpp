@@ -25,8 +25,8 @@ struct FullDisplay : ::testing::Test {
     Local(CharsetId::Cp437);
   }
   void Local(CharsetId local) {
-    state.config.settings.FullDisplay = true;
-    state.config.settings.LocalCharset = local;
+    state.config.settings.fullDisplay = true;
+    state.config.settings.localCharset = local;
     BuildCharsetTables(state.charsets, local);
   }
   void Load(const FixtureMessage& m) { PutInMessageBuffers(state, m); }

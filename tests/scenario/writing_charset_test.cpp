@@ -126,10 +126,10 @@ TEST_F(WritingCharset, WithoutCharsetEveryByteIsWrittenAsBefore) {
 // Soft line ends: blank, 141, LF only in CP437; blank, LF in every other write charset.
 struct ComposeCharset : EditorFixture {
   std::string Built(CharsetId local, CharsetId write) {
-    s.config.settings.FullDisplay = true;
-    s.config.settings.LocalCharset = local;
-    s.config.settings.WriteCharsetGiven = true;
-    s.config.settings.WriteCharset = write;
+    s.config.settings.fullDisplay = true;
+    s.config.settings.localCharset = local;
+    s.config.settings.writeCharsetGiven = true;
+    s.config.settings.writeCharset = write;
     BuildCharsetTables(s.charsets, local);
     SetEditorText(s, {"one \x8D", "two"});
     Line(0)->flags = kSoftEnd;
