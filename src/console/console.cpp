@@ -139,7 +139,6 @@ void ConsoleHighIntensity(State& state) { state.console.attribute = kHighIntensi
 uint8_t ConsoleAttribute(const State& state) { return state.console.attribute; }
 
 void ConsoleSetCharset(State& state, CharsetId charset) { state.console.charset = charset; }
-CharsetId ConsoleCharset(const State& state) { return state.console.charset; }
 
 void ConsoleWrite(State& state, const std::string& bytes) {
   const char32_t* glyphs = CurrentGlyphs(state);

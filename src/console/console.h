@@ -21,7 +21,6 @@ void ConsoleHighIntensity(State& state);
 uint8_t ConsoleAttribute(const State& state);
 // The charset written bytes are shown through (see ConsoleState::charset).
 void ConsoleSetCharset(State& state, CharsetId charset);
-CharsetId ConsoleCharset(const State& state);
 // Writes bytes at the cursor: 13, 10, 8 and 7 act as the console does, every other byte is a glyph.
 void ConsoleWrite(State& state, const std::string& bytes);
 void ConsoleWriteChar(State& state, uint8_t ch);

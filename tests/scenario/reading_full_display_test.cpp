@@ -132,7 +132,7 @@ TEST_F(FullDisplay, HeaderNamesThroughTheMessageCharsetKeptInTheLocalOne) {
   }() + "Mailarea");
   EXPECT_EQ(state.msgbase.Fields.FromName, "J?rgen M?ller");  // CP1251 has no ü
   EXPECT_EQ(state.msgbase.Fields.ToName, "\xC8\xE2\xE0\xED");
-  EXPECT_EQ(ConsoleCharset(state), CharsetId::Cp1251) << "prompts go on in the local charset";
+  EXPECT_EQ(state.console.charset, CharsetId::Cp1251) << "prompts go on in the local charset";
 }
 
 TEST_F(FullDisplay, EveryByteInEveryCharsetIsSafeToShow) {
