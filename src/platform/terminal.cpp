@@ -276,7 +276,7 @@ wchar_t GlyphOf(char32_t character) {
 
 // The one place where a cell becomes the bytes the terminal is sent for it: its glyph in the
 // terminal's encoding. No control byte of the cell ever reaches the terminal.
-void AppendCellText(const TerminalBackend& t, Cell cell, std::string& out) {
+void AppendCellText(const TerminalBackend&, Cell cell, std::string& out) {
   const wchar_t glyph = GlyphOf(cell.ch);
   if (glyph >= 0x20 && glyph < 0x7F) {
     out += static_cast<char>(glyph);

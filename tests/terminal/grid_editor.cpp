@@ -25,10 +25,10 @@ long gKeysTaken = 0;
 void WriteGrid(const ScreenCells& screen) {
   std::string text = "keys " + std::to_string(gKeysTaken) + "\n";
   for (const auto& row : screen.cell) {
-    std::string bytes;
-    for (const Cell& cell : row) bytes += static_cast<char>(cell.ch);
-    bytes.erase(bytes.find_last_not_of(' ') + 1);
-    text += Cp437ToUtf8(bytes) + "\n";
+    std::string line;
+    for (const Cell& cell : row) AppendUtf8(line, cell.ch == 0 ? U' ' : cell.ch);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
   }
   const std::string partial = std::string(gGridFile) + ".partial";
   FILE* file = std::fopen(partial.c_str(), "w");
