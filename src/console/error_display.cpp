@@ -39,12 +39,13 @@ void ShowError(State& state, EditorError n) {
     std::string text = ErrorText(state, n) + " - Press <Esc>";
     if (text.size() > kPromptWidth) text.resize(kPromptWidth);
     ShowPrompt(state, text);
+    // Shown once before the first wait: the keys the wait drops clear the prompt line behind
+    // the message, and the message must stay on the screen until Esc.
     RunScreenRedraw(state);
-    for (;;) {
-      if (KeyWaitingIdle(state) && ReadQueuedKey(state) == kEsc) break;
-    }
+    do {
+      WaitForEditorKey(state, EditorDraw::AsShown);
+    } while (ReadQueuedKey(state) != kEsc);
   }
   EmptyTypeAhead(state);
   state.editorConsole.CursorDirty = true;
-  state.editorConsole.ScreenStale = true;
 }

@@ -122,15 +122,20 @@ bool KeyInterruptsUpdate(State& state) {
 
 bool WaitForEditorKey(State& state, EditorDraw draw) {
   const bool& interrupted = Console(state).Interrupted;
+  // The table in key_queue.h: a queued code ends the wait before any drawing, except for
+  // EveryKey; AsShown neither draws nor ends on ^U.
+  const bool queuedFirst = draw == EditorDraw::ChangedRows || draw == EditorDraw::WholeUpdate;
+  const bool endsOnInterrupt = draw != EditorDraw::AsShown;
   for (;;) {
-    if (KeyWaiting(state)) return !interrupted;
-    if (interrupted) return false;
-    if (draw == EditorDraw::ChangedRows)
-      RunScreenRedraw(state);
-    else
-      RunScreenUpdate(state);
-    if (KeyWaitingIdle(state)) return !interrupted;
-    if (interrupted) return false;
+    if (queuedFirst) {
+      if (KeyWaiting(state)) return !interrupted;
+      if (interrupted) return false;
+    }
+    if (draw == EditorDraw::ChangedRows) RunScreenRedraw(state);
+    if (draw == EditorDraw::WholeUpdate || draw == EditorDraw::EveryKey) RunScreenUpdate(state);
+    if (draw == EditorDraw::EveryKey && interrupted) return false;
+    if (KeyWaitingIdle(state)) return !(endsOnInterrupt && interrupted);
+    if (queuedFirst && interrupted) return false;
   }
 }
 

@@ -22,10 +22,14 @@ int TranslateKeystroke(KeyStroke key, uint8_t codes[2]);
 //                                                                                   queue not empty
 //
 // Only a probe that shows the screen may wait: a loop that works (drawing, searching) uses the
-// others, an idle loop ends in one that waits. WaitForEditorKey is the editor's one idle wait.
-// What needs drawing is kept apart by who draws it: ScreenCells::changed (the host presents the
-// cells), EditorConsoleState::ScreenStale and CursorDirty (the editor's update), and
-// EditorState::ShadowValid (rows the editor must write again).
+// others, an idle loop ends in one that waits. WaitForEditorKey (below) is the one wait of the
+// editor's commands, its prompt line and its error display; the key loop's own idle step is
+// KeyWaitingIdle.
+//
+// What needs drawing is kept by three flags, each with one owner (stated where it is declared):
+// ScreenCells::changed (cleared by the host when it presents the cells), EditorConsoleState::
+// CursorDirty (cleared by the editor's screen update) and EditorState::ShadowValid (per row, set
+// by the editor's row writer: rows it must write again whatever they hold are unset).
 
 // Moves at most one waiting keystroke into the queue, without waiting; true when the queue is
 // not empty afterwards. Loops that work through the text call it to catch ^U.
@@ -45,12 +49,25 @@ void QueueKey(State& state, uint8_t code);
 // True when the editor is ready and a code is queued (it looks for one in every case).
 bool KeyInterruptsUpdate(State& state);
 
-// How WaitForEditorKey keeps the editor's screen while it waits.
+// How WaitForEditorKey keeps the editor's screen while it waits, and whether ^U ends the wait:
+//
+//   EditorDraw   a code already queued  before each idle probe               ^U ends it  used by
+//   ChangedRows  taken at once          the changed rows (RunScreenRedraw)    yes         second keys, y/n
+//   WholeUpdate  taken at once          the update when stale (RunScreenUpdate) yes       replace question
+//   EveryKey     drawn for first        the update when stale (RunScreenUpdate) yes       prompt answers
+//   AsShown      taken at once          nothing                               no          error display
+//
+// EveryKey shows each character of an answer before the next is taken, a pasted one too. AsShown
+// is for a caller that drew the screen itself before its first wait: the error display, whose
+// message must stay on the screen while the keys it drops clear the prompt line behind it.
 enum class EditorDraw {
-  ChangedRows,  // the rows that changed (RunScreenRedraw)
-  WholeUpdate,  // the whole update with the cursor placed, when something is stale (RunScreenUpdate)
+  ChangedRows,
+  WholeUpdate,
+  EveryKey,
+  AsShown,
 };
-// Waits until a code is queued, drawing between the probes; false when ^U interrupted the wait.
+// Waits until a code is queued, drawing as draw says; false when ^U interrupted the wait (never
+// for AsShown, which waits on through ^U).
 bool WaitForEditorKey(State& state, EditorDraw draw);
 // Takes the queued code; an extended key without translation (0, scan) is taken whole and gives
 // its scan code with *extended set.

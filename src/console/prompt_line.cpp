@@ -7,10 +7,7 @@
 
 namespace {
 
-void PromptChanged(State& state) {
-  state.editorConsole.CursorDirty = true;
-  state.editorConsole.ScreenStale = true;
-}
+void PromptChanged(State& state) { state.editorConsole.CursorDirty = true; }
 
 void PutCell(State& state, int column, uint8_t ch) {
   if (column >= 1 && column <= kPromptWidth) state.editorConsole.PromptLine[column - 1] = ch;
@@ -51,10 +48,7 @@ void ReadPromptLine(State& state, std::string& text) {
   console.PromptInputActive = true;
   const int start = console.PromptColumn;
   PromptChanged(state);
-  for (;;) {
-    RunScreenUpdate(state);
-    if (console.Interrupted) break;
-    if (!KeyWaitingIdle(state)) continue;
+  while (WaitForEditorKey(state, EditorDraw::EveryKey)) {
     uint8_t c = ReadQueuedKey(state);
     if (console.Interrupted) break;
     // A paste is typed into the answer up to the line's end; its line ends do not end the answer.

@@ -149,7 +149,7 @@ void RunKeyLoop(State& state) {
   while (!state.editor.QuitRequest) {
     if (KeyWaiting(state))
       HandleOneKey(state);
-    else if (console.ScreenStale || console.CursorDirty)
+    else if (console.CursorDirty)
       UpdateEditorScreen(state);
     else
       KeyWaitingIdle(state);
@@ -202,15 +202,13 @@ void HandleOneKey(State& state) {
     state.editor.pasting = code == kScanPasteBegin;
   } else if (state.editor.pasting) {
     PasteCharacter(state, code);
-    console.CursorDirty = true;
   } else if (code >= 32 && code != 127) {
     if (code != 255) TypeCharacter(state, code);  // 255 stands for no key
   } else {
     RunBinding(state, kKeyMap, code);
     ClearPrompt(state);
-    console.CursorDirty = true;
   }
-  console.ScreenStale = true;
+  console.CursorDirty = true;  // whatever the key did, the next update shows it
   // After the command that left the editor, a key typed ahead belongs to the reader: not taken.
   if (state.editor.CurrentWindow && !state.editor.QuitRequest && !KeyWaiting(state)) ShowStatusLine(state);
 }

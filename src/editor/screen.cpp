@@ -178,28 +178,27 @@ bool RedrawEditorScreen(State& state) {
 void UpdateEditorScreen(State& state) {
   EditorConsoleState& console = state.editorConsole;
   if (state.editor.CurrentWindow) ScrollHorizontally(CurrentWindow(state));
+  // Cleared before drawing: whatever marks the screen while this update runs (a key that
+  // arrives clears the prompt line) is left for the next update.
   if (console.CursorDirty) {
     console.CursorDirty = false;
     PlaceEditorCursor(state);
   }
   const bool drawnBefore = RedrawEditorScreen(state);
-  if (!state.editor.WindowRing) {
-    console.ScreenStale = false;
-    return;
-  }
+  if (!state.editor.WindowRing) return;
   bool counted = RecountLineNumbers(state);
   bool marked = MarkBlock(state);
   // Without a shown block the count changed only the status lines: the text rows drawn in full
   // just now are still right.
   bool drawn = drawnBefore && !BlockShown(state) ? RedrawCountedRows(state) : RedrawEditorScreen(state);
-  if (counted && marked && drawn) console.ScreenStale = false;
+  if (!(counted && marked && drawn)) console.CursorDirty = true;
 }
 
 void UpdateEditorScreenIfStale(State& state) {
-  if (state.editorConsole.ScreenStale || state.editorConsole.CursorDirty) UpdateEditorScreen(state);
+  if (state.editorConsole.CursorDirty) UpdateEditorScreen(state);
 }
 
 void InvalidateEditorScreen(State& state) {
   for (bool& valid : state.editor.ShadowValid) valid = false;
-  state.editorConsole.ScreenStale = true;
+  state.editorConsole.CursorDirty = true;
 }

@@ -96,7 +96,9 @@ struct EditorState {
   void (*Save)(State& state) = nullptr;
   const char* discardQuestion = "Discard Message ? [y,N]: ";  // ^K Q's, from the entry
 
-  // Screen image: what rows 1..25 show, so that only changed rows are written.
+  // Screen image: what rows 1..25 show, so that only changed rows are written. ShadowValid[r - 1]:
+  // row r shows Shadow[r - 1]. Only the editor's row writer sets it and only InvalidateEditorScreen
+  // clears it; a row not known to be shown is written whatever it holds.
   Cell Shadow[kScreenRows][kScreenColumns];
   bool ShadowValid[kScreenRows] = {};
 };

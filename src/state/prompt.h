@@ -13,9 +13,11 @@ struct EditorConsoleState {
   uint8_t PromptLine[kPromptWidth];
   int16_t PromptColumn = 1;       // next free column
   bool PromptInputActive = false;  // a prompt answer is being typed: keys keep the line
-  bool CursorDirty = true;         // the next screen update places the cursor again
-  // Something the screen shows may be out of date; the idle loops redraw only then.
-  bool ScreenStale = true;
+  // The editor's screen may be out of date: its cursor, a row, the prompt line. Anyone may set
+  // it; only the editor's screen update clears it, placing the cursor again and drawing, and it
+  // sets it again when a waiting key put part of the drawing off. The idle loops update only
+  // while it is set.
+  bool CursorDirty = true;
 
   uint8_t TypeAheadQueue[kTypeAheadSize] = {};
   int16_t QueueWrite = 0;

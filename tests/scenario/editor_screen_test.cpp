@@ -101,12 +101,12 @@ TEST_F(EditorDrawing, WaitingKeysPutOffAllButTheCurrentRow) {
   EXPECT_EQ(sc.RowTrimmed(8), "first" + std::string(74, ' ') + "\xae");
   EXPECT_EQ(sc.RowTrimmed(9), "");  // not drawn yet
   EXPECT_EQ(sc.RowTrimmed(7), "");
-  EXPECT_TRUE(s.editorConsole.ScreenStale);
+  EXPECT_TRUE(s.editorConsole.CursorDirty);
   EmptyTypeAhead(s);
   UpdateEditorScreen(s);
   EXPECT_EQ(sc.RowTrimmed(9), "second" + std::string(73, ' ') + "\xae");
   EXPECT_NE(sc.RowTrimmed(7), "");
-  EXPECT_FALSE(s.editorConsole.ScreenStale);
+  EXPECT_FALSE(s.editorConsole.CursorDirty);
 }
 
 TEST_F(EditorDrawing, OnlyChangedRowsAreWritten) {
