@@ -65,10 +65,10 @@ std::vector<std::string> CatText(int count) {
 void ReplaceEveryCat(benchmark::State& bench, const char* replacement) {
   Editor editor;
   const std::vector<std::string> lines = CatText(static_cast<int>(bench.range(0)));
-  EditorSearchState& kept = editor.state.editor.Search;
-  kept.SearchText = "cat";
-  kept.ReplacementText = replacement;
-  kept.Options = "GN";
+  EditorSearchState& kept = editor.state.editor.search;
+  kept.searchText = "cat";
+  kept.replacementText = replacement;
+  kept.options = "GN";
   for (auto _ : bench) {
     bench.PauseTiming();
     SetEditorText(editor.state, lines);

@@ -175,13 +175,13 @@ void BM_PlainReadsOfAColdLookup(benchmark::State& state) {
   KeyIndexFile& index = program.nodelist.NumberIndex;
   std::string key;
   int16_t ref = 0;
-  index.PathDepth = 0;
+  index.pathDepth = 0;
   IndexNext(program, index, ref, key);
-  const int levels = index.PathDepth;
+  const int levels = index.pathDepth;
   const int indexFd = open((TheSample().dir + "Nodelist.k1").c_str(), O_RDONLY);
   const int dataFd = open((TheSample().dir + "Nodelist.dat").c_str(), O_RDONLY);
-  const long long pages = index.records.RecordCount;
-  const long long records = program.nodelist.NodelistData.RecordCount;
+  const long long pages = index.records.recordCount;
+  const long long records = program.nodelist.NodelistData.recordCount;
   std::mt19937 random(4);
   std::vector<uint8_t> buffer(IndexPageSize(kNumberKeyLength));
   for (auto _ : state) {

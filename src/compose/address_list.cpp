@@ -13,7 +13,7 @@ constexpr size_t kListLineLength = 255;
 }  // namespace
 
 void ShowAddresseeAddress(State& state) {
-  const MessageFields& fields = state.msgbase.Fields;
+  const MessageFields& fields = state.msgbase.fields;
   ConsoleLowIntensity(state);
   ConsoleWrite(state, " on " + ZonePrefix(fields.destZone));
   ConsoleWriteNumber(state, fields.DestNet);
@@ -30,7 +30,7 @@ void ShowAddresseeRow(State& state) {
   ConsoleGotoXY(state, 7, 4);
   ConsoleClearEol(state);
   ConsoleHighIntensity(state);
-  ConsoleWriteGlyphs(state, state.msgbase.Fields.ToName);
+  ConsoleWriteGlyphs(state, state.msgbase.fields.ToName);
   ShowAddresseeAddress(state);
 }
 
@@ -59,7 +59,7 @@ bool NextAddressListEntry(State& state, AddressList& list, AddressListEntry& ent
 }
 
 void TakeAddressListEntry(State& state, const AddressListEntry& entry) {
-  std::string& toName = state.msgbase.Fields.ToName;
+  std::string& toName = state.msgbase.fields.ToName;
   if (!entry.name.empty()) {
     toName = CutTo(entry.name, kNameWidth);
     UpperCase(toName);

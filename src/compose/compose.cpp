@@ -68,12 +68,12 @@ struct Addressee {
 };
 
 Addressee CurrentAddressee(const State& state) {
-  const MessageFields& f = state.msgbase.Fields;
+  const MessageFields& f = state.msgbase.fields;
   return Addressee{f.ToName, f.DestNet, f.DestNode, f.ToPoint, state.compose.request.Broadcast};
 }
 
 void RestoreAddressee(State& state, const Addressee& a) {
-  MessageFields& f = state.msgbase.Fields;
+  MessageFields& f = state.msgbase.fields;
   f.ToName = a.toName;
   f.DestNet = a.destNet;
   f.DestNode = a.destNode;
@@ -85,7 +85,7 @@ void RestoreAddressee(State& state, const Addressee& a) {
 // Returns the number of copies that could not be written; each was reported.
 int WriteCopies(State& state, AddressList& list) {
   ComposeRequest& request = state.compose.request;
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   const bool carbonCopy = request.CarbonCopy;
   const std::string notice = CarbonCopyNotice(state);
   const bool changing = ReplacesOriginal(request.kind);
@@ -118,7 +118,7 @@ int WriteCopies(State& state, AddressList& list) {
 
 bool ComposeMessage(State& state) {
   const ComposeRequest& request = state.compose.request;
-  state.compose.Saved = false;
+  state.compose.saved = false;
   ConsoleClearRow(state, 25);
   EditorEntry entry;
   entry.title = request.EditTitle;
@@ -128,7 +128,7 @@ bool ComposeMessage(State& state) {
   entry.discardQuestion = DiscardQuestion(request.kind);
   entry.save = SaveMessage;
   RunEditor(state, entry);
-  return state.compose.Saved;
+  return state.compose.saved;
 }
 
 void SaveMessage(State& state) {
@@ -149,7 +149,7 @@ void SaveMessage(State& state) {
   } else {
     failures = WriteCopies(state, list);
   }
-  state.compose.Saved = failures == 0;
+  state.compose.saved = failures == 0;
   if (failures == 0) {
     ClearSavingNotice(state);
     LeaveEditor(state);

@@ -141,14 +141,14 @@ void DropControlLines(State& state) {
 
 void TakeStoredHeaderTexts(State& state) {
   const uint8_t* header = state.msgbase.MessageHeader;
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   fields.FromName = HeaderText(header, kHdrFromName, kNameWidth);
   fields.ToName = HeaderText(header, kHdrToName, kNameWidth);
   fields.Subject = HeaderText(header, kHdrSubject, kSubjectWidth);
 }
 
 std::string CarbonCopyNotice(State& state) {
-  const MessageFields& fields = state.msgbase.Fields;
+  const MessageFields& fields = state.msgbase.fields;
   std::string notice = "*  Carbon Copy from a message originally to\r\n*  " + fields.ToName + " on " +
                        Address(fields.DestNet, fields.DestNode, fields.ToPoint) + " ";
   if (fields.ToPoint != 0) notice += "Point under ";
@@ -165,7 +165,7 @@ std::string ForwardPreamble(const State& state) {
 }
 
 void BuildForwardLines(State& state) {
-  const MessageFields& fields = state.msgbase.Fields;
+  const MessageFields& fields = state.msgbase.fields;
   const ConfigSettings& settings = state.config.settings;
   std::string* lines = state.reader.ForwardLines;
   lines[0] = "* Original:  FROM ..... " + fields.FromName + " ( " +

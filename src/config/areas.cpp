@@ -26,16 +26,16 @@ AreaEntry ParseAreaLine(const std::string& line) {
   AreaEntry entry;
   size_t blank = line.find(' ');
   if (blank == std::string::npos) {
-    entry.Name = line;
+    entry.name = line;
   } else {
-    entry.Directory = line.substr(0, blank);
-    entry.Name = line.substr(blank + 1);
+    entry.directory = line.substr(0, blank);
+    entry.name = line.substr(blank + 1);
   }
   size_t first = 0;
-  while (first + 1 < entry.Name.size() && entry.Name[first] == ' ') ++first;
-  entry.Name.erase(0, first);
-  entry.Name = CutTo(entry.Name, kAreaFieldWidth);
-  entry.Directory = CutTo(entry.Directory, kDirectoryLength);
+  while (first + 1 < entry.name.size() && entry.name[first] == ' ') ++first;
+  entry.name.erase(0, first);
+  entry.name = CutTo(entry.name, kAreaFieldWidth);
+  entry.directory = CutTo(entry.directory, kDirectoryLength);
   return entry;
 }
 
@@ -59,12 +59,12 @@ namespace {
 
 void ShowAreaEntry(State& state, int number, int column, int row) {
   const AreaEntry& entry = state.config.AreaTable[number];
-  if (entry.Name.empty()) return;
+  if (entry.name.empty()) return;
   ConsoleGotoXY(state, column, row);
   if (number < 10) ConsoleWrite(state, " ");
   ConsoleWriteNumber(state, number);
   ConsoleWrite(state, ": ");
-  ConsoleWrite(state, entry.Name);
+  ConsoleWrite(state, entry.name);
 }
 
 }  // namespace

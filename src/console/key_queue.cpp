@@ -31,21 +31,21 @@ constexpr ScanTranslation kScanTranslations[] = {
 EditorConsoleState& Console(State& state) { return state.editorConsole; }
 
 bool QueueFull(const EditorConsoleState& console) {
-  return (console.QueueWrite + 1) % kTypeAheadSize == console.QueueRead;
+  return (console.queueWrite + 1) % kTypeAheadSize == console.queueRead;
 }
 
 // Ctrl-U: its message waits for Esc, then the running command sees Interrupted. A Ctrl-U typed
 // while the message shows is dropped.
 void HandleInterruptKey(State& state) {
   EditorConsoleState& console = Console(state);
-  if (console.InterruptGuard) return;
-  console.InterruptGuard = true;
+  if (console.interruptGuard) return;
+  console.interruptGuard = true;
   ClearPrompt(state);
   console.Interrupted = false;
   ShowError(state, kErrInterrupted);
   console.Interrupted = true;
   ClearPrompt(state);
-  console.InterruptGuard = false;
+  console.interruptGuard = false;
 }
 
 void TakeKeystroke(State& state) {
@@ -88,14 +88,14 @@ bool KeyWaitingIdle(State& state) {
 uint8_t ReadQueuedKey(State& state) {
   EditorConsoleState& console = Console(state);
   if (TypeAheadEmpty(state)) return 0;  // callers poll first; never read stale slots
-  uint8_t code = console.TypeAheadQueue[console.QueueRead];
-  console.QueueRead = static_cast<int16_t>((console.QueueRead + 1) % kTypeAheadSize);
+  uint8_t code = console.TypeAheadQueue[console.queueRead];
+  console.queueRead = static_cast<int16_t>((console.queueRead + 1) % kTypeAheadSize);
   return code;
 }
 
 int PeekQueuedKey(const State& state) {
   if (TypeAheadEmpty(state)) return -1;
-  return state.editorConsole.TypeAheadQueue[state.editorConsole.QueueRead];
+  return state.editorConsole.TypeAheadQueue[state.editorConsole.queueRead];
 }
 
 void QueueKey(State& state, uint8_t code) {
@@ -111,8 +111,8 @@ void QueueKey(State& state, uint8_t code) {
     return;
   }
   if (!console.PromptInputActive) ClearPrompt(state);
-  console.TypeAheadQueue[console.QueueWrite] = code;
-  console.QueueWrite = static_cast<int16_t>((console.QueueWrite + 1) % kTypeAheadSize);
+  console.TypeAheadQueue[console.queueWrite] = code;
+  console.queueWrite = static_cast<int16_t>((console.queueWrite + 1) % kTypeAheadSize);
 }
 
 bool KeyInterruptsUpdate(State& state) {
@@ -147,14 +147,14 @@ uint8_t ReadEditorKey(State& state, bool* extended) {
 }
 
 bool TypeAheadEmpty(const State& state) {
-  return state.editorConsole.QueueRead == state.editorConsole.QueueWrite;
+  return state.editorConsole.queueRead == state.editorConsole.queueWrite;
 }
 
-void EmptyTypeAhead(State& state) { Console(state).QueueRead = Console(state).QueueWrite; }
+void EmptyTypeAhead(State& state) { Console(state).queueRead = Console(state).queueWrite; }
 
 void ResetKeyQueue(State& state) {
   EditorConsoleState& console = Console(state);
-  console.QueueRead = console.QueueWrite = 0;
+  console.queueRead = console.queueWrite = 0;
   console.Interrupted = false;
-  console.InterruptGuard = false;
+  console.interruptGuard = false;
 }

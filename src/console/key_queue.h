@@ -28,7 +28,7 @@ int TranslateKeystroke(KeyStroke key, uint8_t codes[2]);
 //
 // What needs drawing is kept by three flags, each with one owner (stated where it is declared):
 // ScreenCells::changed (cleared by the host when it presents the cells), EditorConsoleState::
-// CursorDirty (cleared by the editor's screen update) and EditorState::ShadowValid (per row, set
+// CursorDirty (cleared by the editor's screen update) and EditorState::shadowValid (per row, set
 // by the editor's row writer: rows it must write again whatever they hold are unset).
 
 // Moves at most one waiting keystroke into the queue, without waiting; true when the queue is

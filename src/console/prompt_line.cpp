@@ -98,9 +98,9 @@ void ReadPromptLine(State& state, std::string& text) {
 }
 
 void RunScreenUpdate(State& state) {
-  if (state.editorConsole.UpdateScreen) state.editorConsole.UpdateScreen(state);
+  if (state.editorConsole.updateScreen) state.editorConsole.updateScreen(state);
 }
 
 void RunScreenRedraw(State& state) {
-  if (state.editorConsole.RedrawScreen) state.editorConsole.RedrawScreen(state);
+  if (state.editorConsole.redrawScreen) state.editorConsole.redrawScreen(state);
 }

@@ -220,7 +220,7 @@ void GotoBlockBeginCommand(State& state) {
     ShowError(state, kErrBlockGone);
     return;
   }
-  state.editor.CurrentWindow = window;
+  state.editor.currentWindow = window;
   window->topLine = window->currentLine = state.editor.BlockBegin;
   window->cursorRow = 1;
   window->column = 1;
@@ -233,7 +233,7 @@ void GotoBlockEndCommand(State& state) {
     ShowError(state, kErrBlockGone);
     return;
   }
-  state.editor.CurrentWindow = window;
+  state.editor.currentWindow = window;
   window->topLine = window->currentLine = state.editor.BlockEnd;
   window->cursorRow = 1;
   while (window->cursorRow < TextAreaRows(*window) && window->topLine->prev) {

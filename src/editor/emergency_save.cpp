@@ -34,7 +34,7 @@ std::string SaveInto(State& state, const std::string& directory) {
 }  // namespace
 
 std::string EmergencySave(State& state) {
-  if (!state.editor.CurrentWindow || IsSingleBlankText(FirstLineOfText(state))) return "";
+  if (!state.editor.currentWindow || IsSingleBlankText(FirstLineOfText(state))) return "";
   std::string saved = SaveInto(state, "");
   const char* home = std::getenv("HOME");
   if (saved.empty() && home != nullptr && *home != '\0') saved = SaveInto(state, std::string(home) + "/");

@@ -115,13 +115,13 @@ bool PourFileInLocalCharset(State& state, DosFile& file) {
   return true;
 }
 
-// The whole text (appended with AppendFlag) written by WriteTextInto. Errors are shown.
+// The whole text (appended with appendFlag) written by WriteTextInto. Errors are shown.
 void WriteTextToFile(State& state, const std::string& fileName) {
   if (fileName.empty()) return;
   Host& host = *state.host;
   DosFile file;
-  FileResult code = state.compose.AppendFlag ? OpenExistingFile(host, fileName, file) : CreateFile(host, fileName, file);
-  if (code == kFileOk && state.compose.AppendFlag) code = SeekFileEnd(host, file);
+  FileResult code = state.compose.appendFlag ? OpenExistingFile(host, fileName, file) : CreateFile(host, fileName, file);
+  if (code == kFileOk && state.compose.appendFlag) code = SeekFileEnd(host, file);
   if (code != kFileOk) {
     file = DosFile{};  // closed before the error waits for Esc
     const DosError system = LastSystemErrorCode(host);
@@ -136,7 +136,7 @@ void WriteTextToFile(State& state, const std::string& fileName) {
 
 void WriteCarbonList(State& state) {
   CurrentWindow(state).title = kCarbonsTitle;
-  state.compose.AppendFlag = false;
+  state.compose.appendFlag = false;
   ShowPrompt(state, kWait);
   WriteTextToFile(state, kCarbonListFile);
 }
@@ -196,13 +196,13 @@ void WriteFileCommand(State& state) {
     return;
   }
   const std::string name = AskText(state, "Write to file: ");
-  state.compose.AppendFlag = false;
+  state.compose.appendFlag = false;
   if (name.empty()) return;
   if (FileOpens(*state.host, name)) {
     uint8_t answer = 0;
     if (!AskEditorQuestion(state, "File exists, Append, Erase or Quit ? [a,e,Q]: ", answer)) return;
     if (answer == 'A')
-      state.compose.AppendFlag = true;
+      state.compose.appendFlag = true;
     else if (answer != 'E')
       return;
   } else {
@@ -258,7 +258,7 @@ void JumpToMarker(State& state, int n) {
   do {
     for (TextLine* line = FirstLineOf(window->currentLine); line; line = line->next) {
       if (line != marked) continue;
-      state.editor.CurrentWindow = window;
+      state.editor.currentWindow = window;
       window->topLine = window->currentLine = marked;
       window->cursorRow = 1;
       return;

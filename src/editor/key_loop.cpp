@@ -139,14 +139,14 @@ void CtrlOMenu(State& state) { RunMenu(state, "<Ctrl-O>", kCtrlOMenu); }
 void CtrlQMenu(State& state) { RunMenu(state, "<Ctrl-Q>", kCtrlQMenu); }
 
 void SaveCommand(State& state) {
-  if (state.editor.Save) state.editor.Save(state);
+  if (state.editor.save) state.editor.save(state);
 }
 
 void RedrawChangedRows(State& state) { RedrawEditorScreen(state); }
 
 void RunKeyLoop(State& state) {
   EditorConsoleState& console = state.editorConsole;
-  while (!state.editor.QuitRequest) {
+  while (!state.editor.quitRequest) {
     if (KeyWaiting(state))
       HandleOneKey(state);
     else if (console.CursorDirty)
@@ -165,19 +165,19 @@ bool BeginEditing(State& state, const EditorEntry& entry) {
   ClearPrompt(state);
   ResetKeyQueue(state);
   state.editor = EditorState{};
-  state.editor.FreeWindows = kWindowRecords;
-  state.editor.Save = entry.save;
+  state.editor.freeWindows = kWindowRecords;
+  state.editor.save = entry.save;
   state.editor.discardQuestion = entry.discardQuestion;
   InvalidateEditorScreen(state);
   console.CursorDirty = true;
-  console.UpdateScreen = UpdateEditorScreenIfStale;
-  console.RedrawScreen = RedrawChangedRows;
+  console.updateScreen = UpdateEditorScreenIfStale;
+  console.redrawScreen = RedrawChangedRows;
   EditWindow* window = OpenEditWindow(state, 7, 18, entry.title, 1, 1);
   if (!window) {
     ShowError(state, kErrNoMemory);
     return false;
   }
-  state.editor.CurrentWindow = state.editor.WindowRing = window;
+  state.editor.currentWindow = state.editor.WindowRing = window;
   console.EditorReady = true;
   ArmEmergencySave(state);
   return true;
@@ -189,8 +189,8 @@ void EndEditing(State& state) {
   EditorConsoleState& console = state.editorConsole;
   console.EditorReady = false;
   console.PromptInputActive = false;
-  console.UpdateScreen = nullptr;
-  console.RedrawScreen = nullptr;
+  console.updateScreen = nullptr;
+  console.redrawScreen = nullptr;
 }
 
 void HandleOneKey(State& state) {
@@ -210,7 +210,7 @@ void HandleOneKey(State& state) {
   }
   console.CursorDirty = true;  // whatever the key did, the next update shows it
   // After the command that left the editor, a key typed ahead belongs to the reader: not taken.
-  if (state.editor.CurrentWindow && !state.editor.QuitRequest && !KeyWaiting(state)) ShowStatusLine(state);
+  if (state.editor.currentWindow && !state.editor.quitRequest && !KeyWaiting(state)) ShowStatusLine(state);
 }
 
 uint8_t ReadSecondKey(State& state) {
@@ -249,7 +249,7 @@ void RunEditor(State& state, const EditorEntry& entry) {
   EndEditing(state);
 }
 
-void LeaveEditor(State& state) { state.editor.QuitRequest = true; }
+void LeaveEditor(State& state) { state.editor.quitRequest = true; }
 
 const TextLine* FirstLineOfText(State& state) { return FirstLineOf(CurrentWindow(state).currentLine); }
 

@@ -16,14 +16,14 @@ using Row = Cell[kScreenColumns];
 void WriteRow(State& state, int row, const Row cells) {
   if (row < 1 || row > kScreenRows) return;
   EditorState& editor = state.editor;
-  Cell* shadow = editor.Shadow[row - 1];
-  bool same = editor.ShadowValid[row - 1];
+  Cell* shadow = editor.shadow[row - 1];
+  bool same = editor.shadowValid[row - 1];
   for (int c = 0; same && c < kScreenColumns; ++c)
     same = shadow[c].ch == cells[c].ch && shadow[c].attr == cells[c].attr;
   if (same) return;
   std::memcpy(shadow, cells, sizeof(Row));
   std::memcpy(state.host->screen.cell[row - 1], cells, sizeof(Row));
-  editor.ShadowValid[row - 1] = true;
+  editor.shadowValid[row - 1] = true;
   MarkScreenChanged(*state.host);
 }
 
@@ -117,7 +117,7 @@ bool BlockShown(const State& state) {
 // The rows that can differ after a full drawing when no block is marked: the line numbers, and
 // the current line and prompt, which a Ctrl-U taken during the count may have cleared.
 bool RedrawCountedRows(State& state) {
-  if (state.editor.CurrentWindow) DrawCurrentLineRow(state);
+  if (state.editor.currentWindow) DrawCurrentLineRow(state);
   DrawPromptRow(state);
   EditWindow* window = state.editor.WindowRing;
   do {
@@ -141,11 +141,11 @@ void ScrollHorizontally(EditWindow& window) {
 void PlaceEditorCursor(State& state) {
   ScreenCells& screen = state.host->screen;
   const EditorConsoleState& console = state.editorConsole;
-  if (console.PromptInputActive || !state.editor.CurrentWindow) {
+  if (console.PromptInputActive || !state.editor.currentWindow) {
     screen.cursorColumn = console.PromptColumn > kScreenColumns ? kScreenColumns : console.PromptColumn;
     screen.cursorRow = kPromptRow;
   } else {
-    const EditWindow& window = *state.editor.CurrentWindow;
+    const EditWindow& window = *state.editor.currentWindow;
     screen.cursorColumn = window.column - window.leftEdge + 1;
     screen.cursorRow = window.firstRow + window.cursorRow;
   }
@@ -163,7 +163,7 @@ void ShowStatusLine(State& state) { DrawStatusRow(state, CurrentWindow(state)); 
 
 bool RedrawEditorScreen(State& state) {
   EditorState& editor = state.editor;
-  if (editor.CurrentWindow) DrawCurrentLineRow(state);
+  if (editor.currentWindow) DrawCurrentLineRow(state);
   DrawPromptRow(state);
   if (!editor.WindowRing) return true;
   if (KeyInterruptsUpdate(state)) return false;
@@ -177,7 +177,7 @@ bool RedrawEditorScreen(State& state) {
 
 void UpdateEditorScreen(State& state) {
   EditorConsoleState& console = state.editorConsole;
-  if (state.editor.CurrentWindow) ScrollHorizontally(CurrentWindow(state));
+  if (state.editor.currentWindow) ScrollHorizontally(CurrentWindow(state));
   // Cleared before drawing: whatever marks the screen while this update runs (a key that
   // arrives clears the prompt line) is left for the next update.
   if (console.CursorDirty) {
@@ -199,6 +199,6 @@ void UpdateEditorScreenIfStale(State& state) {
 }
 
 void InvalidateEditorScreen(State& state) {
-  for (bool& valid : state.editor.ShadowValid) valid = false;
+  for (bool& valid : state.editor.shadowValid) valid = false;
   state.editorConsole.CursorDirty = true;
 }

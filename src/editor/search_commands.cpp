@@ -109,7 +109,7 @@ bool AskOptions(State& state) {
   ReadPromptLine(state, answer);
   if (state.editorConsole.Interrupted) return false;
   UpperCase(answer);
-  state.editor.Search.Options = CutTo(answer, kKeptLength);
+  state.editor.search.options = CutTo(answer, kKeptLength);
   ShowPrompt(state, " [Searching]");
   return true;
 }
@@ -193,13 +193,13 @@ TextLine* SearchBackward(State& state, TextLine* line, const SearchPattern& patt
 }
 
 void Find(State& state) {
-  EditorSearchState& kept = state.editor.Search;
-  if (kept.SearchText.empty()) return;
-  kept.LastWasReplace = false;
+  EditorSearchState& kept = state.editor.search;
+  if (kept.searchText.empty()) return;
+  kept.lastWasReplace = false;
   UpdateEditorScreen(state);
-  const SearchOptions o = ReadOptions(kept.Options);
+  const SearchOptions o = ReadOptions(kept.options);
   if (o.wholeText) GoToTextEdge(state, o.backward);
-  const SearchPattern pattern = PatternOf(kept.SearchText, o);
+  const SearchPattern pattern = PatternOf(kept.searchText, o);
   const int n = static_cast<int>(pattern.text.size());
   for (int i = 0; i < o.count; ++i) {
     EditWindow& window = CurrentWindow(state);
@@ -218,17 +218,17 @@ void Find(State& state) {
 }
 
 void Replace(State& state) {
-  EditorSearchState& kept = state.editor.Search;
-  if (kept.SearchText.empty() || kept.ReplacementText.empty()) return;
-  kept.LastWasReplace = true;
-  const SearchOptions o = ReadOptions(kept.Options);
+  EditorSearchState& kept = state.editor.search;
+  if (kept.searchText.empty() || kept.replacementText.empty()) return;
+  kept.lastWasReplace = true;
+  const SearchOptions o = ReadOptions(kept.options);
   int count = o.count;
   if (o.wholeText) {
     GoToTextEdge(state, o.backward);
     count = INT_MAX;  // every occurrence
   }
-  const SearchPattern pattern = PatternOf(kept.SearchText, o);
-  const std::string& with = kept.ReplacementText;
+  const SearchPattern pattern = PatternOf(kept.searchText, o);
+  const std::string& with = kept.replacementText;
   const int f = static_cast<int>(pattern.text.size());
   const int r = static_cast<int>(with.size());
   int found = 0;
@@ -274,21 +274,21 @@ void Replace(State& state) {
 }
 
 void FindCommand(State& state) {
-  if (!AskKeptText(state, "Search for: ", state.editor.Search.SearchText)) return;
+  if (!AskKeptText(state, "Search for: ", state.editor.search.searchText)) return;
   if (!AskOptions(state)) return;
   Find(state);
 }
 
 void ReplaceCommand(State& state) {
-  EditorSearchState& kept = state.editor.Search;
-  if (!AskKeptText(state, "Search for: ", kept.SearchText)) return;
-  if (!AskKeptText(state, "Replace with: ", kept.ReplacementText)) return;
+  EditorSearchState& kept = state.editor.search;
+  if (!AskKeptText(state, "Search for: ", kept.searchText)) return;
+  if (!AskKeptText(state, "Replace with: ", kept.replacementText)) return;
   if (!AskOptions(state)) return;
   Replace(state);
 }
 
 void RepeatSearchCommand(State& state) {
-  if (state.editor.Search.LastWasReplace)
+  if (state.editor.search.lastWasReplace)
     Replace(state);
   else
     Find(state);

@@ -83,7 +83,7 @@ void LetWindowGo(EditWindow& window, TextLine* line) {
 
 void PushDeleted(State& state, TextLine* line) {
   DeletedLineStack& stack = state.editor.DeletedLines;
-  while (stack.count >= state.editor.DeletedLinesLimit && stack.oldest) {
+  while (stack.count >= state.editor.deletedLinesLimit && stack.oldest) {
     TextLine* oldest = stack.oldest;
     stack.oldest = oldest->prev;
     if (stack.oldest)
@@ -113,7 +113,7 @@ void DisposeLines(State& state, TextLine* first) {
   }
 }
 
-EditWindow& CurrentWindow(State& state) { return *state.editor.CurrentWindow; }
+EditWindow& CurrentWindow(State& state) { return *state.editor.currentWindow; }
 
 int TextAreaRows(const EditWindow& window) { return window.lastRow - window.firstRow; }
 
@@ -182,7 +182,7 @@ TextLine* NewLine(State& state, int n) {
 
 void DisposeLine(State& state, TextLine* line) {
   if (!line) return;
-  ++state.editor.LinkChanges;  // a later line may reuse the address of a remembered one
+  ++state.editor.linkChanges;  // a later line may reuse the address of a remembered one
   HostNoteAllocation(*state.host, -(static_cast<long long>(line->text.size()) + kLineRecordBytes));
   state.editor.lines.erase(line);
 }
@@ -203,7 +203,7 @@ bool GrowLine(State& state, TextLine* line, int n) {
 void LinkAfter(State& state, TextLine* anchor, TextLine* line) { LinkChainAfter(state, anchor, line, line); }
 
 void LinkChainAfter(State& state, TextLine* anchor, TextLine* first, TextLine* last) {
-  ++state.editor.LinkChanges;
+  ++state.editor.linkChanges;
   first->prev = anchor;
   last->next = anchor->next;
   if (anchor->next) anchor->next->prev = last;
@@ -211,7 +211,7 @@ void LinkChainAfter(State& state, TextLine* anchor, TextLine* first, TextLine* l
 }
 
 void LinkBefore(State& state, TextLine* anchor, TextLine* line) {
-  ++state.editor.LinkChanges;
+  ++state.editor.linkChanges;
   line->next = anchor;
   line->prev = anchor->prev;
   if (anchor->prev) anchor->prev->next = line;
@@ -219,7 +219,7 @@ void LinkBefore(State& state, TextLine* anchor, TextLine* line) {
 }
 
 void UnlinkLine(State& state, TextLine* line) {
-  ++state.editor.LinkChanges;
+  ++state.editor.linkChanges;
   if (line->prev) line->prev->next = line->next;
   if (line->next) line->next->prev = line->prev;
 }
@@ -309,7 +309,7 @@ namespace {
 // no line joined or left the text since the last count, also from the current line to the line
 // counted then, both ways at once; none when a waiting key stopped the walk.
 std::optional<int32_t> CountLineNumber(State& state, const EditWindow& window) {
-  const TextLine* remembered = window.countedAt == state.editor.LinkChanges ? window.countedLine : nullptr;
+  const TextLine* remembered = window.countedAt == state.editor.linkChanges ? window.countedLine : nullptr;
   const TextLine* back = window.currentLine;
   const TextLine* ahead = window.currentLine;
   for (int32_t steps = 0;; ++steps) {
@@ -332,7 +332,7 @@ bool RecountLineNumbers(State& state) {
     window->lineNumber = *number;
     window->countedLine = window->currentLine;
     window->countedNumber = *number;
-    window->countedAt = state.editor.LinkChanges;
+    window->countedAt = state.editor.linkChanges;
     window = window->next;
   } while (window != state.editor.WindowRing);
   return true;
@@ -341,11 +341,11 @@ bool RecountLineNumbers(State& state) {
 EditWindow* OpenEditWindow(State& state, int firstRow, int height, const std::string& title, int row,
                            int column) {
   EditorState& editor = state.editor;
-  if (editor.FreeWindows <= 0) return nullptr;
+  if (editor.freeWindows <= 0) return nullptr;
   TextLine* line = NewLine(state, 16);
   if (!line) return nullptr;
-  EditWindow* window = &editor.WindowRecords[kWindowRecords - editor.FreeWindows];
-  --editor.FreeWindows;
+  EditWindow* window = &editor.windowRecords[kWindowRecords - editor.freeWindows];
+  --editor.freeWindows;
   *window = EditWindow{};
   window->next = window->prev = window;
   window->title = title.substr(0, 80);
@@ -355,8 +355,8 @@ EditWindow* OpenEditWindow(State& state, int firstRow, int height, const std::st
   window->cursorRow = static_cast<int16_t>(row);
   window->column = static_cast<int16_t>(column);
   window->topLine = window->currentLine = line;
-  editor.NextWindowId = static_cast<int16_t>(editor.NextWindowId >= 32766 ? 0 : editor.NextWindowId + 1);
-  window->id = editor.NextWindowId;
+  editor.nextWindowId = static_cast<int16_t>(editor.nextWindowId >= 32766 ? 0 : editor.nextWindowId + 1);
+  window->id = editor.nextWindowId;
   return window;
 }
 
@@ -479,10 +479,10 @@ void ReleaseEditorText(State& state) {
   for (const auto& [line, owned] : editor.lines)
     HostNoteAllocation(*state.host, -(static_cast<long long>(line->text.size()) + kLineRecordBytes));
   editor.lines.clear();
-  ++editor.LinkChanges;
+  ++editor.linkChanges;
   editor.DeletedLines = DeletedLineStack{};
-  editor.CurrentWindow = editor.WindowRing = nullptr;
+  editor.currentWindow = editor.WindowRing = nullptr;
   editor.BlockBegin = editor.BlockEnd = nullptr;
   for (TextLine*& marker : editor.Markers) marker = nullptr;
-  editor.FreeWindows = 0;
+  editor.freeWindows = 0;
 }

@@ -16,8 +16,8 @@ void SelectArea(State& state, int number) {
   AreaCursor& area = state.msgbase.area;
   const AreaEntry& entry = state.config.AreaTable[number];
   area.CurrentArea = static_cast<int16_t>(number);
-  area.MailDirectory = entry.Directory;
-  area.Name = entry.Name;
+  area.MailDirectory = entry.directory;
+  area.name = entry.name;
 }
 
 std::string MessageFileName(const State& state, int number) {
@@ -123,7 +123,7 @@ AreaResult EnterArea(State& state) {
 void ShowNoMessages(State& state) {
   ConsoleClearScreen(state);
   ConsoleWrite(state, "NO MESSAGES in ");
-  ConsoleWrite(state, state.msgbase.area.Name);
+  ConsoleWrite(state, state.msgbase.area.name);
   ConsoleWrite(state, " !");
 }
 
@@ -241,7 +241,7 @@ FileResult MarkRead(State& state, int16_t number) {
   FileResult code = ReadFileExact(host, file, header, kHeaderSize);
   if (code == kFileOk) {
     SetHeaderNumber(header, kHdrTimesRead, static_cast<int16_t>(HeaderNumber(header, kHdrTimesRead) + 1));
-    std::string toName = state.msgbase.Fields.ToName;
+    std::string toName = state.msgbase.fields.ToName;
     std::string userName = state.config.settings.UserName;
     UpperCase(toName);
     UpperCase(userName);

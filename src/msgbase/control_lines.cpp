@@ -147,7 +147,7 @@ bool CreatesNewMessage(const State& state) {
 }
 
 std::string ControlLines(State& state) {
-  const MessageFields& fields = state.msgbase.Fields;
+  const MessageFields& fields = state.msgbase.fields;
   const bool changing = state.compose.request.kind == ComposeKind::Change;
   std::string lines;
   auto pointLine = [&lines](const char* tag, int16_t point) {
@@ -209,7 +209,7 @@ bool KludgeValue(const uint8_t* text, const char* tag, std::string& value) {
 }
 
 void DecodeZones(State& state) {
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   fields.origZone = fields.destZone = 0;
   if (!FourDAddressing(state)) return;
   const uint8_t* text = state.msgbase.MessageText;
@@ -233,13 +233,13 @@ std::string EchoSenderAddress(const State& state) {
 void TakeTypedZone(State& state, const std::string& zone) {
   if (!FourDAddressing(state)) return;
   const int16_t typed = StrToInt(zone);
-  state.msgbase.Fields.destZone = typed > 0 ? typed : OwnZone(state);
+  state.msgbase.fields.destZone = typed > 0 ? typed : OwnZone(state);
 }
 
 void AddressReply(State& state) {
   state.compose.replyMsgId.clear();
   if (!FourDAddressing(state)) return;
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   // ShowHeader took the sender's zone from the INTL line, else the MSGID (DecodeZones); the
   // point of a MSGID goes before that of the FMPT line, already in ToPoint.
   fields.destZone = fields.origZone != 0 ? fields.origZone : OwnZone(state);

@@ -71,7 +71,7 @@ void TakePointFrom(const std::string& line, const char* tag, int16_t& point) {
 }  // namespace
 
 void DecodePoints(State& state) {
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   fields.ToPoint = 0;
   fields.FromPoint = 0;
   const uint8_t* text = state.msgbase.MessageText;
@@ -112,7 +112,7 @@ void ParseAddress(State& state, const std::string& address) {
   const ZonedAddress typed = SplitZone(CutTo(address, 64));
   TakeTypedZone(state, typed.zone);
   const std::string& s = typed.netNodePoint;
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   size_t slash = s.find('/');
   size_t dot = s.find('.');
   size_t nodeFrom = 0;

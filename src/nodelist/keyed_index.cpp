@@ -20,7 +20,7 @@ bool Fail(State& state, int code, const std::string& name, long record) {
 // Seeks to record n and reads it whole; false on any failure.
 bool ReadRecord(State& state, KeyedDataFile& file, long record, uint8_t* buffer) {
   if (!file.file.isOpen()) return Fail(state, kFileNotOpen, file.name, record);
-  if (record < 0 || record >= file.RecordCount) return Fail(state, kFileReadPastEnd, file.name, record);
+  if (record < 0 || record >= file.recordCount) return Fail(state, kFileReadPastEnd, file.name, record);
   int code = SeekFile(*state.host, file.file, static_cast<long long>(record) * file.recordLength);
   if (code == kFileOk) code = ReadFileExact(*state.host, file.file, buffer, file.recordLength);
   return code == kFileOk || Fail(state, code, file.name, record);
@@ -34,14 +34,14 @@ bool OpenRecords(State& state, KeyedDataFile& file, const std::string& name, int
   const int code = OpenExistingFile(*state.host, file.name, file.file);
   if (code == kFileNotFound) return false;
   if (code != kFileOk) return Fail(state, code, file.name, 0);
-  file.RecordCount = FileSizeOf(*state.host, file.file) / file.recordLength;
+  file.recordCount = FileSizeOf(*state.host, file.file) / file.recordLength;
   std::vector<uint8_t> record(file.recordLength);
   if (!ReadRecord(state, file, 0, record.data())) return false;
   const uint8_t* header = record.data();
   file.FirstFree = GetWord(header + kHeaderFirstFree);
   file.NumberFree = GetWord(header + kHeaderNumberFree);
   file.RootPage = GetWord(header + kHeaderRootPage);
-  file.HeaderRecordCount = GetWord(header + kHeaderRecordCount);
+  file.headerRecordCount = GetWord(header + kHeaderRecordCount);
   return true;
 }
 
@@ -49,7 +49,7 @@ bool OpenRecords(State& state, KeyedDataFile& file, const std::string& name, int
 // number, item count, key length and path step is checked before it is used.
 bool UnpackPage(State& state, KeyIndexFile& index, int16_t pageNumber, const uint8_t* raw,
                 IndexPage& page) {
-  const int keyLength = index.KeyLength;
+  const int keyLength = index.keyLength;
   if (raw[0] > kPageItems) return Fail(state, kDamagedIndexPage, index.records.name, pageNumber);
   page.itemCount = raw[0];
   page.leftPage = GetWord(raw + 1);
@@ -105,18 +105,18 @@ const IndexPage* FetchPage(State& state, KeyIndexFile& index, int16_t pageNumber
 // Adds a level for `page` below the current one. A sixth level, or a page already on the path
 // (a loop), is reported against the page that refers to it.
 bool PushLevel(State& state, KeyIndexFile& index, int16_t page, int item) {
-  const int16_t from = index.PathDepth > 0 ? index.Path[index.PathDepth].page : 0;
-  if (index.PathDepth >= kMaxIndexDepth) return Fail(state, kDamagedIndexPage, index.records.name, from);
-  for (int level = 1; level <= index.PathDepth; ++level) {
-    if (index.Path[level].page == page) return Fail(state, kDamagedIndexPage, index.records.name, from);
+  const int16_t from = index.pathDepth > 0 ? index.path[index.pathDepth].page : 0;
+  if (index.pathDepth >= kMaxIndexDepth) return Fail(state, kDamagedIndexPage, index.records.name, from);
+  for (int level = 1; level <= index.pathDepth; ++level) {
+    if (index.path[level].page == page) return Fail(state, kDamagedIndexPage, index.records.name, from);
   }
-  ++index.PathDepth;
-  index.Path[index.PathDepth] = IndexPathLevel{page, item};
+  ++index.pathDepth;
+  index.path[index.pathDepth] = IndexPathLevel{page, item};
   return true;
 }
 
 // A failed step leaves no current position.
-void StopWalk(KeyIndexFile& index) { index.PathDepth = 0; }
+void StopWalk(KeyIndexFile& index) { index.pathDepth = 0; }
 
 // The subtree after item i of a page (item 0: the left page).
 int16_t PageAfterItem(const IndexPage& page, int item) {
@@ -127,7 +127,7 @@ int CompareSearchKey(const KeyIndexFile& index, const std::string& key, const In
   const int order = CompareKeys(reinterpret_cast<const uint8_t*>(key.data()), key.size(),
                                 item.key, item.keyLength);
   // Among equal keys the search stops before them all, so the walk on finds the lowest reference.
-  if (order == 0 && index.Duplicates && item.dataRef > 0) return -1;
+  if (order == 0 && index.duplicates && item.dataRef > 0) return -1;
   return order;
 }
 
@@ -140,9 +140,9 @@ void TakeItem(const IndexPage& page, int item, int16_t& dataRef, std::string& ke
 // Descends from the root by bisection. True on an exact match (never with duplicates); else
 // the position is the last key below the search key, or none.
 bool CoreSearch(State& state, KeyIndexFile& index, int16_t& dataRef, std::string& key) {
-  if (key.size() > static_cast<size_t>(index.KeyLength)) key.resize(index.KeyLength);
+  if (key.size() > static_cast<size_t>(index.keyLength)) key.resize(index.keyLength);
   bool found = false;
-  index.PathDepth = 0;
+  index.pathDepth = 0;
   int16_t next = index.RootPage;
   while (next != 0 && !found) {
     const IndexPage* fetched = PushLevel(state, index, next, 0) ? FetchPage(state, index, next) : nullptr;
@@ -163,12 +163,12 @@ bool CoreSearch(State& state, KeyIndexFile& index, int16_t& dataRef, std::string
       hi = middle;
       found = true;
     }
-    index.Path[index.PathDepth].item = hi;
+    index.path[index.pathDepth].item = hi;
     next = PageAfterItem(page, hi);
   }
-  if (!found && index.PathDepth > 0) {
-    while (index.PathDepth > 1 && index.Path[index.PathDepth].item == 0) --index.PathDepth;
-    if (index.Path[index.PathDepth].item == 0) index.PathDepth = 0;
+  if (!found && index.pathDepth > 0) {
+    while (index.pathDepth > 1 && index.path[index.pathDepth].item == 0) --index.pathDepth;
+    if (index.path[index.pathDepth].item == 0) index.pathDepth = 0;
   }
   return found;
 }
@@ -194,16 +194,16 @@ void OpenKeyIndex(State& state, KeyIndexFile& index, const std::string& name, in
   keyLength = std::clamp(keyLength, 1, kMaxKeyLength);
   state.nodelist.IndexStatusOK = OpenRecords(state, index.records, name, IndexPageSize(keyLength));
   if (!state.nodelist.IndexStatusOK) return;
-  index.KeyLength = keyLength;
-  index.Duplicates = duplicates != 0;
+  index.keyLength = keyLength;
+  index.duplicates = duplicates != 0;
   index.RootPage = index.records.RootPage;
-  index.PathDepth = 0;
+  index.pathDepth = 0;
   index.poolId = state.nodelist.nextPoolId++;
 }
 
 void CloseKeyedData(State& state, KeyedDataFile& file) {
   if (file.file.isOpen()) CloseFile(*state.host, file.file);
-  file.RecordCount = 0;
+  file.recordCount = 0;
 }
 
 void CloseKeyIndex(State& state, KeyIndexFile& index) {
@@ -212,7 +212,7 @@ void CloseKeyIndex(State& state, KeyIndexFile& index) {
     if (index.poolId != 0 && buffer.owner == index.poolId) buffer.owner = 0;
   }
   index.poolId = 0;
-  index.PathDepth = 0;
+  index.pathDepth = 0;
 }
 
 bool KeyedFileFailed(const State& state) { return state.nodelist.fault.code != 0; }
@@ -224,7 +224,7 @@ bool ReadDataRecord(State& state, KeyedDataFile& file, int16_t record, uint8_t* 
 void IndexFindExact(State& state, KeyIndexFile& index, int16_t& dataRef, std::string& key) {
   bool found = CoreSearch(state, index, dataRef, key);
   if (KeyedFileFailed(state)) return;
-  if (!found && index.Duplicates) {
+  if (!found && index.duplicates) {
     const std::string wanted = key;
     std::string next;
     int16_t nextRef = 0;
@@ -245,8 +245,8 @@ void IndexFindAtLeast(State& state, KeyIndexFile& index, int16_t& dataRef, std::
 
 void IndexNext(State& state, KeyIndexFile& index, int16_t& dataRef, std::string& key) {
   int16_t next = index.RootPage;
-  if (index.PathDepth > 0) {
-    IndexPathLevel& level = index.Path[index.PathDepth];
+  if (index.pathDepth > 0) {
+    IndexPathLevel& level = index.path[index.pathDepth];
     const IndexPage* page = FetchPage(state, index, level.page);
     if (!page) return StopWalk(index);
     level.item = std::min(level.item, page->itemCount);
@@ -257,31 +257,31 @@ void IndexNext(State& state, KeyIndexFile& index, int16_t& dataRef, std::string&
     if (!page) return StopWalk(index);
     next = page->leftPage;
   }
-  if (index.PathDepth > 0) {
+  if (index.pathDepth > 0) {
     while (true) {
-      IndexPathLevel& level = index.Path[index.PathDepth];
+      IndexPathLevel& level = index.path[index.pathDepth];
       const IndexPage* page = FetchPage(state, index, level.page);
       if (!page) return StopWalk(index);
-      if (index.PathDepth > 1 && level.item >= page->itemCount) {
-        --index.PathDepth;
+      if (index.pathDepth > 1 && level.item >= page->itemCount) {
+        --index.pathDepth;
         continue;
       }
       if (level.item < page->itemCount) {
         ++level.item;
         TakeItem(*page, level.item, dataRef, key);
       } else {
-        index.PathDepth = 0;
+        index.pathDepth = 0;
       }
       break;
     }
   }
-  state.nodelist.IndexStatusOK = index.PathDepth != 0;
+  state.nodelist.IndexStatusOK = index.pathDepth != 0;
 }
 
 void IndexPrevious(State& state, KeyIndexFile& index, int16_t& dataRef, std::string& key) {
   int16_t next = index.RootPage;
-  if (index.PathDepth > 0) {
-    IndexPathLevel& level = index.Path[index.PathDepth];
+  if (index.pathDepth > 0) {
+    IndexPathLevel& level = index.path[index.pathDepth];
     const IndexPage* page = FetchPage(state, index, level.page);
     if (!page) return StopWalk(index);
     level.item = std::clamp(level.item - 1, 0, page->itemCount);
@@ -292,16 +292,16 @@ void IndexPrevious(State& state, KeyIndexFile& index, int16_t& dataRef, std::str
     if (!page || !PushLevel(state, index, next, page->itemCount)) return StopWalk(index);
     next = PageAfterItem(*page, page->itemCount);
   }
-  if (index.PathDepth > 0) {
-    while (index.PathDepth > 1 && index.Path[index.PathDepth].item == 0) --index.PathDepth;
-    const IndexPathLevel& level = index.Path[index.PathDepth];
+  if (index.pathDepth > 0) {
+    while (index.pathDepth > 1 && index.path[index.pathDepth].item == 0) --index.pathDepth;
+    const IndexPathLevel& level = index.path[index.pathDepth];
     if (level.item > 0) {
       const IndexPage* page = FetchPage(state, index, level.page);
       if (!page) return StopWalk(index);
       TakeItem(*page, level.item, dataRef, key);
     } else {
-      index.PathDepth = 0;
+      index.pathDepth = 0;
     }
   }
-  state.nodelist.IndexStatusOK = index.PathDepth != 0;
+  state.nodelist.IndexStatusOK = index.pathDepth != 0;
 }

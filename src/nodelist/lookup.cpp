@@ -142,7 +142,7 @@ bool ShowNodeName(State& state, int16_t net, int16_t node) {
 
 LookupResult LookupAddressee(State& state) {
   NodelistState& nodelist = state.nodelist;
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   if (!nodelist.NameIndexOpen) return LookupResult::NotTaken;
 
   std::string key = fields.ToName;

@@ -76,7 +76,7 @@ void ShowAttributes(State& state) {
 void ShowHeader(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
-  MessageFields& fields = base.Fields;
+  MessageFields& fields = base.fields;
   const uint8_t* header = base.MessageHeader;
   ConsoleClearScreen(state);
   ConsoleLowIntensity(state);
@@ -115,7 +115,7 @@ void ShowHeader(State& state) {
 
   // The line is the program's own mark, a PC glyph in every charset; the area name is local text.
   std::string separator(kSeparatorLength, static_cast<char>(kSeparatorChar));
-  separator += state.msgbase.area.Name;
+  separator += state.msgbase.area.name;
   const std::string shown = separator.substr(separator.size() - kSeparatorShown);
   const size_t line = shown.find_first_not_of(static_cast<char>(kSeparatorChar));
   ConsoleSetCharset(state, CharsetId::Cp437);

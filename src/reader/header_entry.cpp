@@ -41,7 +41,7 @@ constexpr MenuEntry kMenuEntries[] = {
 
 // The column after "To  : " and the name, where the address part of row 4 begins.
 void GotoAfterName(State& state) {
-  ConsoleGotoXY(state, static_cast<int>(state.msgbase.Fields.ToName.size()) + 7, 4);
+  ConsoleGotoXY(state, static_cast<int>(state.msgbase.fields.ToName.size()) + 7, 4);
   ConsoleClearEol(state);
 }
 
@@ -131,7 +131,7 @@ void NewHeaderScreen(State& state) {
   ConsoleWrite(state, "To  : ");
   ConsoleHighIntensity(state);
 
-  MessageFields& fields = base.Fields;
+  MessageFields& fields = base.fields;
   fields.FromName = settings.UserName;
   fields.OrigNet = settings.PointNet;
   fields.OrigNode = settings.PointNode;
@@ -139,7 +139,7 @@ void NewHeaderScreen(State& state) {
 }
 
 bool AskAddressee(State& state) {
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   fields.ToName = ReadConsoleLine(state, kNameWidth);
   NameCase(fields.ToName);
   if (fields.ToName.empty()) return false;
@@ -171,12 +171,12 @@ bool AskSubject(State& state) {
   ConsoleGotoXY(state, 1, 5);
   ConsoleWrite(state, "Info: ");
   ConsoleHighIntensity(state);
-  state.msgbase.Fields.Subject = ReadConsoleLine(state, kSubjectWidth);
-  return !state.msgbase.Fields.Subject.empty();
+  state.msgbase.fields.Subject = ReadConsoleLine(state, kSubjectWidth);
+  return !state.msgbase.fields.Subject.empty();
 }
 
 void ReplyHeader(State& state) {
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   ConsoleWriteGlyphs(state, fields.ToName);
   if (state.msgbase.area.CurrentArea == 0) {
     GotoAfterName(state);

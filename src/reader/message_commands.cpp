@@ -67,7 +67,7 @@ int AskMoveTarget(State& state) {
 // Reply and quoting reply: the shown message's sender becomes the addressee.
 void Reply(State& state, ComposeKind kind) {
   if (NoShownMessage(state)) return;
-  MessageFields& fields = state.msgbase.Fields;
+  MessageFields& fields = state.msgbase.fields;
   std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
   fields.ToName = fields.FromName;
   fields.DestNet = fields.OrigNet;

@@ -26,10 +26,10 @@ struct ComposeRequest {
 struct ComposeState {
   ComposeRequest request;
   // The editor's file writing (^K W) appends instead of creating the file anew.
-  bool AppendFlag = false;
+  bool appendFlag = false;
   // The last save wrote every copy it meant to; the commands that remove the original after a
   // save (Forward without a copy, Move) look at it.
-  bool Saved = false;
+  bool saved = false;
   // The MSGID value of the message a reply answers (4D addressing); empty for other messages.
   std::string replyMsgId;
   // The last MSGID serial handed out in this run, in case its file could not be written.

@@ -39,8 +39,8 @@ struct ConfigSettings {
 constexpr int kAreaTableSize = 30;
 
 struct AreaEntry {
-  std::string Name;       // at most 64; empty = not listed
-  std::string Directory;  // at most kDirectoryLength; ends with its separator, empty = current directory
+  std::string name;       // at most 64; empty = not listed
+  std::string directory;  // at most kDirectoryLength; ends with its separator, empty = current directory
 };
 
 struct ConfigState {

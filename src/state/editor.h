@@ -48,7 +48,7 @@ struct EditWindow {
   TextLine* currentLine = nullptr;
   int16_t id = 0;
   int16_t leftEdge = 1;
-  // The line last counted and its number, valid while EditorState::LinkChanges equals
+  // The line last counted and its number, valid while EditorState::linkChanges equals
   // countedAt: the next count walks only from there.
   TextLine* countedLine = nullptr;
   int32_t countedNumber = 0;
@@ -74,31 +74,31 @@ using LineStore = std::unordered_map<const TextLine*, std::unique_ptr<TextLine>>
 // Everything here is set up afresh each time the editor is entered and released when it is left.
 struct EditorState {
   LineStore lines;
-  EditWindow* CurrentWindow = nullptr;
+  EditWindow* currentWindow = nullptr;
   EditWindow* WindowRing = nullptr;
-  EditWindow WindowRecords[kWindowRecords];
-  int16_t FreeWindows = 0;  // records WindowRecords[kWindowRecords - FreeWindows..] are free
-  int16_t NextWindowId = 0;
+  EditWindow windowRecords[kWindowRecords];
+  int16_t freeWindows = 0;  // records windowRecords[kWindowRecords - freeWindows..] are free
+  int16_t nextWindowId = 0;
 
   TextLine* BlockBegin = nullptr;
   TextLine* BlockEnd = nullptr;
   bool BlockHidden = true;
   TextLine* Markers[kMarkerCount + 1] = {};  // 1..9
   DeletedLineStack DeletedLines;
-  int16_t DeletedLinesLimit = 20;
-  bool QuitRequest = false;
+  int16_t deletedLinesLimit = 20;
+  bool quitRequest = false;
   bool pasting = false;  // between the marks of a pasted text: its keys are text, not commands
   int16_t TabWidth = 8;
-  uint64_t LinkChanges = 0;  // bumped whenever a line joins or leaves the text, or is released
-  EditorSearchState Search;  // find and replace: the kept texts and options
+  uint64_t linkChanges = 0;  // bumped whenever a line joins or leaves the text, or is released
+  EditorSearchState search;  // find and replace: the kept texts and options
 
   // The save action of this use of the editor (^K D, F2); it calls LeaveEditor when done.
-  void (*Save)(State& state) = nullptr;
+  void (*save)(State& state) = nullptr;
   const char* discardQuestion = "Discard Message ? [y,N]: ";  // ^K Q's, from the entry
 
-  // Screen image: what rows 1..25 show, so that only changed rows are written. ShadowValid[r - 1]:
-  // row r shows Shadow[r - 1]. Only the editor's row writer sets it and only InvalidateEditorScreen
+  // Screen image: what rows 1..25 show, so that only changed rows are written. shadowValid[r - 1]:
+  // row r shows shadow[r - 1]. Only the editor's row writer sets it and only InvalidateEditorScreen
   // clears it; a row not known to be shown is written whatever it holds.
-  Cell Shadow[kScreenRows][kScreenColumns];
-  bool ShadowValid[kScreenRows] = {};
+  Cell shadow[kScreenRows][kScreenColumns];
+  bool shadowValid[kScreenRows] = {};
 };

@@ -3,8 +3,8 @@
 #include <string>
 
 struct EditorSearchState {
-  std::string SearchText;       // at most 80 characters
-  std::string ReplacementText;  // at most 80 characters; never used empty
-  std::string Options;          // at most 80 characters, in upper case
-  bool LastWasReplace = false;  // ^L repeats a replace when set, a find otherwise
+  std::string searchText;       // at most 80 characters
+  std::string replacementText;  // at most 80 characters; never used empty
+  std::string options;          // at most 80 characters, in upper case
+  bool lastWasReplace = false;  // ^L repeats a replace when set, a find otherwise
 };

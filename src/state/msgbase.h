@@ -43,7 +43,7 @@ struct MessageFields {
 struct AreaCursor {
   int16_t CurrentArea = 0;    // 0..AreaCount; 0 is the net mail area
   std::string MailDirectory;  // at most kDirectoryLength; ends with its separator, empty = current directory
-  std::string Name;           // as the area table names it
+  std::string name;           // as the area table names it
   int16_t MessageCount = 0;
   int16_t LowMessage = 0;
   int16_t HighMessage = 0;
@@ -56,7 +56,7 @@ struct MsgbaseState {
   uint8_t MessageHeader[kHeaderSize] = {};
   // Indexed 1..8192 in the algorithms: MessageText[p - 1]. Always ends with at least one NUL.
   uint8_t MessageText[kMessageTextSize] = {};
-  MessageFields Fields;
+  MessageFields fields;
 
   AreaCursor area;
   bool MovedForward = true;  // the last move went forward (Next, or entering an area)

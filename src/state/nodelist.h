@@ -14,8 +14,8 @@ struct KeyedDataFile {
   int16_t FirstFree = -1;
   int16_t NumberFree = 0;
   int16_t RootPage = 0;
-  int16_t HeaderRecordCount = 0;
-  long long RecordCount = 0;  // file size in whole records
+  int16_t headerRecordCount = 0;
+  long long recordCount = 0;  // file size in whole records
 };
 
 // One level of the current position: a page and an item of it (0 = before the first item).
@@ -24,16 +24,16 @@ struct IndexPathLevel {
   int item = 0;
 };
 
-// A B-tree index over a data file. Path levels 1..PathDepth are the pages from the root down to
-// the current item; PathDepth 0 means no current position. Levels never exceed kMaxIndexDepth.
+// A B-tree index over a data file. Levels 1..pathDepth of path are the pages from the root down to
+// the current item; pathDepth 0 means no current position. Levels never exceed kMaxIndexDepth.
 struct KeyIndexFile {
-  KeyedDataFile records;  // the pages, as records of IndexPageSize(KeyLength) bytes
+  KeyedDataFile records;  // the pages, as records of IndexPageSize(keyLength) bytes
   int poolId = 0;         // names this file in the page pool; 0 = not opened
-  int KeyLength = 0;      // L, 1..41
-  bool Duplicates = false;
+  int keyLength = 0;      // L, 1..41
+  bool duplicates = false;
   int16_t RootPage = 0;
-  IndexPathLevel Path[kMaxIndexDepth + 1];  // [0] unused
-  int PathDepth = 0;
+  IndexPathLevel path[kMaxIndexDepth + 1];  // [0] unused
+  int pathDepth = 0;
 };
 
 struct IndexItem {

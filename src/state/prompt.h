@@ -20,17 +20,17 @@ struct EditorConsoleState {
   bool CursorDirty = true;
 
   uint8_t TypeAheadQueue[kTypeAheadSize] = {};
-  int16_t QueueWrite = 0;
-  int16_t QueueRead = 0;  // empty when equal to QueueWrite
+  int16_t queueWrite = 0;
+  int16_t queueRead = 0;  // empty when equal to queueWrite
   bool Interrupted = false;   // Ctrl-U was pressed during the current command
-  bool InterruptGuard = false;  // the Ctrl-U message is being shown
+  bool interruptGuard = false;  // the Ctrl-U message is being shown
   bool EditorReady = false;     // the editor's windows exist; drawing may give way to keys
 
   // Set by the editor while it runs, so that the prompt line and the error display can keep
-  // its screen current without calling upwards. UpdateScreen is the whole update with cursor
-  // placement; RedrawScreen only draws the rows that changed.
-  void (*UpdateScreen)(State& state) = nullptr;
-  void (*RedrawScreen)(State& state) = nullptr;
+  // its screen current without calling upwards. updateScreen is the whole update with cursor
+  // placement; redrawScreen only draws the rows that changed.
+  void (*updateScreen)(State& state) = nullptr;
+  void (*redrawScreen)(State& state) = nullptr;
 
   EditorConsoleState() {
     for (uint8_t& c : PromptLine) c = ' ';

@@ -12,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadAreas(s);
     const ConfigState& config = s.config;
     fuzz::Check(config.AreaCount >= 0 && config.AreaCount <= kMaxAreaFileLines, "area count out of range");
-    fuzz::Check(config.AreaTable[0].Name == "Mailarea" && config.AreaTable[0].Directory == "NETMAIL/",
+    fuzz::Check(config.AreaTable[0].name == "Mailarea" && config.AreaTable[0].directory == "NETMAIL/",
                 "area 0 was overwritten");
     for (int i = 0; i < kAreaTableSize; ++i) {
       const AreaEntry& entry = config.AreaTable[i];
-      fuzz::Check(entry.Name.size() <= kAreaFieldWidth, "an area name longer than 64");
-      fuzz::Check(entry.Directory.size() <= kDirectoryLength, "an area directory longer than 255");
-      if (i > config.AreaCount) fuzz::Check(entry.Name.empty() && entry.Directory.empty(), "an entry past the count");
+      fuzz::Check(entry.name.size() <= kAreaFieldWidth, "an area name longer than 64");
+      fuzz::Check(entry.directory.size() <= kDirectoryLength, "an area directory longer than 255");
+      if (i > config.AreaCount) fuzz::Check(entry.name.empty() && entry.directory.empty(), "an entry past the count");
     }
     std::string header;
     for (int row = 1; row <= 6; ++row) header += program.Row(row);

@@ -34,8 +34,8 @@ struct Script {
 };
 
 void CheckPosition(const State& s, const KeyIndexFile& index, const std::string& key) {
-  fuzz::Check(index.PathDepth >= 0 && index.PathDepth <= kMaxIndexDepth, "a path deeper than five levels");
-  if (s.nodelist.IndexStatusOK) fuzz::Check(key.size() <= size_t(index.KeyLength), "a key longer than its index allows");
+  fuzz::Check(index.pathDepth >= 0 && index.pathDepth <= kMaxIndexDepth, "a path deeper than five levels");
+  if (s.nodelist.IndexStatusOK) fuzz::Check(key.size() <= size_t(index.keyLength), "a key longer than its index allows");
 }
 
 void ReadFound(State& s, int16_t dataRef) {
@@ -94,7 +94,7 @@ void RunOperation(fuzz::Program& program, State& s, Script& script) {
       break;
     }
     case 5: {
-      s.msgbase.Fields.ToName = script.Text(36);
+      s.msgbase.fields.ToName = script.Text(36);
       const std::vector<KeyStroke> keys = LookupKeys(script);
       program.backend.keys.assign(keys.begin(), keys.end());
       LookupAddressee(s);

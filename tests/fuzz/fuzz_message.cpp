@@ -65,7 +65,7 @@ std::string Padded(std::string text) {
 // and nothing runs into the row below or into the text window.
 void CheckHeaderRows(const fuzz::Program& program, const State& s) {
   const uint8_t* header = s.msgbase.MessageHeader;
-  const MessageFields& fields = s.msgbase.Fields;
+  const MessageFields& fields = s.msgbase.fields;
   fuzz::Check(program.Row(1).starts_with("Message #" + std::to_string(s.msgbase.area.CurrentMessage) + ", "),
               "row 1 does not start with the message number");
   fuzz::Check(program.Row(2) == Padded("Date: " + HeaderText(header, kHdrDateTime, kDateTimeWidth)),
@@ -83,7 +83,7 @@ std::string BottomRows(const fuzz::Program& program) {
 }
 
 void CheckFields(const State& s) {
-  const MessageFields& fields = s.msgbase.Fields;
+  const MessageFields& fields = s.msgbase.fields;
   fuzz::Check(fields.FromName.size() <= 36 && fields.ToName.size() <= 36, "a name longer than its field");
   fuzz::Check(fields.Subject.size() <= 72, "a subject longer than its field");
   fuzz::Check(s.msgbase.MessageText[kMessageTextSize - 1] == 0, "the text buffer lost its closing NUL");

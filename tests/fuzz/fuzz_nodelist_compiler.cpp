@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Ending ending = program.Run([&](State& s) {
     NodelistState& nodelist = s.nodelist;
     OpenKeyedData(s, nodelist.NodelistData, "out/Nodelist.dat", kNodeRecordSize);
-    fuzz::Check(nodelist.IndexStatusOK && nodelist.NodelistData.RecordCount == result.nodes + 1,
+    fuzz::Check(nodelist.IndexStatusOK && nodelist.NodelistData.recordCount == result.nodes + 1,
                 "the data file does not hold one record per node");
     ResetPagePool(s);
     OpenKeyIndex(s, nodelist.NumberIndex, "out/Nodelist.k1", kNumberKeyLength, 0);

@@ -26,9 +26,9 @@ struct EditorSearch : EditorFixture {
     W().column = static_cast<int16_t>(column);
   }
   void Keep(const std::string& search, const std::string& options, const std::string& replacement = "") {
-    s.editor.Search.SearchText = search;
-    s.editor.Search.Options = options;
-    s.editor.Search.ReplacementText = replacement;
+    s.editor.search.searchText = search;
+    s.editor.search.options = options;
+    s.editor.search.replacementText = replacement;
   }
   int Current() { return IndexOf(FirstLineOfText(s), W().currentLine); }
   // Runs a command that may show an error; returns the prompt row afterwards. The redraw and
@@ -171,10 +171,10 @@ TEST_F(EditorSearch, PromptsKeepTheTextsAndCtrlLRepeatsTheLastKind) {
   sc.Keys("<Enter>dog<Enter>n<Enter>");  // an empty answer keeps "cat"
   ASSERT_EQ(sc.Run(ReplaceCommand), -1);
   EXPECT_EQ(EditorText(s), (Lines{"one cat", "two cat", "three dog", "four cat"}));
-  EXPECT_EQ(s.editor.Search.Options, "N");
+  EXPECT_EQ(s.editor.search.options, "N");
   RepeatSearchCommand(s);  // another replace, with its options
   EXPECT_EQ(EditorText(s), (Lines{"one cat", "two cat", "three dog", "four dog"}));
-  EXPECT_TRUE(s.editor.Search.LastWasReplace);
+  EXPECT_TRUE(s.editor.search.lastWasReplace);
 }
 
 TEST_F(EditorSearch, NothingToSearchForEndsTheCommand) {
@@ -209,7 +209,7 @@ TEST(EditorSearchKeys, FindAndRepeatThroughTheMenu) {
 TEST(EditorSearchKeys, APastedSearchTextIsTypedIntoThePrompt) {
   Scenario sc;
   ASSERT_EQ(RunEditorSession(sc, "cat dog cat<Enter>dogcat^QR^QF<PasteBegin>dog<Enter>cat<PasteEnd><Enter><Enter>^KD"), -1);
-  EXPECT_EQ(sc.state->editor.Search.SearchText, "dogcat");
+  EXPECT_EQ(sc.state->editor.search.searchText, "dogcat");
   EXPECT_EQ(LastSnapshot().lineIndex, 1);
   EXPECT_EQ(LastSnapshot().window.column, 7);
 }

@@ -61,17 +61,17 @@ struct NodelistLookup : NodelistScenario {
     ASSERT_EQ(Open(), -1);
     ASSERT_TRUE(state.nodelist.NameIndexOpen);
     state.app.FirstName = "Demo ";
-    MessageFields& fields = state.msgbase.Fields;
+    MessageFields& fields = state.msgbase.fields;
     fields.DestNet = 1, fields.DestNode = 2, fields.ToPoint = 3;
   }
   // typed: the name as header entry leaves it (already name-cased).
   int Lookup(const std::string& typed, const std::string& keys) {
-    state.msgbase.Fields.ToName = typed;
+    state.msgbase.fields.ToName = typed;
     s.Keys(keys);
     return s.Run([&](State& st) { accepted = ::LookupAddressee(st) == LookupResult::Accepted; });
   }
   std::string Address() const {
-    const MessageFields& f = state.msgbase.Fields;
+    const MessageFields& f = state.msgbase.fields;
     return f.ToName + " " + std::to_string(f.DestNet) + "/" + std::to_string(f.DestNode) + "." +
            std::to_string(f.ToPoint);
   }

@@ -80,7 +80,7 @@ TEST_F(ReadingDisplay, NetmailHeaderShowsAddressesPointsAndLabels) {
   EXPECT_EQ(s.Attr(18, 3), 0x07);
   EXPECT_EQ(s.Attr(7, 5), 0x0E);
   EXPECT_EQ(s.Attr(1, 5), 0x07);
-  const MessageFields& f = state.msgbase.Fields;
+  const MessageFields& f = state.msgbase.fields;
   EXPECT_EQ(f.FromName, "Jim Sender");
   EXPECT_EQ(f.ToName, "Tom Gardner");
   EXPECT_EQ(std::vector<int>({f.OrigNet, f.OrigNode, f.FromPoint, f.DestNet, f.DestNode, f.ToPoint, f.TimesRead}),

@@ -130,8 +130,8 @@ TEST_F(FullDisplay, HeaderNamesThroughTheMessageCharsetKeptInTheLocalOne) {
     for (int i = 0; i < 71; ++i) line += "─";
     return line;
   }() + "Mailarea");
-  EXPECT_EQ(state.msgbase.Fields.FromName, "J?rgen M?ller");  // CP1251 has no ü
-  EXPECT_EQ(state.msgbase.Fields.ToName, "\xC8\xE2\xE0\xED");
+  EXPECT_EQ(state.msgbase.fields.FromName, "J?rgen M?ller");  // CP1251 has no ü
+  EXPECT_EQ(state.msgbase.fields.ToName, "\xC8\xE2\xE0\xED");
   EXPECT_EQ(state.console.charset, CharsetId::Cp1251) << "prompts go on in the local charset";
 }
 

@@ -296,16 +296,16 @@ TEST(ReadingAreas, AreaFileLinesBecomeAreas) {
   ASSERT_EQ(s.Run(LoadAreas), -1);
   const AreaEntry* t = st.config.AreaTable;
   EXPECT_EQ(st.config.AreaCount, 29);
-  EXPECT_EQ(t[0].Name, "Mailarea");
-  EXPECT_EQ(t[0].Directory, "MAIL/");
-  EXPECT_EQ(t[1].Directory, "ECHO1/");
-  EXPECT_EQ(t[1].Name, "Technical talk");
-  EXPECT_EQ(t[2].Name, "");
-  EXPECT_EQ(t[3].Name, "Chat corner");
-  EXPECT_EQ(t[4].Directory, "");
-  EXPECT_EQ(t[4].Name, "NOBLANK");
-  EXPECT_EQ(t[5].Directory, std::string(50, 'D'));
-  EXPECT_EQ(t[29].Name, "Area 29");
+  EXPECT_EQ(t[0].name, "Mailarea");
+  EXPECT_EQ(t[0].directory, "MAIL/");
+  EXPECT_EQ(t[1].directory, "ECHO1/");
+  EXPECT_EQ(t[1].name, "Technical talk");
+  EXPECT_EQ(t[2].name, "");
+  EXPECT_EQ(t[3].name, "Chat corner");
+  EXPECT_EQ(t[4].directory, "");
+  EXPECT_EQ(t[4].name, "NOBLANK");
+  EXPECT_EQ(t[5].directory, std::string(50, 'D'));
+  EXPECT_EQ(t[29].name, "Area 29");
 
   ASSERT_EQ(s.Run(ShowAreaList), -1);
   EXPECT_EQ(s.Row(7).substr(0, 39), " 0: Mailarea" + std::string(27, ' '));
@@ -359,10 +359,10 @@ TEST(ReadingAreas, AnAreaDirectoryIsTakenWholeAndTheNameKeepsItsRoom) {
   r.s.WriteFile("KORVANE.ARE", directory + " " + std::string(50, 'n') + "\r\n");
   r.s.MakeDir(directory);
   EXPECT_EQ(r.Screen("A1<Enter>"), -1);
-  EXPECT_EQ(r.s.state->config.AreaTable[1].Directory, directory);
+  EXPECT_EQ(r.s.state->config.AreaTable[1].directory, directory);
   EXPECT_EQ(r.s.state->msgbase.area.MailDirectory, directory);
   // 80 characters and the 16 the directory has beyond 40: the name stands as with 40.
-  EXPECT_EQ(r.s.state->config.AreaTable[1].Name, std::string(39, 'n'));
+  EXPECT_EQ(r.s.state->config.AreaTable[1].name, std::string(39, 'n'));
   EXPECT_EQ(r.s.ReadFile(directory + "LASTREAD"), LastReadBytes(0));
 }
 

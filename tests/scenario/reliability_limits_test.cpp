@@ -71,7 +71,7 @@ TEST_F(ReliabilityLimits, NoNewMessageNumberPast32767) {
   s.Keys("<Esc>");
   EXPECT_EQ(s.Run(SaveMessage), -1);
   EXPECT_EQ(s.RowTrimmed(6), "Not saved: Directory full, file not created - Press <Esc>");
-  EXPECT_FALSE(st.editor.QuitRequest);
+  EXPECT_FALSE(st.editor.quitRequest);
   EXPECT_EQ(EditorText(st), std::vector<std::string>{"Kept"});
   EndEditing(st);
   EXPECT_EQ(base.area.HighMessage, 32767);
@@ -149,7 +149,7 @@ TEST(ReliabilityNodelistLimits, TwentyThousandNodesAreFoundByNameAndNumber) {
       {"Sysop 1999", "To  : Zelda Zonemann on 2/0.0, Zone Office"},
   };
   for (const Case& c : cases) {
-    state.msgbase.Fields.ToName = c.typed;
+    state.msgbase.fields.ToName = c.typed;
     sc.Keys("<Enter>");
     bool accepted = false;
     ASSERT_EQ(sc.Run([&](State& st) { accepted = LookupAddressee(st) == LookupResult::Accepted; }), -1) << c.typed;
@@ -157,7 +157,7 @@ TEST(ReliabilityNodelistLimits, TwentyThousandNodesAreFoundByNameAndNumber) {
     EXPECT_EQ(sc.RowTrimmed(4), c.found);
   }
   // The last entry of the name index steps on to the first, as in a small list.
-  state.msgbase.Fields.ToName = "Zelda Zonemann";
+  state.msgbase.fields.ToName = "Zelda Zonemann";
   sc.Keys("<Right><Right><Enter>");
   ASSERT_EQ(sc.Run([](State& st) { LookupAddressee(st); }), -1);
   EXPECT_EQ(sc.RowTrimmed(4), "To  : Host 1 on 1001/0.0, Net 1");

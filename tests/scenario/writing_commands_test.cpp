@@ -275,7 +275,7 @@ TEST_F(WritingCommand, ForwardKeepsNoControlLineOfTheForwardedText) {
                               "* Forwarded: BY ....... Korvane  2.51 (2426/100)\r\n\r\n") +
                       "@INTL 2:2426/100 2:512/3\r\n@TOPT 7\r\n@FMPT 3\r\n@MSGID: 2:512/3.3 1a2b3c4d\r\n"
                       "Please pass on\r\n" + '\0');
-  const MessageFields& shown = s.state->msgbase.Fields;  // message 8, read back
+  const MessageFields& shown = s.state->msgbase.fields;  // message 8, read back
   EXPECT_EQ(shown.DestNode, 5);
   EXPECT_EQ(shown.ToPoint, 0);
   EXPECT_EQ(shown.FromPoint, 0);
@@ -287,7 +287,7 @@ TEST_F(WritingCommand, QuotingReplyLeavesTheControlLinesOut) {
   Put("MAIL/7.MSG", quoted);
   ASSERT_EQ(Screen("><Enter><Enter>^KD8<Enter>"), -1);
   EXPECT_EQ(File("MAIL/8.MSG").substr(kHeaderSize), std::string("\x01TOPT 3\r\n > Hello\r\n > Bye\r\n") + '\0');
-  EXPECT_EQ(s.state->msgbase.Fields.ToPoint, 3) << "the reply shows its own point, not a quoted one";
+  EXPECT_EQ(s.state->msgbase.fields.ToPoint, 3) << "the reply shows its own point, not a quoted one";
 }
 
 // Goto onto a number without a file leaves the buffers holding the message shown before: no

@@ -137,10 +137,10 @@ TEST_F(WritingEditorFiles, DiscardLeavesOnlyOnYes) {
       {ComposeKind::New, "n", false},
   };
   for (const Case& c : cases) {
-    s.editor.QuitRequest = false;
+    s.editor.quitRequest = false;
     s.editor.discardQuestion = DiscardQuestion(c.kind);
     Run(DiscardCommand, c.answer);
-    EXPECT_EQ(s.editor.QuitRequest, c.leaves) << c.answer;
+    EXPECT_EQ(s.editor.quitRequest, c.leaves) << c.answer;
   }
 }
 

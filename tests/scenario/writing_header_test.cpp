@@ -52,8 +52,8 @@ TEST_F(WritingHeader, NewHeaderScreenShowsTheSenderAndEmptiesTheText) {
   EXPECT_EQ(sc.Attr(7, 3), kHighIntensity);
   EXPECT_EQ(sc.Attr(1, 3), kLowIntensity);
   EXPECT_EQ(s.msgbase.MessageText[0], 0);
-  EXPECT_EQ(s.msgbase.Fields.FromName, "Tom Gardner");
-  EXPECT_EQ(s.msgbase.Fields.OrigNode, 100);
+  EXPECT_EQ(s.msgbase.fields.FromName, "Tom Gardner");
+  EXPECT_EQ(s.msgbase.fields.OrigNode, 100);
 
   s.msgbase.area.CurrentArea = 2;
   s.compose.request.kind = ComposeKind::Forward;  // a forward keeps the text it sends on
@@ -81,7 +81,7 @@ TEST_F(WritingHeader, AddresseeNameAndAddress) {
   sc.WriteFile("list", "512/3\r\n");
   for (const Case& c : cases) {
     EXPECT_TRUE(Addressee(c.keys)) << c.keys;
-    const MessageFields& f = s.msgbase.Fields;
+    const MessageFields& f = s.msgbase.fields;
     EXPECT_EQ(f.ToName, c.name);
     EXPECT_EQ(f.DestNet, c.net) << c.keys;
     EXPECT_EQ(f.DestNode, c.node) << c.keys;
@@ -97,8 +97,8 @@ TEST_F(WritingHeader, AddresseeNameAndAddress) {
 TEST_F(WritingHeader, APasteIsTypedUpToTheFieldsLength) {
   EXPECT_TRUE(Addressee("<PasteBegin>" + std::string(30, 'a') + "<Enter>" + std::string(30, 'b') +
                         "<PasteEnd><Enter><PasteBegin>512/3<Enter><PasteEnd><Enter>"));
-  EXPECT_EQ(s.msgbase.Fields.ToName, "A" + std::string(29, 'a') + "bbbbbb");
-  EXPECT_EQ(s.msgbase.Fields.DestNet, 512);
+  EXPECT_EQ(s.msgbase.fields.ToName, "A" + std::string(29, 'a') + "bbbbbb");
+  EXPECT_EQ(s.msgbase.fields.DestNet, 512);
   EXPECT_EQ(sc.RowTrimmed(4).substr(0, 53), "To  : " + std::string(30, 'a') + "bbbbbb on 512/3.0");
   uint8_t answer = 0;
   Typed("<PasteBegin>y<PasteEnd>n", [&](State& st) { answer = ReadChoiceKey(st, "YN"); });
@@ -123,21 +123,21 @@ TEST_F(WritingHeader, EmptyNameOrAddressGivesUp) {
 
 TEST_F(WritingHeader, EchoAreasAskNoAddress) {
   s.msgbase.area.CurrentArea = 1;
-  s.msgbase.Fields.DestNet = 1;
-  s.msgbase.Fields.DestNode = 2;
-  s.msgbase.Fields.ToPoint = 3;
+  s.msgbase.fields.DestNet = 1;
+  s.msgbase.fields.DestNode = 2;
+  s.msgbase.fields.ToPoint = 3;
   EXPECT_TRUE(Addressee("all<Enter>"));
-  EXPECT_EQ(s.msgbase.Fields.ToName, "All");
-  EXPECT_EQ(s.msgbase.Fields.DestNet, 1);
-  EXPECT_EQ(s.msgbase.Fields.DestNode, 2);
-  EXPECT_EQ(s.msgbase.Fields.ToPoint, 3);
+  EXPECT_EQ(s.msgbase.fields.ToName, "All");
+  EXPECT_EQ(s.msgbase.fields.DestNet, 1);
+  EXPECT_EQ(s.msgbase.fields.DestNode, 2);
+  EXPECT_EQ(s.msgbase.fields.ToPoint, 3);
 }
 
 TEST_F(WritingHeader, SubjectIsAskedOnRow5) {
   bool result = false;
   Typed("Plans for May<Enter>", [&](State& st) { result = AskSubject(st); });
   EXPECT_TRUE(result);
-  EXPECT_EQ(s.msgbase.Fields.Subject, "Plans for May");
+  EXPECT_EQ(s.msgbase.fields.Subject, "Plans for May");
   EXPECT_EQ(sc.RowTrimmed(5), "Info: Plans for May");
   Typed("<Enter>", [&](State& st) { result = AskSubject(st); });
   EXPECT_FALSE(result);
@@ -145,7 +145,7 @@ TEST_F(WritingHeader, SubjectIsAskedOnRow5) {
 
 TEST_F(WritingHeader, ReplyHeaderOffersTheOldSubject) {
   for (const char* keys : {"<Enter>", "New one<Enter>"}) {
-    MessageFields& f = s.msgbase.Fields;
+    MessageFields& f = s.msgbase.fields;
     f.ToName = "Jim Sender";
     f.DestNet = 512;
     f.DestNode = 3;

@@ -161,14 +161,14 @@ TEST(WritingSaveFailure, IsShownByNumberOnThePromptLineAndTheEditorStays) {
   sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
   sc.MakeDir("MAIL");
   st.msgbase.area.MailDirectory = "MAIL/";
-  st.msgbase.Fields.ToName = "John Doe";
+  st.msgbase.fields.ToName = "John Doe";
   ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
   ArmFault(sc.host, FaultKind::Create, 1, kFileDirectoryFull);
   sc.Keys("<Esc>");
   EXPECT_EQ(sc.Run(SaveMessage), -1);
   EXPECT_EQ(sc.RowTrimmed(6), "Not saved: Directory full, file not created - Press <Esc>");
-  EXPECT_FALSE(st.editor.QuitRequest);
-  EXPECT_FALSE(st.compose.Saved);
+  EXPECT_FALSE(st.editor.quitRequest);
+  EXPECT_FALSE(st.compose.saved);
   EXPECT_EQ(st.msgbase.area.HighMessage, 0);
   EXPECT_EQ(st.msgbase.area.MessageCount, 0);
   EndEditing(st);
@@ -185,8 +185,8 @@ TEST(WritingSaveFailure, ABroadcastWhoseListIsGoneKeepsTheEditorOpen) {
   sc.Keys("<Esc>");
   EXPECT_EQ(sc.Run(SaveMessage), -1);
   EXPECT_TRUE(sc.backend.keys.empty()) << "the failure waited for Esc";
-  EXPECT_FALSE(st.editor.QuitRequest);
-  EXPECT_FALSE(st.compose.Saved);
+  EXPECT_FALSE(st.editor.quitRequest);
+  EXPECT_FALSE(st.compose.saved);
   EndEditing(st);
 }
 

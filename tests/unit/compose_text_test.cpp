@@ -51,7 +51,7 @@ TEST_F(ComposeText, LinesAreJoinedWithHardAndSoftEnds) {
 
 TEST_F(ComposeText, PointLinesComeFirstExceptInAChangedMessage) {
   SetText({"Htext"});
-  MessageFields& fields = s.msgbase.Fields;
+  MessageFields& fields = s.msgbase.fields;
   fields.ToPoint = 7;
   fields.FromPoint = 12;
   EXPECT_EQ(Built(), "\x01TOPT 7\r\n\x01" "FMPT 12\r\ntext\r\n");
@@ -68,9 +68,9 @@ TEST_F(ComposeText, TextIsCutAtItsRoom) {
   EXPECT_EQ(Built(), std::string(8180, 'a') + "\r\n");
 
   // A point line takes room too.
-  s.msgbase.Fields.ToPoint = 7;
+  s.msgbase.fields.ToPoint = 7;
   EXPECT_EQ(Built().size(), 8182u);
-  s.msgbase.Fields.ToPoint = 0;
+  s.msgbase.fields.ToPoint = 0;
 
   // A soft-ended line that fills the room exactly still gets its end, made hard; nothing follows.
   SetText({"S" + std::string(8180, 'b'), "Hnever"});
@@ -80,7 +80,7 @@ TEST_F(ComposeText, TextIsCutAtItsRoom) {
 }
 
 TEST_F(ComposeText, CarbonCopyNoticeNamesTheOriginalAddressee) {
-  MessageFields& fields = s.msgbase.Fields;
+  MessageFields& fields = s.msgbase.fields;
   fields.ToName = "John Doe";
   fields.DestNet = 512;
   fields.DestNode = 3;
@@ -121,18 +121,18 @@ TEST(ComposeAddressList, AnEntryBecomesTheAddressee) {
   Scenario sc;
   State& s = *sc.state;
   s.config.settings.BossNet = 2426;
-  s.msgbase.Fields.ToName = "typed NAME";
+  s.msgbase.fields.ToName = "typed NAME";
   TakeAddressListEntry(s, AddressListEntry{"5", ""});
-  EXPECT_EQ(s.msgbase.Fields.ToName, "Typed Name") << "no name: the one before, name-cased";
-  EXPECT_EQ(s.msgbase.Fields.DestNet, 2426);
-  EXPECT_EQ(s.msgbase.Fields.DestNode, 5);
+  EXPECT_EQ(s.msgbase.fields.ToName, "Typed Name") << "no name: the one before, name-cased";
+  EXPECT_EQ(s.msgbase.fields.DestNet, 2426);
+  EXPECT_EQ(s.msgbase.fields.DestNode, 5);
   for (const char* name : {"JOHN DOE", "john doe"}) {
     TakeAddressListEntry(s, AddressListEntry{"512/3.7", name});
-    EXPECT_EQ(s.msgbase.Fields.ToName, "John Doe");
+    EXPECT_EQ(s.msgbase.fields.ToName, "John Doe");
   }
-  EXPECT_EQ(s.msgbase.Fields.ToPoint, 7);
+  EXPECT_EQ(s.msgbase.fields.ToPoint, 7);
   TakeAddressListEntry(s, AddressListEntry{"1/1", std::string(50, 'z')});
-  EXPECT_EQ(s.msgbase.Fields.ToName.size(), 36u);
+  EXPECT_EQ(s.msgbase.fields.ToName.size(), 36u);
 }
 
 }  // namespace

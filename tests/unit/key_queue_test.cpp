@@ -78,7 +78,7 @@ TEST(KeyQueue, OverflowShowsError21AndDropsTheTypeAhead) {
   sc.Keys(burst + "<Esc>");
   ASSERT_TRUE(BeginEditing(s, EditorEntry{}));
   for (int i = 0; i < 499; ++i) PollKeyboard(s);
-  EXPECT_EQ((s.editorConsole.QueueWrite - s.editorConsole.QueueRead + kTypeAheadSize) % kTypeAheadSize, 499);
+  EXPECT_EQ((s.editorConsole.queueWrite - s.editorConsole.queueRead + kTypeAheadSize) % kTypeAheadSize, 499);
   PollKeyboard(s);  // the 500th code finds the ring full; the message waits for Esc
   EXPECT_TRUE(TypeAheadEmpty(s));
   EXPECT_EQ(sc.RowTrimmed(6), " Typed too far ahead - Press <Esc>");
@@ -106,7 +106,7 @@ TEST(KeyQueue, CtrlUShowsItsMessageOnceAndRaisesInterrupted) {
   sc.Keys("^U^U<Esc>");
   EXPECT_EQ(sc.Run([&](State& st) { EXPECT_FALSE(PollKeyboard(st)); }), -1);
   EXPECT_TRUE(s.editorConsole.Interrupted);
-  EXPECT_FALSE(s.editorConsole.InterruptGuard);
+  EXPECT_FALSE(s.editorConsole.interruptGuard);
   EXPECT_TRUE(TypeAheadEmpty(s));
 }
 

@@ -264,7 +264,7 @@ TEST_F(KeyedIndexTest, ReadsDataRecords) {
   KeyedDataFile data;
   OpenKeyedData(state, data, "three.dat", 20);
   ASSERT_TRUE(state.nodelist.IndexStatusOK);
-  EXPECT_EQ(data.RecordCount, 3);
+  EXPECT_EQ(data.recordCount, 3);
   uint8_t record[20] = {};
   ReadDataRecord(state, data, 2, record);
   EXPECT_EQ(record[0], 'x');

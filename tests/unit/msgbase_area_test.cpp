@@ -192,7 +192,7 @@ TEST_F(MsgbaseArea, MarkReadCountsAndSetsTheReceivedBitInPlace) {
   s.WriteFile("MAIL/5.msg", MessageBytes(m));
   const std::string before = s.ReadFile("MAIL/5.msg");
 
-  state.msgbase.Fields.ToName = m.to;
+  state.msgbase.fields.ToName = m.to;
   ASSERT_EQ(Call([](State& st) { MarkRead(st, 5); }), -1);
   std::string after = s.ReadFile("MAIL/5.msg");
   EXPECT_EQ(StoredNumber(after, kHdrTimesRead), 3);
@@ -202,7 +202,7 @@ TEST_F(MsgbaseArea, MarkReadCountsAndSetsTheReceivedBitInPlace) {
   EXPECT_EQ(after, before);  // nothing else changed
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"5.msg"});
 
-  state.msgbase.Fields.ToName = "Someone Else";
+  state.msgbase.fields.ToName = "Someone Else";
   s.WriteFile("MAIL/6.MSG", MessageBytes({}));
   ASSERT_EQ(Call([](State& st) { MarkRead(st, 6); }), -1);
   EXPECT_EQ(StoredNumber(s.ReadFile("MAIL/6.MSG"), kHdrAttributes), 0);

@@ -66,11 +66,11 @@ TEST(MsgbaseFormat, DecodePointsTakesTheLastKludgeLineOfEachKind) {
   };
   for (const Case& c : cases) {
     State state;
-    state.msgbase.Fields.ToPoint = state.msgbase.Fields.FromPoint = 99;
+    state.msgbase.fields.ToPoint = state.msgbase.fields.FromPoint = 99;
     SetText(state, c.text);
     DecodePoints(state);
-    EXPECT_EQ(state.msgbase.Fields.ToPoint, c.toPoint) << c.text;
-    EXPECT_EQ(state.msgbase.Fields.FromPoint, c.fromPoint) << c.text;
+    EXPECT_EQ(state.msgbase.fields.ToPoint, c.toPoint) << c.text;
+    EXPECT_EQ(state.msgbase.fields.FromPoint, c.fromPoint) << c.text;
   }
 }
 
@@ -88,7 +88,7 @@ TEST(MsgbaseFormat, ParseAddressFillsInTheBossNetAndPointZero) {
     State state;
     state.config.settings.BossNet = 2426;
     ParseAddress(state, c.text);
-    const MessageFields& f = state.msgbase.Fields;
+    const MessageFields& f = state.msgbase.fields;
     EXPECT_EQ(f.DestNet, c.net) << c.text;
     EXPECT_EQ(f.DestNode, c.node) << c.text;
     EXPECT_EQ(f.ToPoint, c.point) << c.text;

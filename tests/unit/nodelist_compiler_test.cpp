@@ -246,7 +246,7 @@ TEST_F(NodelistCompiler, RecordNumbersEndAt32767) {
   EXPECT_EQ(result.nodes, 32767);
   OpenWithProgram();
   EXPECT_EQ(SystemName(101, 2764), "S2764");  // the last record
-  EXPECT_EQ(state.nodelist.NodelistData.RecordCount, 32768);
+  EXPECT_EQ(state.nodelist.NodelistData.recordCount, 32768);
   CloseKeyedData(state, state.nodelist.NodelistData);
   CloseKeyIndex(state, state.nodelist.NumberIndex);
   CloseKeyIndex(state, state.nodelist.NameIndex);
