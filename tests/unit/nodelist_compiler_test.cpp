@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "index_writer.h"
+#include "nodelist/index_format.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
 #include "nodelist_compiler.h"
@@ -152,6 +156,84 @@ TEST_F(NodelistCompiler, LongNamesSortByTheirWholeKey) {
                                  "MAXIMILIAN MUSTERMANN ZETT -@   10/    0",
                                  "ZOE -@    2/    0",
                              }));
+}
+
+// Both index files equal those the general builder makes from every key sorted as keys (names
+// that share long prefixes, small letters, underscores, names cut at 36, equal names in several
+// records, nets out of order, points), and Nodelist.dat holds the records in list order.
+TEST_F(NodelistCompiler, IndexesEqualTheGeneralBuildOfTheSameKeys) {
+  const char* const firsts[] = {"Frank", "frank", "Franziska", "Fran_k", "Anna", "Maximilian_Mustermann_Anna_Lena"};
+  const char* const lasts[] = {"Brandt", "Brand", "Brandt_Junior", "Sophie_Marie_Theresa", "", "Brandt"};
+  const int nets[] = {2426, 17, 30000, 512, 18, 2425};
+  std::string nodelist = "Zone,2,Zone_Office,Town,Zoe_Zonen,1,9600\r\n", points;
+  std::vector<IndexEntry> numbers, names;
+  std::string data(105, '\0');
+  const auto nameKey = [](std::string name, int point) {
+    for (char& ch : name) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    name = (name + std::string(36, ' ')).substr(0, 36);
+    const std::string digits = point > 0 ? std::to_string(point) : "";
+    return name + std::string(5 - digits.size(), ' ') + digits;
+  };
+  const auto add = [&](int net, int node, const std::string& system, const std::string& sysop) {
+    const auto record = static_cast<int16_t>(numbers.size() + 1);
+    numbers.push_back({NumberKey(static_cast<int16_t>(net), static_cast<int16_t>(node)), record});
+    names.push_back({nameKey(sysop, 0), record});
+    std::string bytes(105, '\0');
+    const std::string netText = RightAligned(net, 5), nodeText = RightAligned(node, 5);
+    const std::string fields[] = {system, "Town", sysop};
+    bytes[0] = 5;
+    bytes.replace(1, 5, netText);
+    bytes[6] = 5;
+    bytes.replace(7, 5, nodeText);
+    for (int f = 0; f < 3; ++f) {
+      std::string text = fields[f].substr(0, 30);
+      for (char& ch : text) ch = ch == '_' ? ' ' : ch;
+      bytes[12 + 31 * f] = static_cast<char>(text.size());
+      bytes.replace(13 + 31 * f, text.size(), text);
+    }
+    data += bytes;
+    return record;
+  };
+  add(2, 0, "Zone_Office", "Zoe_Zonen");
+  int n = 0;
+  for (const int net : nets) {
+    nodelist += "Host," + std::to_string(net) + ",Net_" + std::to_string(net) + ",Town,Hugo_Host,1,9600\r\n";
+    add(net, 0, "Net_" + std::to_string(net), "Hugo_Host");
+    for (int node = 1; node <= 400; ++node, ++n) {
+      std::string sysop = std::string(firsts[n % 6]) + "_" + lasts[n / 6 % 6];
+      if (n % 7 == 0) sysop += "_" + std::to_string(n % 50);
+      const std::string system = "System_" + std::to_string(n);
+      nodelist += "," + std::to_string(node) + "," + system + ",Town," + sysop + ",1,9600\r\n";
+      const int16_t record = add(net, node, system, sysop);
+      if (node % 50 == 0) {
+        points += "Boss,2:" + std::to_string(net) + "/" + std::to_string(node) + "\r\n";
+        for (int point = 1; point <= 12; ++point) {
+          const std::string name = std::string(firsts[point % 6]) + "_" + lasts[(point + n) % 6];
+          points += "," + std::to_string(point) + ",P,Town," + name + ",-,9600\r\n";
+          names.push_back({nameKey(name, point), record});
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(Compile(nodelist, points)) << result.error;
+  ASSERT_EQ(result.skippedLines, 0);
+  const auto header = [](size_t records) {
+    std::string bytes(105, '\0');
+    bytes[0] = bytes[1] = '\xff';
+    bytes[6] = static_cast<char>(records & 0xFF);
+    bytes[7] = static_cast<char>(records >> 8);
+    return bytes;
+  };
+  data.replace(0, 105, header(numbers.size() + 1));
+  EXPECT_TRUE(s.ReadFile("Nodelist.dat") == data);  // not EXPECT_EQ: a megabyte of difference
+  for (const auto& [file, keyLength, entries] :
+       {std::tuple{"Nodelist.k1", kNumberKeyLength, &numbers}, std::tuple{"Nodelist.k2", kNameKeyLength, &names}}) {
+    SortIndexEntries(*entries);
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(BuildIndexImage(keyLength, *entries, image, error)) << error;
+    EXPECT_TRUE(s.ReadFile(file) == std::string(image.begin(), image.end())) << file;
+  }
 }
 
 TEST_F(NodelistCompiler, ZoneOptionTakesAnotherZone) {

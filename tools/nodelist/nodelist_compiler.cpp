@@ -1,6 +1,7 @@
 #include "nodelist_compiler.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -177,17 +178,43 @@ bool ParseBossAddress(std::string_view rest, int& zone, int& net, int& node) {
          ParseNumber(rest.substr(slash + 1), 0, node);
 }
 
-// A length byte and at most maxLength bytes of text, underscores as blanks.
+// Sixteen bytes at a time, for the fixed-size images of records and keys.
+typedef uint8_t Block __attribute__((vector_size(16)));
+
+// Underscores stand for blanks in the nodelist's text fields; with `capitals`, small letters
+// become capitals too. Over whole blocks of an image, so no byte is looked at one by one.
+void TranslateBlocks(uint8_t* bytes, size_t blocks, bool capitals) {
+  for (size_t i = 0; i < blocks; ++i) {
+    Block v;
+    std::memcpy(&v, bytes + 16 * i, sizeof v);
+    v ^= reinterpret_cast<Block>(v == '_') & static_cast<uint8_t>('_' ^ ' ');
+    if (capitals) v -= reinterpret_cast<Block>((v >= 'a') & (v <= 'z')) & static_cast<uint8_t>('a' - 'A');
+    std::memcpy(bytes + 16 * i, &v, sizeof v);
+  }
+}
+
+// A length byte and at most maxLength bytes of text, as they are (underscores are translated
+// over the whole record).
 void PutLengthPrefixed(uint8_t* at, std::string_view text, size_t maxLength) {
   const size_t length = std::min(text.size(), maxLength);
   at[0] = static_cast<uint8_t>(length);
-  for (size_t i = 0; i < length; ++i) at[1 + i] = static_cast<uint8_t>(text[i] == '_' ? ' ' : text[i]);
+  std::memcpy(at + 1, text.data(), length);
 }
 
-// A number right-aligned in a length-prefixed field of `width` characters.
+// A number right-aligned in `width` characters, blanks in front.
+void PutNumberText(uint8_t* at, int value, int width) {
+  int i = width;
+  do {
+    at[--i] = static_cast<uint8_t>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && i > 0);
+  while (i > 0) at[--i] = ' ';
+}
+
+// The same in a length-prefixed field.
 void PutRightAligned(uint8_t* at, int value, int width) {
   at[0] = static_cast<uint8_t>(width);
-  for (int i = width; i >= 1; --i, value /= 10) at[i] = static_cast<uint8_t>(i == width || value > 0 ? '0' + value % 10 : ' ');
+  PutNumberText(at + 1, value, width);
 }
 
 // A Nodelist.k2 entry: the name in capitals padded to 36, then the point right-aligned in 5. The
@@ -212,16 +239,48 @@ struct NameEntry {
     key[40] = last;
   }
 };
-static_assert(kNameKeyLength == 41);
+static_assert(kNameKeyLength == 41 && kNameKeyNameField == 36);
 
-void MakeNameKey(std::string_view sysop, int point, uint8_t* key) {
-  std::memset(key, ' ', kNameKeyLength);
-  for (size_t i = 0; i < sysop.size(); ++i) {
-    char ch = sysop[i] == '_' ? ' ' : sysop[i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    key[i] = static_cast<uint8_t>(ch);
+NameEntry MakeNameEntry(std::string_view sysop, int point, int16_t dataRef) {
+  alignas(16) uint8_t key[48];
+  std::memset(key, ' ', sizeof key);
+  std::memcpy(key, sysop.data(), std::min<size_t>(sysop.size(), kNameKeyNameField));
+  TranslateBlocks(key, sizeof key / 16, true);
+  if (point > 0) PutNumberText(key + kNameKeyNameField, point, kNameKeyPointField);
+  NameEntry entry{{0, 0, 0, 0, 0}, key[40], dataRef};
+  for (int i = 0; i < 5; ++i) {
+    uint64_t word;
+    std::memcpy(&word, key + 8 * i, sizeof word);
+    entry.word[i] = __builtin_bswap64(word);  // big-endian: the numbers sort as the bytes do
   }
-  for (int at = kNameKeyLength - 1; point > 0; --at, point /= 10) key[at] = static_cast<uint8_t>('0' + point % 10);
+  return entry;
+}
+
+// A sort key and the position of the entry it stands for.
+struct SortItem {
+  uint64_t key;
+  uint32_t index;
+};
+
+// Stable sort by the low `keyBytes` bytes of the key, one pass per byte from the lowest, passes
+// over a byte that all keys share left out: tens of thousands of keys sort without a comparison
+// sort's mispredicted branches.
+template <int keyBytes>
+void SortByKey(std::vector<SortItem>& items) {
+  if (items.empty()) return;
+  size_t counts[keyBytes][256] = {};
+  for (const SortItem& item : items) {
+    for (int byte = 0; byte < keyBytes; ++byte) ++counts[byte][(item.key >> (8 * byte)) & 0xFF];
+  }
+  std::vector<SortItem> sorted(items.size());
+  for (int byte = 0; byte < keyBytes; ++byte) {
+    size_t* at = counts[byte];
+    if (at[(items[0].key >> (8 * byte)) & 0xFF] == items.size()) continue;
+    size_t offset = 0;
+    for (int value = 0; value < 256; ++value) offset += std::exchange(at[value], offset);
+    for (const SortItem& item : items) sorted[at[(item.key >> (8 * byte)) & 0xFF]++] = item;
+    items.swap(sorted);
+  }
 }
 
 // net/node as one number whose order is that of the Nodelist.k1 key: both parts are right-aligned
@@ -259,10 +318,11 @@ class NumberTable {
 
  private:
   static constexpr uint64_t kEmpty = ~uint64_t{0};  // key 0xFFFFFFFF never occurs
-  // The high bits of a multiplicative hash: net and node both spread over the table.
+  // The high half (net, boss) spread over the table, the low half (node, point) added: a list's
+  // consecutive entries land in neighbouring slots, so the table is walked rather than hit at
+  // random, which costs a cache miss an entry.
   size_t Start(uint32_t key) const {
-    const uint64_t mixed = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
+    return static_cast<size_t>((key >> 16) * 0x9E3779B1u + (key & 0xFFFF)) & (slots_.size() - 1);
   }
   void Grow() {
     std::vector<uint64_t> old;
@@ -280,24 +340,31 @@ constexpr size_t kOutputBuffer = 256 * 1024;
 
 // One temporary output file, written through a shared buffer in large pieces, so that no file is
 // ever held whole in memory. A failure to create or write it is kept for the end.
+struct BehindWriter;
+
 struct OutputFile {
   std::string finalPath, tempPath;
   int fd = -1;
   std::string error;  // why the file cannot be had, once that is known
   uint8_t* buffer = nullptr;  // kOutputBuffer bytes
   size_t used = 0;
+  off_t offset = 0;  // where the next piece goes
+  BehindWriter* behind = nullptr;  // when set, it writes the pieces
 
-  void Flush() {
+  void Flush();
+  // Each piece is sent on its way to the disk at once, so that the fsync finds little to wait for.
+  void WritePiece(const uint8_t* bytes, size_t size) {
     size_t done = 0;
-    while (done < used && fd >= 0 && error.empty()) {
-      const ssize_t wrote = write(fd, buffer + done, used - done);
+    while (done < size && fd >= 0 && error.empty()) {
+      const ssize_t wrote = write(fd, bytes + done, size - done);
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0)
         error = tempPath + ": cannot be written: " + std::strerror(wrote < 0 ? errno : ENOSPC);
       else
         done += static_cast<size_t>(wrote);
     }
-    used = 0;
+    if (done > 0) sync_file_range(fd, offset, static_cast<off_t>(done), SYNC_FILE_RANGE_WRITE);
+    offset += static_cast<off_t>(done);
   }
   // Room for the next `size` bytes of the file.
   uint8_t* Next(size_t size) {
@@ -309,8 +376,85 @@ struct OutputFile {
   void Put(const uint8_t* bytes, size_t size) { std::memcpy(Next(size), bytes, size); }
 };
 
+// A file's pieces written on a thread of their own while the next piece is filled, so that the
+// copying into the page cache goes on beside the reading of the lists: two buffers, each handed
+// over when full and filled again once written. Without a thread the pieces are written at once.
+struct BehindWriter {
+  OutputFile* file = nullptr;
+  uint8_t* spare = nullptr;         // the buffer handed over last, free again once piece is null
+  const uint8_t* piece = nullptr;   // handed over, not yet written
+  size_t pieceSize = 0;
+  bool ending = false;
+  bool threaded = false;
+  pthread_t thread{};
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+
+  void Start(OutputFile& given, uint8_t* secondBuffer) {
+    file = &given;
+    spare = secondBuffer;
+    threaded = pthread_create(&thread, nullptr, Run, this) == 0;
+    if (threaded) given.behind = this;
+  }
+  // Takes `size` bytes of `bytes` and returns the buffer to fill next.
+  uint8_t* Hand(uint8_t* bytes, size_t size) {
+    pthread_mutex_lock(&lock);
+    while (piece != nullptr) pthread_cond_wait(&changed, &lock);
+    piece = bytes;
+    pieceSize = size;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&lock);
+    return std::exchange(spare, bytes);
+  }
+  // Every piece handed over written; the file is the caller's again.
+  void End() {
+    if (!threaded) return;
+    pthread_mutex_lock(&lock);
+    ending = true;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&lock);
+    pthread_join(thread, nullptr);
+    threaded = false;
+    file->behind = nullptr;
+  }
+  ~BehindWriter() { End(); }
+
+  static void* Run(void* self) {
+    BehindWriter& writer = *static_cast<BehindWriter*>(self);
+    pthread_mutex_lock(&writer.lock);
+    while (true) {
+      while (writer.piece == nullptr && !writer.ending) pthread_cond_wait(&writer.changed, &writer.lock);
+      if (writer.piece == nullptr) break;
+      const uint8_t* bytes = writer.piece;
+      const size_t size = writer.pieceSize;
+      pthread_mutex_unlock(&writer.lock);
+      writer.file->WritePiece(bytes, size);
+      pthread_mutex_lock(&writer.lock);
+      writer.piece = nullptr;
+      pthread_cond_broadcast(&writer.changed);
+    }
+    pthread_mutex_unlock(&writer.lock);
+    return nullptr;
+  }
+};
+
+void OutputFile::Flush() {
+  if (used == 0) return;
+  if (behind != nullptr)
+    buffer = behind->Hand(buffer, used);
+  else
+    WritePiece(buffer, used);
+  used = 0;
+}
+
+constexpr const char* kOutputNames[] = {"Nodelist.dat", "Nodelist.k1", "Nodelist.k2"};
+
+std::string OutputPath(const std::string& directory, const char* name) {
+  return (directory.empty() ? "." : directory) + "/" + name;
+}
+
 void CreateTemporary(OutputFile& file, const std::string& directory, const char* name, uint8_t* buffer) {
-  file.finalPath = (directory.empty() ? "." : directory) + "/" + name;
+  file.finalPath = OutputPath(directory, name);
   file.buffer = buffer;
   std::vector<char> pattern(file.finalPath.begin(), file.finalPath.end());
   const std::string suffix = ".XXXXXX";
@@ -325,11 +469,10 @@ void CreateTemporary(OutputFile& file, const std::string& directory, const char*
   fchmod(file.fd, 0644);
 }
 
-// The last piece written and the file on its way to the disk, so that the files travel to it
-// while the work on the next one goes on; false (error set) when the file could not be had.
+// The last piece written (each went on its way to the disk as it was written); false (error
+// set) when the file could not be had.
 bool EndWriting(OutputFile& file) {
   file.Flush();
-  if (file.error.empty()) sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   return file.error.empty();
 }
 
@@ -344,6 +487,66 @@ bool SyncAndClose(OutputFile& file) {
   return false;
 }
 
+// Below this much list text, starting threads costs more than they save.
+constexpr size_t kThreadsFrom = 64 * 1024;
+
+// Work on a thread of its own when asked for and one can be had, done at once otherwise.
+struct Parallel {
+  std::function<void()> work;
+  pthread_t thread{};
+  bool started = false;
+
+  void Start(bool threaded, std::function<void()> given) {
+    work = std::move(given);
+    started = threaded && pthread_create(&thread, nullptr, Run, this) == 0;
+    if (!started) work();
+  }
+  void Wait() {
+    if (started) pthread_join(thread, nullptr);
+    started = false;
+  }
+  static void* Run(void* self) {
+    static_cast<Parallel*>(self)->work();
+    return nullptr;
+  }
+};
+
+// The files about to be replaced. Freeing a replaced file's cached pages and blocks is most of
+// what a rename over it costs, and it would be done one file after the other at the very end:
+// the pages are dropped while the lists are read (should the compilation fail, the files stay
+// and are read from the disk again), and the files are let go on two threads once all three
+// renames are done. Opened without blocking: a name in place may be anything.
+struct ReplacedFiles {
+  int fd[3] = {-1, -1, -1};
+  bool threaded = false;
+  Parallel dropping;
+
+  void Open(const std::string& directory, bool threads) {
+    threaded = threads;
+    if (!threaded) return;  // a small list's files are let go by the renames
+    for (int i = 0; i < 3; ++i) fd[i] = open(OutputPath(directory, kOutputNames[i]).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    dropping.Start(threaded, [this] {
+      for (const int file : fd) {
+        if (file >= 0) posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+      }
+    });
+  }
+  void Close() {
+    dropping.Wait();
+    if (fd[0] < 0 && fd[1] < 0 && fd[2] < 0) return;
+    Parallel indexes;
+    indexes.Start(threaded, [this] {
+      for (int i = 1; i < 3; ++i) {
+        if (fd[i] >= 0) close(fd[i]);
+      }
+    });
+    if (fd[0] >= 0) close(fd[0]);
+    indexes.Wait();
+    for (int& file : fd) file = -1;
+  }
+  ~ReplacedFiles() { Close(); }
+};
+
 struct Compilation {
   const CompileOptions& options;
   CompileResult& result;
@@ -353,11 +556,15 @@ struct Compilation {
   NumberTable pointsSeen{0};    // boss record << 16 | point
   std::vector<NameEntry> names;
   int points = 0;
-  // The three files, Nodelist.dat written while the nodelist is read; all of them through buffer.
-  // Not cleared: only what is written into it is ever sent, and a small list touches little of it.
+  // The three files, Nodelist.dat written while the nodelist is read through both buffers, then
+  // Nodelist.k1 through the first and Nodelist.k2 beside it through the second. Not cleared: only
+  // what is written into them is ever sent, and a small list touches little of them.
   std::unique_ptr<uint8_t[]> buffer{new uint8_t[kOutputBuffer]};
+  std::unique_ptr<uint8_t[]> nameBuffer{new uint8_t[kOutputBuffer]};
   OutputFile files[3];
   OutputFile& data = files[0];
+  BehindWriter dataWriter;  // Nodelist.dat's pieces, while the lists are read
+  bool threaded = false;    // a list long enough for threads
 
   Compilation(const CompileOptions& given, CompileResult& out) : options(given), result(out), zone(given.zone) {}
 
@@ -372,42 +579,37 @@ struct Compilation {
   int NodeCount() const { return static_cast<int>(nodes.size()); }
 
   void AddName(std::string_view sysop, int point, int16_t dataRef) {
-    uint8_t key[kNameKeyLength];
-    MakeNameKey(sysop.substr(0, kNameKeyNameField), point, key);
-    NameEntry entry{{0, 0, 0, 0, 0}, key[40], dataRef};
-    for (int i = 0; i < 5; ++i) {
-      uint64_t word;
-      std::memcpy(&word, key + 8 * i, sizeof word);
-      entry.word[i] = __builtin_bswap64(word);  // big-endian: the numbers sort as the bytes do
-    }
-    names.push_back(entry);
+    names.push_back(MakeNameEntry(sysop, point, dataRef));
   }
 
   // A node's record goes to Nodelist.dat at once. More records than 32767 are refused before
-  // anything is kept; their numbers may wrap here.
+  // anything is kept; their numbers may wrap here. The record is built in whole blocks and copied
+  // (its lengths, digits and zeros are no underscores).
   void AddNode(int net, int node, const Fields& fields) {
     nodes.push_back(NumberOrder(net, node));
     const int record = NodeCount();
-    recordOf.Insert(nodes.back(), record);
     if (!IsAllBlank(fields[4])) AddName(fields[4], 0, static_cast<int16_t>(record));
-    uint8_t* bytes = data.Next(kNodeRecordSize);
-    std::memset(bytes, 0, kNodeRecordSize);
+    alignas(16) uint8_t bytes[(kNodeRecordSize + 15) / 16 * 16] = {};
     PutRightAligned(bytes + kNodeNetOffset, net, kNodeNumberField);
     PutRightAligned(bytes + kNodeNodeOffset, node, kNodeNumberField);
     PutLengthPrefixed(bytes + kNodeSystemOffset, fields[2], kNodeSystemField);
     PutLengthPrefixed(bytes + kNodeLocationOffset, fields[3], kNodeLocationField);
     PutLengthPrefixed(bytes + kNodeSysopOffset, fields[4], kNodeSysopField);
+    TranslateBlocks(bytes, sizeof bytes / 16, false);
+    data.Put(bytes, kNodeRecordSize);
   }
 
-  void ReadNodelist(std::string_view text) {
+  // The names of both lists are reserved for at once: growing the array would copy it.
+  void ReadNodelist(std::string_view text, size_t pointsTextSize) {
     const std::string& file = options.nodelistFile;
     int currentZone = 0;  // lines before the first Zone line count as the zone taken
     int currentNet = -1;
     const size_t expected = text.size() / 50 + 16;  // a nodelist line is 50 to 80 characters
     recordOf = NumberTable(expected);
     nodes.reserve(expected);
-    names.reserve(expected);
-    CreateTemporary(data, options.outputDirectory, "Nodelist.dat", buffer.get());
+    names.reserve(expected + pointsTextSize / 30 + 16);
+    CreateTemporary(data, options.outputDirectory, kOutputNames[0], buffer.get());
+    if (data.fd >= 0 && threaded) dataWriter.Start(data, nameBuffer.get());
     std::memset(data.Next(kNodeRecordSize), 0, kNodeRecordSize);  // the header, once the count is known
     ForEachLine(text, [&](std::string_view line, size_t n) {
       if (IsBlankOrComment(line)) return;
@@ -432,7 +634,7 @@ struct Compilation {
         return;
       }
       const int node = kind == LineKind::Node ? number : 0;
-      if (recordOf.Find(NumberOrder(currentNet, node)) >= 0)
+      if (!recordOf.Insert(NumberOrder(currentNet, node), NodeCount() + 1))
         return Skip(file, n, "node " + std::to_string(currentNet) + "/" + std::to_string(node) + " is listed twice");
       AddNode(currentNet, node, fields);
     });
@@ -445,7 +647,6 @@ struct Compilation {
     int bossRecord = 0;
     std::string bossName;
     pointsSeen = NumberTable(text.size() / 30 + 16);
-    names.reserve(names.size() + text.size() / 30 + 16);
     ForEachLine(text, [&](std::string_view line, size_t n) {
       if (IsBlankOrComment(line)) return;
       const Fields fields = SplitFields(line);
@@ -494,6 +695,7 @@ struct Compilation {
   bool EndData() {
     const std::vector<uint8_t> header = HeaderRecord(kNodeRecordSize, 0, static_cast<int16_t>(NodeCount() + 1));
     data.Flush();
+    dataWriter.End();
     if (data.error.empty() && pwrite(data.fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
       data.error = data.tempPath + ": cannot be written: " + std::strerror(errno);
     return EndWriting(data);
@@ -501,18 +703,20 @@ struct Compilation {
 
   bool WriteNumberIndex() {
     OutputFile& file = files[1];
-    CreateTemporary(file, options.outputDirectory, "Nodelist.k1", buffer.get());
+    CreateTemporary(file, options.outputDirectory, kOutputNames[1], buffer.get());
     if (!file.error.empty()) return false;
-    std::vector<int16_t> refs(nodes.size());
-    for (size_t i = 0; i < refs.size(); ++i) refs[i] = static_cast<int16_t>(i + 1);
-    std::sort(refs.begin(), refs.end(), [&](int16_t a, int16_t b) { return nodes[a - 1] < nodes[b - 1]; });
-    std::string key;
+    // Each net/node is there once, so the order of the numbers is the whole order.
+    std::vector<SortItem> order(nodes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = SortItem{nodes[i], static_cast<uint32_t>(i)};
+    SortByKey<sizeof(uint32_t)>(order);
+    uint8_t key[kNumberKeyLength];
     WriteIndex(
-        kNumberKeyLength, refs.size(),
+        kNumberKeyLength, order.size(),
         [&](size_t i) {
-          const uint32_t number = nodes[refs[i] - 1];
-          key = NumberKey(static_cast<int16_t>(number >> 16), static_cast<int16_t>(number & 0xFFFF));
-          return KeyView{reinterpret_cast<const uint8_t*>(key.data()), key.size(), refs[i]};
+          const uint32_t number = static_cast<uint32_t>(order[i].key);
+          PutNumberText(key, static_cast<int>(number >> 16), kNodeNumberField);
+          PutNumberText(key + kNodeNumberField, static_cast<int>(number & 0xFFFF), kNodeNumberField);
+          return KeyView{key, sizeof key, static_cast<int16_t>(order[i].index + 1)};
         },
         [&](const uint8_t* bytes, size_t size) { file.Put(bytes, size); });
     return EndWriting(file);
@@ -520,30 +724,56 @@ struct Compilation {
 
   bool WriteNameIndex() {
     OutputFile& file = files[2];
-    CreateTemporary(file, options.outputDirectory, "Nodelist.k2", buffer.get());
+    CreateTemporary(file, options.outputDirectory, kOutputNames[2], nameBuffer.get());
     if (!file.error.empty()) return false;
-    std::sort(names.begin(), names.end());
+    // By the second eight bytes of the key, then (stable) by the first, the entries gathered in
+    // that order; the few that share all sixteen then by the whole key, each run where it lies.
+    // Eight bytes alone leave long runs: a common first name fills them.
+    std::vector<SortItem> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = SortItem{names[i].word[1], static_cast<uint32_t>(i)};
+    SortByKey<sizeof(uint64_t)>(order);
+    for (SortItem& item : order) item.key = names[item.index].word[0];
+    SortByKey<sizeof(uint64_t)>(order);
+    std::vector<NameEntry> sorted(names.size());
+    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = names[order[i].index];
+    const auto sharePrefix = [](const NameEntry& a, const NameEntry& b) {
+      return a.word[0] == b.word[0] && a.word[1] == b.word[1];
+    };
+    for (size_t run = 0; run < sorted.size();) {
+      size_t end = run + 1;
+      while (end < sorted.size() && sharePrefix(sorted[end], sorted[run])) ++end;
+      if (end - run > 1) std::sort(sorted.begin() + run, sorted.begin() + end);
+      run = end;
+    }
     uint8_t key[kNameKeyLength];
     WriteIndex(
-        kNameKeyLength, names.size(),
+        kNameKeyLength, sorted.size(),
         [&](size_t i) {
-          names[i].KeyBytes(key);
-          return KeyView{key, sizeof key, names[i].dataRef};
+          sorted[i].KeyBytes(key);
+          return KeyView{key, sizeof key, sorted[i].dataRef};
         },
         [&](const uint8_t* bytes, size_t size) { file.Put(bytes, size); });
     return EndWriting(file);
   }
 
   // All three complete under temporary names first, then on the disk, then renamed into place,
-  // so a full disk or a crash never leaves a half-written index in place of a good one.
+  // so a full disk or a crash never leaves a half-written index in place of a good one. The two
+  // indexes are sorted, written and synced on threads of their own while Nodelist.dat is synced;
+  // the first failure in file order is the one reported.
   bool Finish(std::string& error) {
-    bool ok = EndData() && WriteNumberIndex() && WriteNameIndex();
+    bool ok = EndData();
+    if (ok) {
+      bool namesWritten = false;
+      Parallel nameIndex;
+      nameIndex.Start(threaded, [&] { namesWritten = WriteNameIndex() && SyncAndClose(files[2]); });
+      const bool numbersWritten = WriteNumberIndex();
+      ok = SyncAndClose(data) && numbersWritten && SyncAndClose(files[1]);
+      nameIndex.Wait();
+      ok = ok && namesWritten;
+    }
     for (OutputFile& file : files) {
-      if (file.fd < 0) continue;
-      if (ok)
-        ok = SyncAndClose(file);
-      else
-        close(file.fd);
+      if (file.fd >= 0) close(file.fd);
+      file.fd = -1;
     }
     for (OutputFile& file : files) {
       if (ok && rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
@@ -558,6 +788,7 @@ struct Compilation {
 
   // Nothing is written after all: the temporary files go again.
   void Discard() {
+    dataWriter.End();
     for (OutputFile& file : files) {
       if (file.fd >= 0) close(file.fd);
       file.fd = -1;
@@ -573,8 +804,12 @@ bool CompileNodelist(const CompileOptions& options, CompileResult& result) {
   MappedText nodelist, pointsList;
   if (!MapWholeFile(options.nodelistFile, nodelist, result.error)) return false;
   if (!options.pointsFile.empty() && !MapWholeFile(options.pointsFile, pointsList, result.error)) return false;
+  ReplacedFiles replaced;
+  const bool threaded = nodelist.text.size() + pointsList.text.size() >= kThreadsFrom;
+  replaced.Open(options.outputDirectory, threaded);
   Compilation compilation(options, result);
-  compilation.ReadNodelist(nodelist.text);
+  compilation.threaded = threaded;
+  compilation.ReadNodelist(nodelist.text, pointsList.text.size());
   compilation.ReadPoints(pointsList.text);
   result.zone = compilation.zone;
   result.nodes = compilation.NodeCount();
