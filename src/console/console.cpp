@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/keys.h"
@@ -10,9 +11,11 @@ namespace {
 ScreenCells& Screen(State& state) { return state.host->screen; }
 
 void BlankCells(State& state, int row, int fromColumn) {
+  if (fromColumn > kScreenColumns) return;  // a cursor just past the last column
   Cell* cells = Screen(state).cell[row - 1];
-  for (int column = fromColumn; column <= kScreenColumns; ++column)
-    cells[column - 1] = Cell{' ', state.console.attribute};
+  // One fill, not a loop over columns: the fuzz targets, which clear the screen thousands of
+  // times a second, pay a traced comparison for each turn of a loop counter.
+  std::fill(cells + fromColumn - 1, cells + kScreenColumns, Cell{' ', state.console.attribute});
 }
 
 void ScrollUp(State& state) {

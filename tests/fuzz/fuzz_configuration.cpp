@@ -24,6 +24,13 @@ bool ScreenHolds(const fuzz::Program& program, const std::string& text) {
   return screen.find(text) != std::string::npos;
 }
 
+// The notices that may end the start; read off the screen only when the start did end.
+bool Refused(const fuzz::Program& program) {
+  const std::string notice = program.Row(1);
+  return notice.find("directory longer than 255") != std::string::npos ||
+         notice.find(": POINT ADDRESS ") != std::string::npos || ScreenHolds(program, ": unknown charset \"");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,11 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadConfiguration(s, "KORVANE.CFG");
     fuzz::Check(SameSettings(first, s.config.settings), "a second reading gave other settings");
   });
-  const std::string notice = program.Row(1);
-  const bool refused = notice.find("directory longer than 255") != std::string::npos ||
-                       notice.find(": POINT ADDRESS ") != std::string::npos ||
-                       ScreenHolds(program, ": unknown charset \"");
-  fuzz::Check(ending == fuzz::Ending::Returned || refused,
+  fuzz::Check(ending == fuzz::Ending::Returned || Refused(program),
               "an existing configuration file ended the program");
   return 0;
 }

@@ -16,7 +16,7 @@
 namespace {
 
 // The text as ReadMessage leaves it: up to its first NUL, at most kMaxStoredText bytes.
-std::string_view StoredText(std::string_view file) {
+FUZZ_UNTRACED std::string_view StoredText(std::string_view file) {
   return file.substr(0, std::min(file.find('\0'), static_cast<size_t>(kMaxStoredText)));
 }
 
@@ -27,8 +27,9 @@ void FillMessageText(State& s, std::string_view text) {
 
 // The characters that must reach the lines: everything before the end of text but blanks and
 // line ends, and with quoting also the quote marks, which loading both adds and drops.
-std::string Significant(std::string_view bytes, bool quoting) {
+FUZZ_UNTRACED std::string Significant(std::string_view bytes, bool quoting) {
   std::string kept;
+  kept.reserve(bytes.size());
   for (unsigned char c : bytes) {
     if (c == 0 || c == 26) break;
     if (c == ' ' || c == 13 || c == 10 || c == 141 || (quoting && c == '>')) continue;
@@ -38,7 +39,7 @@ std::string Significant(std::string_view bytes, bool quoting) {
 }
 
 // Walks the lines: links, capacities and blank padding sound; returns their text as loaded.
-std::string CheckLines(State& s) {
+FUZZ_UNTRACED std::string CheckLines(State& s) {
   const EditWindow& window = CurrentWindow(s);
   const TextLine* first = FirstLineOfText(s);
   fuzz::Check(window.currentLine == first && window.topLine == first, "the cursor left the first line");

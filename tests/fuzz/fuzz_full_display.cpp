@@ -14,7 +14,7 @@
 
 namespace {
 
-void CheckCells(const Host& host) {
+FUZZ_UNTRACED void CheckCells(const Host& host) {
   for (const auto& row : host.screen.cell)
     for (const Cell& cell : row) {
       const char32_t ch = cell.ch;
@@ -23,10 +23,10 @@ void CheckCells(const Host& host) {
     }
 }
 
-std::string BottomRows(const Host& host) {
-  std::string rows;
+FUZZ_UNTRACED std::u32string BottomRows(const Host& host) {
+  std::u32string rows;
   for (int row = kTextLastRow; row < kScreenRows; ++row)
-    for (const Cell& cell : host.screen.cell[row]) AppendUtf8(rows, cell.ch);
+    for (const Cell& cell : host.screen.cell[row]) rows += cell.ch;
   return rows;
 }
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(s.console.charset == s.config.settings.localCharset, "the header left the message's charset on");
     int last = 1;
     for (int wanted = 2; wanted <= kLastTextPage; ++wanted) {
-      const std::string bottom = BottomRows(program.host);
+      const std::u32string bottom = BottomRows(program.host);
       const int start = s.reader.PageStart[wanted];
       int page = wanted;
       ShowTextPage(s, page);

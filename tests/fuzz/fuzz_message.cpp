@@ -56,14 +56,14 @@ void CloseNodelist(State& s) {
   CloseKeyedData(s, s.nodelist.NodelistData);
 }
 
-std::string Padded(std::string text) {
+FUZZ_UNTRACED std::string Padded(std::string text) {
   text.resize(kScreenColumns, ' ');
   return text;
 }
 
 // The header block keeps its rows whatever its fields hold: every row starts with its label,
 // and nothing runs into the row below or into the text window.
-void CheckHeaderRows(const fuzz::Program& program, const State& s) {
+FUZZ_UNTRACED void CheckHeaderRows(const fuzz::Program& program, const State& s) {
   const uint8_t* header = s.msgbase.MessageHeader;
   const MessageFields& fields = s.msgbase.fields;
   fuzz::Check(program.Row(1).starts_with("Message #" + std::to_string(s.msgbase.area.CurrentMessage) + ", "),
@@ -78,11 +78,11 @@ void CheckHeaderRows(const fuzz::Program& program, const State& s) {
     fuzz::Check(program.Row(row) == Padded(""), "the header drew below row 6");
 }
 
-std::string BottomRows(const fuzz::Program& program) {
+FUZZ_UNTRACED std::string BottomRows(const fuzz::Program& program) {
   return program.Row(23) + program.Row(24) + program.Row(25);
 }
 
-void CheckFields(const State& s) {
+FUZZ_UNTRACED void CheckFields(const State& s) {
   const MessageFields& fields = s.msgbase.fields;
   fuzz::Check(fields.FromName.size() <= 36 && fields.ToName.size() <= 36, "a name longer than its field");
   fuzz::Check(fields.Subject.size() <= 72, "a subject longer than its field");
@@ -120,7 +120,7 @@ void PageBack(fuzz::Program& program, State& s, int from) {
 
 // Showing a message only counts the showing: nothing but the times-read and attribute words of
 // the header may change in its file.
-void CheckFileKept(std::string_view original, const std::string& now) {
+FUZZ_UNTRACED void CheckFileKept(std::string_view original, const std::string& now) {
   fuzz::Check(now.size() == original.size(), "showing the message changed its file's size");
   for (size_t i = 0; i < now.size(); ++i) {
     const bool counted = (i >= kTimesReadBytes && i < kTimesReadBytes + 2u) ||

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string RecordNumberText(const uint8_t* record, int offset) {
+FUZZ_UNTRACED std::string RecordNumberText(const uint8_t* record, int offset) {
   return std::string(reinterpret_cast<const char*>(record + offset + 1), std::min<int>(record[offset], kNodeNumberField));
 }
 

@@ -1,9 +1,10 @@
 // What every fuzz target shares: a private temporary directory per process, one headless program
-// per process made fresh for every input, EndProgram's unwinding taken as the valid outcome it
+// per process renewed after every input, EndProgram's unwinding taken as the valid outcome it
 // is, and a check that an input which came back normally left no file open.
 #pragma once
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,16 +22,23 @@
 #include "platform/headless.h"
 #include "state/state.h"
 
+// For the targets' own checking code: its branches tell libFuzzer nothing about the program, and
+// comparisons traced cell by cell over whole screens cost more than the program's drawing.
+#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
+
 namespace fuzz {
 
 // Stops the run with a message; libFuzzer saves the input as a crash.
-[[noreturn]] inline void Fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+[[noreturn]] inline void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::fflush(stderr);
   std::abort();
 }
+[[noreturn]] inline void Fail(const std::string& what) { Fail(what.c_str()); }
 
-inline void Check(bool holds, const std::string& what) {
+// The message stays a plain literal: checks run thousands of times an input (for every cell of
+// every page), and a string made for each would cost an allocation each time.
+FUZZ_UNTRACED inline void Check(bool holds, const char* what) {
   if (!holds) Fail(what);
 }
 
@@ -45,12 +52,12 @@ class WorkDirectory {
     return path;
   }
   // Empties the directory, so that no input sees what an earlier one left behind.
-  static void Clear() { RemoveContents(Path()); }
+  FUZZ_UNTRACED static void Clear() { RemoveContents(Path()); }
   // Makes the directory and the folders in it look as if nothing had changed in them for a
   // second. The program trusts what it listed of a directory only once the directory's last
   // change lies clearly in the past; a directory written a moment ago would be listed again on
   // every probe, and a long Next would cost a listing per message number.
-  static void Age() {
+  FUZZ_UNTRACED static void Age() {
     timespec times[2];
     clock_gettime(CLOCK_REALTIME, &times[0]);
     times[0].tv_sec -= 1;
@@ -61,7 +68,7 @@ class WorkDirectory {
 
  private:
   static inline char name_[64] = "";
-  static void RemoveContents(const std::string& dir) {
+  FUZZ_UNTRACED static void RemoveContents(const std::string& dir) {
     DIR* listing = opendir(dir.c_str());
     if (!listing) return;
     while (dirent* entry = readdir(listing)) {
@@ -74,7 +81,7 @@ class WorkDirectory {
     }
     closedir(listing);
   }
-  static void AgeDirectory(const std::string& dir, const timespec* times) {
+  FUZZ_UNTRACED static void AgeDirectory(const std::string& dir, const timespec* times) {
     DIR* listing = opendir(dir.c_str());
     if (!listing) return;
     while (dirent* entry = readdir(listing)) {
@@ -95,31 +102,54 @@ class WorkDirectory {
   }
 };
 
-inline void WriteFile(const std::string& relativePath, std::string_view bytes) {
-  const std::filesystem::path path = std::filesystem::path(WorkDirectory::Path()) / relativePath;
-  std::error_code ignored;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) Fail("cannot write " + relativePath);
+// Plain calls: a stream and a path object per file cost more than the write itself.
+FUZZ_UNTRACED inline void WriteFile(const std::string& relativePath, std::string_view bytes) {
+  const std::string path = WorkDirectory::Path() + "/" + relativePath;
+  if (relativePath.find('/') != std::string::npos) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  }
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot write " + relativePath);
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (written != bytes.size()) Fail("cannot write " + relativePath);
 }
 
-inline std::string ReadFile(const std::string& relativePath) {
-  std::ifstream in(std::filesystem::path(WorkDirectory::Path()) / relativePath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+FUZZ_UNTRACED inline std::string ReadFile(const std::string& relativePath) {
+  std::string bytes;
+  const int fd = open((WorkDirectory::Path() + "/" + relativePath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[16384];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
 }
 
 // The open file descriptors up to a little beyond the highest one open: a new descriptor always
-// takes the lowest free number, so one left open by an input lands within that reach.
-inline std::set<int> OpenDescriptors() {
+// takes the lowest free number, so one left open by an input lands within that reach. One poll
+// asks about a whole block of numbers (a closed one comes back POLLNVAL), where a call per
+// number cost more than many a small input.
+FUZZ_UNTRACED inline std::set<int> OpenDescriptors() {
+  constexpr int kBlock = 64;
+  constexpr int kReach = 16;
   std::set<int> fds;
-  int gaps = 0;
-  for (int fd = 0; gaps < 16; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1) {
-      fds.insert(fd);
-      gaps = 0;
-    } else {
-      ++gaps;
+  int highest = -1;
+  for (int first = 0; first <= highest + kReach; first += kBlock) {
+    pollfd probes[kBlock];
+    for (int i = 0; i < kBlock; ++i) probes[i] = pollfd{first + i, 0, 0};
+    if (poll(probes, kBlock, 0) < 0) Fail("cannot poll the descriptors");
+    for (int i = 0; i < kBlock; ++i) {
+      if (probes[i].revents & POLLNVAL) continue;
+      if (first + i > highest + kReach) break;  // beyond the reach a gap of 16 sets
+      fds.insert(first + i);
+      highest = first + i;
     }
   }
   return fds;
@@ -142,8 +172,8 @@ inline std::vector<std::string_view> Split(std::string_view input, std::string_v
 
 enum class Ending { Returned, Ended };
 
-// What lives once per process: the host, its backend and the program's state. They are made
-// fresh for every input by assignment, which costs far less than building them anew.
+// What lives once per process: the host, its backend and the program's state. Each input leaves
+// them renewed in place (see ~Program), which costs far less than building them anew.
 struct ProcessProgram {
   Host host;
   HeadlessBackend backend;
@@ -155,25 +185,37 @@ struct ProcessProgram {
   }
 };
 
-// One run of the program on one input: the process's headless host and State, reset to what a
-// fresh one holds, with the emptied work directory as the current directory while it lives
-// (libFuzzer's own paths stay relative to where it was started).
+// Makes an object what a fresh one is, in place: no temporary of State's size and no member-wise
+// move, and (untraced) no coverage for the special members, which every input runs alike and
+// which libFuzzer would otherwise weigh on every run.
+template <class T>
+FUZZ_UNTRACED void Renew(T& object) {
+  object.~T();
+  ::new (static_cast<void*>(&object)) T();
+}
+
+// One run of the program on one input: the process's headless host and State, as fresh as new,
+// with the emptied work directory as the current directory while it lives (libFuzzer's own paths
+// stay relative to where it was started).
 struct Program {
   Host& host = ProcessProgram::Get().host;
   HeadlessBackend& backend = ProcessProgram::Get().backend;
   std::unique_ptr<State>& state = ProcessProgram::Get().state;
 
-  Program() {
+  FUZZ_UNTRACED Program() {
     WorkDirectory::Clear();
     if (chdir(WorkDirectory::Path().c_str()) != 0) Fail("cannot enter " + WorkDirectory::Path());
-    host = Host{};
-    backend = HeadlessBackend{};
     AttachHeadless(host, backend);
     backend.maxIdleProbes = 1000;
-    *state = State{};
     state->host = &host;
   }
-  ~Program() {
+  // Renewing here, at the end, gives back within the input all the memory the input took:
+  // libFuzzer runs an input again under the leak checker whenever it made more allocations than
+  // it freed, which is what renewing at the start of the next input looked like.
+  FUZZ_UNTRACED ~Program() {
+    Renew(*state);
+    Renew(backend);
+    Renew(host);
     if (chdir(ProcessProgram::Get().home.c_str()) != 0) Fail("cannot go back to " + ProcessProgram::Get().home.string());
   }
   Program(const Program&) = delete;
@@ -215,10 +257,13 @@ struct Program {
     }
   }
 
-  std::string Row(int row) const {
+  // Printable ASCII is its own byte; only the rest takes Cp437CellByte's table walk.
+  FUZZ_UNTRACED std::string Row(int row) const {
     std::string text(kScreenColumns, ' ');
-    for (int column = 0; column < kScreenColumns; ++column)
-      text[column] = Cp437CellByte(host.screen.cell[row - 1][column].ch);
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const char32_t ch = host.screen.cell[row - 1][column].ch;
+      text[column] = ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : Cp437CellByte(ch);
+    }
     return text;
   }
 };
