@@ -54,6 +54,38 @@ char Cp437CellByte(char32_t cellCharacter) {
   return static_cast<char>(byte < 0 ? '?' : byte);
 }
 
+int UpperByteOf(const char32_t* glyphs, char32_t ch) {
+  if (ch == 0 || ch == 0xFFFD) return -1;
+  for (int byte = 128; byte < 256; ++byte)
+    if (glyphs[byte] == ch) return byte;
+  return -1;
+}
+
+Utf8Step StepUtf8(const uint8_t* bytes, size_t length) {
+  const uint8_t lead = bytes[0];
+  if (lead < 0x80) return {Utf8Step::Done, lead, 1};
+  size_t need;
+  char32_t codePoint;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2, codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3, codePoint = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4, codePoint = lead & 0x07;
+  } else {
+    return {Utf8Step::Invalid, 0, 1};  // a stray continuation byte or an invalid lead byte
+  }
+  for (size_t i = 1; i < need; ++i) {
+    if (i >= length) return {Utf8Step::NeedMore, 0, 0};
+    if ((bytes[i] & 0xC0) != 0x80) return {Utf8Step::Invalid, 0, i};
+    codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
+  }
+  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < kSmallest[need] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return {Utf8Step::Invalid, 0, need};
+  return {Utf8Step::Done, codePoint, need};
+}
+
 void AppendUtf8(std::string& out, char32_t codePoint) {
   if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
   if (codePoint < 0x80) {

@@ -91,37 +91,15 @@ DecodeResult DecodeEscape(const uint8_t* bytes, size_t length, KeyStroke* out) {
   return Consumed(1);
 }
 
-// The byte of the typing charset's upper half that stands for codePoint, or -1.
-int TypedByteOf(const char32_t* typingGlyphs, char32_t codePoint) {
-  for (int byte = 128; byte < 256; ++byte)
-    if (typingGlyphs[byte] == codePoint) return byte;
-  return -1;
-}
-
 DecodeResult DecodeUtf8(const uint8_t* bytes, size_t length, KeyStroke* out, const char32_t* typingGlyphs) {
-  uint8_t lead = bytes[0];
-  size_t need;
-  char32_t codePoint;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 2, codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 3, codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 4, codePoint = lead & 0x07;
-  } else {
-    return NoMatch(1);  // a stray continuation byte or an invalid lead byte
-  }
-  for (size_t i = 1; i < need; ++i) {
-    if (i >= length) return NeedMore();
-    if ((bytes[i] & 0xC0) != 0x80) return NoMatch(i);
-    codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-  }
-  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codePoint < kSmallest[need] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-    return NoMatch(need);
+  const Utf8Step step = StepUtf8(bytes, length);
+  if (step.status == Utf8Step::NeedMore) return NeedMore();
+  if (step.status == Utf8Step::Invalid) return NoMatch(step.length);
+  const char32_t codePoint = step.codePoint;
+  const size_t need = step.length;
   // Only the upper half: a typed arrow glyph must not arrive as the control byte that shows it.
   if (typingGlyphs != nullptr) {
-    const int typed = TypedByteOf(typingGlyphs, codePoint);
+    const int typed = UpperByteOf(typingGlyphs, codePoint);
     if (typed < 0) return {DecodeStatus::NoMatch, need, true};
     *out = {static_cast<uint8_t>(typed), 0};
     return Consumed(need);

@@ -169,37 +169,10 @@ const char32_t* CharsetGlyphs(const CharsetTables& tables, CharsetId id) {
   return tables.glyph[static_cast<int>(id)];
 }
 
-int UpperByteOf(const char32_t* glyphs, char32_t ch) {
-  if (ch == 0 || ch == kReplacementCharacter) return -1;
-  for (int byte = 128; byte < 256; ++byte)
-    if (glyphs[byte] == ch) return byte;
-  return -1;
-}
-
 char32_t DecodeUtf8(const uint8_t* bytes, size_t length, size_t* used) {
-  *used = 1;
-  const uint8_t lead = bytes[0];
-  if (lead < 0x80) return lead;
-  size_t need;
-  char32_t ch;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 2, ch = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 3, ch = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 4, ch = lead & 0x07;
-  } else {
-    return kReplacementCharacter;
-  }
-  if (length < need) return kReplacementCharacter;
-  for (size_t i = 1; i < need; ++i) {
-    if ((bytes[i] & 0xC0) != 0x80) return kReplacementCharacter;
-    ch = (ch << 6) | (bytes[i] & 0x3F);
-  }
-  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (ch < kSmallest[need] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return kReplacementCharacter;
-  *used = need;
-  return ch;
+  const Utf8Step step = StepUtf8(bytes, length);
+  *used = step.status == Utf8Step::Done ? step.length : 1;
+  return step.status == Utf8Step::Done ? step.codePoint : kReplacementCharacter;
 }
 
 bool HoldsUtf8(const uint8_t* bytes, size_t length) {

@@ -27,8 +27,6 @@ bool HasSoftReturn(CharsetId id);
 void BuildCharsetTables(CharsetTables& tables, CharsetId local);
 // The glyph table of an 8-bit charset. CP437 always has one: the classic display's own.
 const char32_t* CharsetGlyphs(const CharsetTables& tables, CharsetId id);
-// The byte of the upper half (128..255) showing ch in the table, or -1.
-int UpperByteOf(const char32_t* glyphs, char32_t ch);
 
 // --- UTF-8 and cells -------------------------------------------------------------------------
 // The character starting at bytes[0] and its length; a byte that begins no valid sequence is
