@@ -267,6 +267,8 @@ wchar_t AsciiLookalike(char32_t glyph) {
 // it in one column, else its ASCII form (0 is a blank; a control character is never sent).
 wchar_t GlyphOf(char32_t character) {
   if (character == 0) return L' ';
+  // Printable ASCII shows itself in every locale: most cells need no asking of the C library.
+  if (character >= 0x20 && character < 0x7F) return static_cast<wchar_t>(character);
   auto wide = static_cast<wchar_t>(character);
   char encoded[MB_LEN_MAX];
   std::mbstate_t state{};
