@@ -118,8 +118,7 @@ struct FullPager {
 
 void DrawFullTextPage(State& state, int page, int p) {
   const uint8_t* text = state.msgbase.MessageText;
-  const auto* end = static_cast<const uint8_t*>(std::memchr(text, 0, kMessageTextSize));
-  const size_t length = end ? static_cast<size_t>(end - text) : kMessageTextSize;
+  const size_t length = strnlen(reinterpret_cast<const char*>(text), kMessageTextSize);
   const CharsetId charset = MessageCharset(state);
   FullPager pager{state,
                   text,

@@ -304,8 +304,7 @@ CharsetId WriteCharset(const State& state) {
 CharsetId MessageCharset(const State& state) {
   if (!FullDisplayOn(state)) return CharsetId::Cp437;
   const uint8_t* text = state.msgbase.MessageText;
-  const auto* end = static_cast<const uint8_t*>(std::memchr(text, 0, kMessageTextSize));
-  const size_t length = end ? static_cast<size_t>(end - text) : kMessageTextSize;
+  const size_t length = strnlen(reinterpret_cast<const char*>(text), kMessageTextSize);
   return CharsetOfText(text, length, LocalCharset(state));
 }
 
