@@ -263,31 +263,39 @@ wchar_t AsciiLookalike(char32_t glyph) {
   return L'?';
 }
 
+// The bytes of character in the terminal's encoding when the locale shows it in one column, else
+// 0 bytes.
+size_t EncodeShowable(char32_t character, char (&encoded)[MB_LEN_MAX]) {
+  const auto wide = static_cast<wchar_t>(character);
+  if (wcwidth(wide) != 1) return 0;
+  std::mbstate_t state{};
+  const size_t length = std::wcrtomb(encoded, wide, &state);
+  return length == static_cast<size_t>(-1) ? 0 : length;
+}
+
+bool IsPrintableAscii(char32_t character) { return character >= 0x20 && character < 0x7F; }
+
 // What the terminal is sent for a cell's character: the character itself where the locale shows
 // it in one column, else its ASCII form (0 is a blank; a control character is never sent).
 wchar_t GlyphOf(char32_t character) {
   if (character == 0) return L' ';
   // Printable ASCII shows itself in every locale: most cells need no asking of the C library.
-  if (character >= 0x20 && character < 0x7F) return static_cast<wchar_t>(character);
-  auto wide = static_cast<wchar_t>(character);
+  if (IsPrintableAscii(character)) return static_cast<wchar_t>(character);
   char encoded[MB_LEN_MAX];
-  std::mbstate_t state{};
-  bool showable = wcwidth(wide) == 1 && std::wcrtomb(encoded, wide, &state) != static_cast<size_t>(-1);
-  return showable ? wide : AsciiLookalike(character);
+  return EncodeShowable(character, encoded) != 0 ? static_cast<wchar_t>(character) : AsciiLookalike(character);
 }
 
 // The one place where a cell becomes the bytes the terminal is sent for it: its glyph in the
-// terminal's encoding. No control byte of the cell ever reaches the terminal.
+// terminal's encoding, asked of the locale once. No control byte of the cell ever reaches the
+// terminal.
 void AppendCellText(const TerminalBackend&, Cell cell, std::string& out) {
-  const wchar_t glyph = GlyphOf(cell.ch);
-  if (glyph >= 0x20 && glyph < 0x7F) {
-    out += static_cast<char>(glyph);
-    return;
-  }
+  const char32_t character = cell.ch;
   char encoded[MB_LEN_MAX];
-  std::mbstate_t state{};
-  const size_t length = std::wcrtomb(encoded, glyph, &state);
-  if (length != static_cast<size_t>(-1)) out.append(encoded, length);
+  const size_t length = character == 0 || IsPrintableAscii(character) ? 0 : EncodeShowable(character, encoded);
+  if (length != 0)
+    out.append(encoded, length);
+  else
+    out += character == 0 ? ' ' : static_cast<char>(AsciiLookalike(character));
 }
 
 // PC colour numbers (blue = 1, red = 4) in the terminal's order (red = 1, blue = 4).
