@@ -58,7 +58,7 @@ FileResult WriteNewMessageFile(State& state, std::string& extension, const std::
   // Past the highest number there is none to take; the numbers never wrap to negative ones.
   while (area.HighMessage < kHighestMessageNumber && area.HighMessage >= 0) {
     const int16_t n = static_cast<int16_t>(area.HighMessage + 1);
-    const std::string name = state.msgbase.area.MailDirectory + std::to_string(n) + extension;
+    const std::string name = area.MailDirectory + std::to_string(n) + extension;
     DosFile file;
     bool existed = false;
     FileResult code = CreateNewFile(host, name, file, &existed);

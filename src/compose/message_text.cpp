@@ -42,7 +42,7 @@ std::string Address(int16_t net, int16_t node, int16_t point) {
 std::string CharsetLine(const State& state) {
   if (!FullDisplayOn(state) || KeepsStoredCharset(state)) return std::string();
   const CharsetId write = WriteCharset(state);
-  return "\x01" "CHRS: " + std::string(CharsetLabel(write)) + " " + std::to_string(CharsetLevel(write)) + "\r\n";
+  return KludgeLine("CHRS: " + std::string(CharsetLabel(write)) + " " + std::to_string(CharsetLevel(write)));
 }
 
 // The charset line goes after the control lines the text begins with.

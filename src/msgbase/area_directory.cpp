@@ -52,7 +52,7 @@ void CountMessageFiles(State& state) {
   int high = -1, low = 32000, count = 0;
   area.scanned = StampDirectory(*state.host, area.MailDirectory);  // before the listing
   std::vector<DirEntry> entries;
-  ListMatchingNames(*state.host, state.msgbase.area.MailDirectory + "*.MSG", entries);
+  ListMatchingNames(*state.host, area.MailDirectory + "*.MSG", entries);
   for (const DirEntry& entry : entries) {
     if (entry.attributes & kDirectoryBit) continue;
     ++count;

@@ -23,10 +23,6 @@ FidoAddress OwnAddress(const State& state) {
   return FidoAddress{s.pointZone, s.PointNet, s.PointNode, s.pointNumber};
 }
 
-std::string KludgeLine(const std::string& text) {
-  return std::string(1, static_cast<char>(kKludgeMark)) + text + kHardLineEnd;
-}
-
 // The lines of a stored text: split at CR, a line feed after it and soft returns dropped.
 std::vector<std::string> TextLines(const uint8_t* text) {
   std::vector<std::string> lines(1);
@@ -124,12 +120,15 @@ bool IsEchoControlLine(const std::string& line) {
 
 }  // namespace
 
+std::string KludgeLine(const std::string& text) {
+  return std::string(1, static_cast<char>(kKludgeMark)) + text + kHardLineEnd;
+}
+
 int16_t OwnZone(const State& state) { return FourDAddressing(state) ? state.config.settings.pointZone : 0; }
 
 std::string OwnAddressText(const State& state) {
   const ConfigSettings& s = state.config.settings;
-  if (FourDAddressing(state)) return FidoAddressText(OwnAddress(state));
-  return std::to_string(s.PointNet) + "/" + std::to_string(s.PointNode);
+  return FidoAddressText(FourDAddressing(state) ? OwnAddress(state) : FidoAddress{0, s.PointNet, s.PointNode, 0});
 }
 
 std::string HeaderDateTime(State& state) {

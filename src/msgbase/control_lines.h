@@ -9,6 +9,9 @@
 #include "state/state.h"
 #include "util/fido_address.h"
 
+// A control line: ^A, the text, CR, LF.
+std::string KludgeLine(const std::string& text);
+
 // The point's own zone; 0 without 4D addressing.
 int16_t OwnZone(const State& state);
 // The own address as the header screen of a new message shows it: "net/node", or with 4D
