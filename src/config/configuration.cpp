@@ -74,8 +74,9 @@ void StoreNumber(const std::string& value, int16_t& setting) {
   setting = static_cast<int16_t>(result);
 }
 
-// A line that names a keyword of 4D addressing at its start (after blanks), in any case: the rest
-// of the line, leading blanks removed; false for any other line.
+// A line that names keyword at its start (after blanks), in any case, as the keywords that own
+// their line (4D addressing, charsets) are written: the rest of the line, blanks around it
+// removed; false for any other line.
 bool LineOfKeyword(const std::string& line, const std::string& keyword, std::string& value) {
   const size_t from = line.find_first_not_of(' ');
   if (from == std::string::npos || line.size() - from < keyword.size()) return false;
