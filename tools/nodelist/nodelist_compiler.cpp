@@ -283,6 +283,15 @@ void SortByKey(std::vector<SortItem>& items) {
   }
 }
 
+// The positions 0 .. count - 1 with their keys, sorted by them.
+template <int keyBytes, typename KeyOf>
+std::vector<SortItem> SortedBy(size_t count, KeyOf keyOf) {
+  std::vector<SortItem> items(count);
+  for (size_t i = 0; i < count; ++i) items[i] = SortItem{keyOf(i), static_cast<uint32_t>(i)};
+  SortByKey<keyBytes>(items);
+  return items;
+}
+
 // net/node as one number whose order is that of the Nodelist.k1 key: both parts are right-aligned
 // numbers of the same width.
 uint32_t NumberOrder(int net, int node) { return static_cast<uint32_t>(net) << 16 | static_cast<uint32_t>(node); }
@@ -701,37 +710,33 @@ struct Compilation {
     return EndWriting(data);
   }
 
-  bool WriteNumberIndex() {
-    OutputFile& file = files[1];
-    CreateTemporary(file, options.outputDirectory, kOutputNames[1], buffer.get());
+  // One of the two indexes under its temporary name, written from its keys in order.
+  bool WriteIndexFile(int which, uint8_t* through, int keyLength, size_t count,
+                      const std::function<KeyView(size_t)>& keyAt) {
+    OutputFile& file = files[which];
+    CreateTemporary(file, options.outputDirectory, kOutputNames[which], through);
     if (!file.error.empty()) return false;
-    // Each net/node is there once, so the order of the numbers is the whole order.
-    std::vector<SortItem> order(nodes.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = SortItem{nodes[i], static_cast<uint32_t>(i)};
-    SortByKey<sizeof(uint32_t)>(order);
-    uint8_t key[kNumberKeyLength];
-    WriteIndex(
-        kNumberKeyLength, order.size(),
-        [&](size_t i) {
-          const uint32_t number = static_cast<uint32_t>(order[i].key);
-          PutNumberText(key, static_cast<int>(number >> 16), kNodeNumberField);
-          PutNumberText(key + kNodeNumberField, static_cast<int>(number & 0xFFFF), kNodeNumberField);
-          return KeyView{key, sizeof key, static_cast<int16_t>(order[i].index + 1)};
-        },
-        [&](const uint8_t* bytes, size_t size) { file.Put(bytes, size); });
+    WriteIndex(keyLength, count, keyAt, [&](const uint8_t* bytes, size_t size) { file.Put(bytes, size); });
     return EndWriting(file);
   }
 
+  bool WriteNumberIndex() {
+    // Each net/node is there once, so the order of the numbers is the whole order.
+    const std::vector<SortItem> order = SortedBy<sizeof(uint32_t)>(nodes.size(), [&](size_t i) { return nodes[i]; });
+    uint8_t key[kNumberKeyLength];
+    return WriteIndexFile(1, buffer.get(), kNumberKeyLength, order.size(), [&](size_t i) {
+      const uint32_t number = static_cast<uint32_t>(order[i].key);
+      PutNumberText(key, static_cast<int>(number >> 16), kNodeNumberField);
+      PutNumberText(key + kNodeNumberField, static_cast<int>(number & 0xFFFF), kNodeNumberField);
+      return KeyView{key, sizeof key, static_cast<int16_t>(order[i].index + 1)};
+    });
+  }
+
   bool WriteNameIndex() {
-    OutputFile& file = files[2];
-    CreateTemporary(file, options.outputDirectory, kOutputNames[2], nameBuffer.get());
-    if (!file.error.empty()) return false;
     // By the second eight bytes of the key, then (stable) by the first, the entries gathered in
     // that order; the few that share all sixteen then by the whole key, each run where it lies.
     // Eight bytes alone leave long runs: a common first name fills them.
-    std::vector<SortItem> order(names.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = SortItem{names[i].word[1], static_cast<uint32_t>(i)};
-    SortByKey<sizeof(uint64_t)>(order);
+    std::vector<SortItem> order = SortedBy<sizeof(uint64_t)>(names.size(), [&](size_t i) { return names[i].word[1]; });
     for (SortItem& item : order) item.key = names[item.index].word[0];
     SortByKey<sizeof(uint64_t)>(order);
     std::vector<NameEntry> sorted(names.size());
@@ -746,14 +751,10 @@ struct Compilation {
       run = end;
     }
     uint8_t key[kNameKeyLength];
-    WriteIndex(
-        kNameKeyLength, sorted.size(),
-        [&](size_t i) {
-          sorted[i].KeyBytes(key);
-          return KeyView{key, sizeof key, sorted[i].dataRef};
-        },
-        [&](const uint8_t* bytes, size_t size) { file.Put(bytes, size); });
-    return EndWriting(file);
+    return WriteIndexFile(2, nameBuffer.get(), kNameKeyLength, sorted.size(), [&](size_t i) {
+      sorted[i].KeyBytes(key);
+      return KeyView{key, sizeof key, sorted[i].dataRef};
+    });
   }
 
   // All three complete under temporary names first, then on the disk, then renamed into place,
