@@ -23,6 +23,13 @@ constexpr HelpLine kRightColumn[] = {
     {"U PgUp", "text page up"},      {"D PgDn", "text page down"},
     {"H Home", "first text page"},   {"?", "this help"},
 };
+// Below the columns, one a row.
+constexpr const char* kNotes[] = {
+    "Status line [12:7:1-40]: 12 messages, 7 the last read, numbers 1 to 40.",
+    "Letters work small too. An empty To or Info line gives up a new message.",
+    "Esc or Ctrl-X clears a typed line, Ctrl-R recalls the line typed before.",
+};
+constexpr int kNotesRow = 15;
 
 void WriteHelpLine(State& state, int column, int row, const HelpLine& line) {
   ConsoleGotoXY(state, column, row);
@@ -48,9 +55,8 @@ void DrawHelpScreen(State& state) {
   for (const HelpLine& line : kLeftColumn) WriteHelpLine(state, 3, row++, line);
   row = 3;
   for (const HelpLine& line : kRightColumn) WriteHelpLine(state, 42, row++, line);
-  WriteRow(state, 15, "Status line [12:7:1-40]: 12 messages, 7 the last read, numbers 1 to 40.");
-  WriteRow(state, 16, "Letters work small too. An empty To or Info line gives up a new message.");
-  WriteRow(state, 17, "Esc or Ctrl-X clears a typed line, Ctrl-R recalls the line typed before.");
+  row = kNotesRow;
+  for (const char* note : kNotes) WriteRow(state, row++, note);
   ConsoleHighIntensity(state);
   WriteRow(state, 25, "Any key returns to the message.");
   ConsoleLowIntensity(state);
