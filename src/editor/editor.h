@@ -10,7 +10,7 @@ struct EditorEntry {
   bool quoting = false;     // the loaded lines are quoted (" >")
   bool directSave = false;  // load and save at once: no screen, no key loop
   // ^K Q's question, naming what would be thrown away.
-  const char* discardQuestion = "Discard Message ? [y,N]: ";
+  const char* discardQuestion = kDiscardMessageQuestion;
   // ^K D and F2. It writes the message from the editor's lines and then calls LeaveEditor.
   void (*save)(State& state) = nullptr;
 };

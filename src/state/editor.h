@@ -71,6 +71,9 @@ constexpr uint8_t kPromptColour = kTextColour;
 // between them: the editor's lines are owned here, and released together when it is left.
 using LineStore = std::unordered_map<const TextLine*, std::unique_ptr<TextLine>>;
 
+// ^K Q's question unless the entry names what else would be thrown away.
+inline constexpr const char* kDiscardMessageQuestion = "Discard Message ? [y,N]: ";
+
 // Everything here is set up afresh each time the editor is entered and released when it is left.
 struct EditorState {
   LineStore lines;
@@ -94,7 +97,7 @@ struct EditorState {
 
   // The save action of this use of the editor (^K D, F2); it calls LeaveEditor when done.
   void (*save)(State& state) = nullptr;
-  const char* discardQuestion = "Discard Message ? [y,N]: ";  // ^K Q's, from the entry
+  const char* discardQuestion = kDiscardMessageQuestion;  // ^K Q's, from the entry
 
   // Screen image: what rows 1..25 show, so that only changed rows are written. shadowValid[r - 1]:
   // row r shows shadow[r - 1]. Only the editor's row writer sets it and only InvalidateEditorScreen
