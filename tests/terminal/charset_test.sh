@@ -22,22 +22,14 @@ start_korvane() {
   wait_for_row 6 'Havelland local chat$'
 }
 
-goto() {
-  tm send-keys -t t -l "$1"
-  tm send-keys -t t Enter
-  wait_for_row 1 "^Message #$1, "
-}
+goto() { answer "$1" 1 "^Message #$1, "; }
 
 # new_echo_message SUBJECT: E in the echo area, to All, up to the editor.
 new_echo_message() {
   tm send-keys -t t E
   wait_for_row 4 '^To  :'
-  tm send-keys -t t -l 'all'
-  tm send-keys -t t Enter
-  wait_for_row 4 '^To  : all$'
-  tm send-keys -t t -l "$1"
-  tm send-keys -t t Enter
-  wait_for_row 25 '^Yes Tom \? :'
+  answer 'all' 4 '^To  : all$'
+  answer "$1" 25 '^Yes Tom \? :'
   tm send-keys -t t Enter
   wait_for_row 7 'ENTER NEW MESSAGE'
 }

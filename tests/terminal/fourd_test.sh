@@ -13,16 +13,10 @@ past_title
 
 tm send-keys -t t E
 wait_for_row 4 '^To  :'
-tm send-keys -t t -l 'ann other'
-tm send-keys -t t Enter
-wait_for_row 4 '^To  : ann other on$'
-tm send-keys -t t -l '1:234/567.3'
-tm send-keys -t t Enter
-wait_for_row 4 '^To  : ann other on 1:234/567.3, Point under$'
+answer 'ann other' 4 '^To  : ann other on$'
+answer '1:234/567.3' 4 '^To  : ann other on 1:234/567.3, Point under$'
 check "own address" "$(row 3)" "From: Tom Gardner on 2:2426/100.7,"
-tm send-keys -t t -l 'Zone test'
-tm send-keys -t t Enter
-wait_for_row 25 '^Yes Tom \? :'
+answer 'Zone test' 25 '^Yes Tom \? :'
 tm send-keys -t t Enter
 wait_for_row 7 'ENTER NEW MESSAGE'
 tm send-keys -t t -l 'Hello'

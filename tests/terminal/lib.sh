@@ -112,20 +112,21 @@ past_title() {
   wait_for_row 1 '^Message #2, '
 }
 
+# answer TEXT ROW PATTERN: TEXT typed as it stands and Enter, then a wait for ROW to match PATTERN.
+answer() {
+  tm send-keys -t t -l "$1"
+  tm send-keys -t t Enter
+  wait_for_row "$2" "$3"
+}
+
 # enter_header SUBJECT: E in the demo's net mail area, then a typed addressee, address and
 # subject, up to the attribute menu.
 enter_header() {
   tm send-keys -t t E
   wait_for_row 4 '^To  :'
-  tm send-keys -t t -l 'ann other'
-  tm send-keys -t t Enter
-  wait_for_row 4 '^To  : ann other on$'
-  tm send-keys -t t -l '2426/5.3'
-  tm send-keys -t t Enter
-  wait_for_row 4 '^To  : ann other on 2426/5.3, Point under$'
-  tm send-keys -t t -l "$1"
-  tm send-keys -t t Enter
-  wait_for_row 25 '^Yes Tom \? :'
+  answer 'ann other' 4 '^To  : ann other on$'
+  answer '2426/5.3' 4 '^To  : ann other on 2426/5.3, Point under$'
+  answer "$1" 25 '^Yes Tom \? :'
 }
 
 # new_message SUBJECT: the header, then Enter at the menu, into the editor of the new message.
