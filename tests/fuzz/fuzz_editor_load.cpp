@@ -59,12 +59,11 @@ FUZZ_UNTRACED std::string CheckLines(State& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  const uint8_t options = data[0];
+  fuzz::MessageInput input;
+  if (!fuzz::SplitMessageInput(data, size, input)) return 0;
+  const uint8_t options = input.options;
   const bool quoting = (options & 1) != 0;
-  const int8_t margin = static_cast<int8_t>(data[1]);
-  const std::string_view text =
-      StoredText(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2));
+  const std::string_view text = StoredText(input.file);
 
   fuzz::Program program;
   // Enough Esc keys for every error the loading may show.
@@ -73,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options & 2) program.host.memoryBudget = 4300 + (options >> 2) * 400;
   const std::string wanted = Significant(text, quoting);
   program.Run([&](State& s) {
-    s.config.settings.RightMargin = margin;
+    s.config.settings.RightMargin = input.margin;
     if (!BeginEditing(s, EditorEntry{"REPLY A MESSAGE"})) return EndEditing(s);
     FillMessageText(s, text);
     const long long keysBefore = static_cast<long long>(program.backend.keys.size());

@@ -33,23 +33,16 @@ FUZZ_UNTRACED std::u32string BottomRows(const Host& host) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  const uint8_t options = data[0];
-  const int8_t margin = static_cast<int8_t>(data[1]);
-  const std::string_view file(reinterpret_cast<const char*>(data) + 2, size - 2);
+  fuzz::MessageInput input;
+  if (!fuzz::SplitMessageInput(data, size, input)) return 0;
 
   fuzz::Program program;
-  fuzz::WriteFile("1.MSG", file);
+  fuzz::WriteFile("1.MSG", input.file);
   program.Run([&](State& s) {
     s.charsets = fuzz::BuiltCharsetTables();
     s.config.settings.fullDisplay = true;
-    s.config.settings.localCharset = static_cast<CharsetId>((options >> 2) % kEightBitCharsets);
-    s.config.settings.RightMargin = margin;
-    s.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
-    s.config.AreaTable[1] = AreaEntry{"Havelland local chat", ""};
-    s.config.AreaCount = 1;
-    SelectArea(s, (options & 2) ? 1 : 0);
-    s.reader.ShowKludges = (options & 1) != 0;
+    s.config.settings.localCharset = static_cast<CharsetId>((input.options >> 2) % kEightBitCharsets);
+    fuzz::ReadingSetup(s, input, "Havelland local chat");
     EnterArea(s);
     ShowCurrent(s);
     CheckCells(program.host);

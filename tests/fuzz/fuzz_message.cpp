@@ -133,10 +133,10 @@ FUZZ_UNTRACED void CheckFileKept(std::string_view original, const std::string& n
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  const uint8_t options = data[0];
-  const int8_t margin = static_cast<int8_t>(data[1]);
-  const std::string_view file(reinterpret_cast<const char*>(data) + 2, size - 2);
+  fuzz::MessageInput input;
+  if (!fuzz::SplitMessageInput(data, size, input)) return 0;
+  const uint8_t options = input.options;
+  const std::string_view file = input.file;
   const int number = (options & 8) ? 32767 : 1;
   const std::string name = std::to_string(number) + ((options & 4) ? ".msg" : ".MSG");
 
@@ -149,12 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options & 16) WriteDemoNodelist();
   program.Run([&](State& s) {
     s.config.settings.UserName = "Tom Gardner";
-    s.config.settings.RightMargin = margin;
-    s.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
-    s.config.AreaTable[1] = AreaEntry{"Fido technical talk", ""};
-    s.config.AreaCount = 1;
-    SelectArea(s, (options & 2) ? 1 : 0);
-    s.reader.ShowKludges = (options & 1) != 0;
+    fuzz::ReadingSetup(s, input, "Fido technical talk");
     if (options & 16) OpenDemoNodelist(s);
     if (options & 32) {
       s.config.settings.pointAddressGiven = true;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "msgbase/area_directory.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "state/state.h"
@@ -168,6 +169,32 @@ inline std::vector<std::string_view> Split(std::string_view input, std::string_v
   pieces.push_back(input);
   pieces.resize(parts);
   return pieces;
+}
+
+// The input of the targets that take a message file: a byte of options (each target says what
+// its bits mean), the right margin (signed), then the file.
+struct MessageInput {
+  uint8_t options;
+  int8_t margin;
+  std::string_view file;
+};
+inline bool SplitMessageInput(const uint8_t* data, size_t size, MessageInput& input) {
+  if (size < 2) return false;
+  input.options = data[0];
+  input.margin = static_cast<int8_t>(data[1]);
+  input.file = std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2);
+  return true;
+}
+
+// For the reading targets: the input's margin and a one-area configuration, in Mailarea, or with
+// options bit 1 in the second area (which no AREA line counts), control lines shown with bit 0.
+inline void ReadingSetup(State& s, const MessageInput& input, const char* secondArea) {
+  s.config.settings.RightMargin = input.margin;
+  s.config.AreaTable[0] = AreaEntry{"Mailarea", ""};
+  s.config.AreaTable[1] = AreaEntry{secondArea, ""};
+  s.config.AreaCount = 1;
+  SelectArea(s, (input.options & 2) ? 1 : 0);
+  s.reader.ShowKludges = (input.options & 1) != 0;
 }
 
 enum class Ending { Returned, Ended };
