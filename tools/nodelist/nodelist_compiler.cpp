@@ -262,35 +262,30 @@ struct SortItem {
   uint32_t index;
 };
 
-// Stable sort by the low `keyBytes` bytes of the key, one pass per byte from the lowest, passes
-// over a byte that all keys share left out: tens of thousands of keys sort without a comparison
-// sort's mispredicted branches.
-template <int keyBytes>
-void SortByKey(std::vector<SortItem>& items) {
+// Stable sort by bytes fromByte .. toByte - 1 (from the lowest) of each item's key, one pass per
+// byte, passes over a byte that all keys share left out: tens of thousands of keys sort without a
+// comparison sort's mispredicted branches. One scratch array of the items' size is all it takes.
+template <int fromByte, int toByte, typename Item, typename KeyOf>
+void SortByKey(std::vector<Item>& items, KeyOf keyOf) {
   if (items.empty()) return;
-  size_t counts[keyBytes][256] = {};
-  for (const SortItem& item : items) {
-    for (int byte = 0; byte < keyBytes; ++byte) ++counts[byte][(item.key >> (8 * byte)) & 0xFF];
+  constexpr int kBytes = toByte - fromByte;
+  const auto digit = [&](const Item& item, int byte) { return (keyOf(item) >> (8 * (fromByte + byte))) & 0xFF; };
+  size_t counts[kBytes][256] = {};
+  for (const Item& item : items) {
+    for (int byte = 0; byte < kBytes; ++byte) ++counts[byte][digit(item, byte)];
   }
-  std::vector<SortItem> sorted(items.size());
-  for (int byte = 0; byte < keyBytes; ++byte) {
+  std::vector<Item> sorted(items.size());
+  for (int byte = 0; byte < kBytes; ++byte) {
     size_t* at = counts[byte];
-    if (at[(items[0].key >> (8 * byte)) & 0xFF] == items.size()) continue;
+    if (at[digit(items[0], byte)] == items.size()) continue;
     size_t offset = 0;
     for (int value = 0; value < 256; ++value) offset += std::exchange(at[value], offset);
-    for (const SortItem& item : items) sorted[at[(item.key >> (8 * byte)) & 0xFF]++] = item;
+    for (const Item& item : items) sorted[at[digit(item, byte)]++] = item;
     items.swap(sorted);
   }
 }
 
-// The positions 0 .. count - 1 with their keys, sorted by them.
-template <int keyBytes, typename KeyOf>
-std::vector<SortItem> SortedBy(size_t count, KeyOf keyOf) {
-  std::vector<SortItem> items(count);
-  for (size_t i = 0; i < count; ++i) items[i] = SortItem{keyOf(i), static_cast<uint32_t>(i)};
-  SortByKey<keyBytes>(items);
-  return items;
-}
+uint64_t KeyOfItem(const SortItem& item) { return item.key; }
 
 // net/node as one number whose order is that of the Nodelist.k1 key: both parts are right-aligned
 // numbers of the same width.
@@ -302,7 +297,7 @@ class NumberTable {
  public:
   explicit NumberTable(size_t expected) {
     size_t size = 1024;
-    while (size * 3 < expected * 4) size *= 2;
+    while (size * 4 < expected * 5) size *= 2;
     slots_.assign(size, kEmpty);
   }
   // The value stored for key, or -1.
@@ -721,39 +716,45 @@ struct Compilation {
   }
 
   bool WriteNumberIndex() {
-    // Each net/node is there once, so the order of the numbers is the whole order.
-    const std::vector<SortItem> order = SortedBy<sizeof(uint32_t)>(nodes.size(), [&](size_t i) { return nodes[i]; });
+    // Each net/node is there once, so the order of the numbers is the whole order; the number and
+    // its record's position go in one word, sorted by its high half.
+    std::vector<uint64_t> order(nodes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint64_t>(nodes[i]) << 32 | i;
+    SortByKey<4, 8>(order, [](uint64_t item) { return item; });
     uint8_t key[kNumberKeyLength];
     return WriteIndexFile(1, buffer.get(), kNumberKeyLength, order.size(), [&](size_t i) {
-      const uint32_t number = static_cast<uint32_t>(order[i].key);
+      const auto number = static_cast<uint32_t>(order[i] >> 32);
       PutNumberText(key, static_cast<int>(number >> 16), kNodeNumberField);
       PutNumberText(key + kNodeNumberField, static_cast<int>(number & 0xFFFF), kNodeNumberField);
-      return KeyView{key, sizeof key, static_cast<int16_t>(order[i].index + 1)};
+      return KeyView{key, sizeof key, static_cast<int16_t>((order[i] & 0xFFFFFFFF) + 1)};
     });
   }
 
   bool WriteNameIndex() {
-    // By the second eight bytes of the key, then (stable) by the first, the entries gathered in
-    // that order; the few that share all sixteen then by the whole key, each run where it lies.
-    // Eight bytes alone leave long runs: a common first name fills them.
-    std::vector<SortItem> order = SortedBy<sizeof(uint64_t)>(names.size(), [&](size_t i) { return names[i].word[1]; });
+    // By the second eight bytes of the key, then (stable) by the first; the few that share all
+    // sixteen then by the whole key, each run where it lies. Eight bytes alone leave long runs: a
+    // common first name fills them. The entries stay where they are; only their positions move.
+    std::vector<SortItem> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = SortItem{names[i].word[1], static_cast<uint32_t>(i)};
+    SortByKey<0, 8>(order, KeyOfItem);
     for (SortItem& item : order) item.key = names[item.index].word[0];
-    SortByKey<sizeof(uint64_t)>(order);
-    std::vector<NameEntry> sorted(names.size());
-    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = names[order[i].index];
-    const auto sharePrefix = [](const NameEntry& a, const NameEntry& b) {
-      return a.word[0] == b.word[0] && a.word[1] == b.word[1];
+    SortByKey<0, 8>(order, KeyOfItem);
+    const auto sharePrefix = [&](const SortItem& a, const SortItem& b) {
+      return names[a.index].word[0] == names[b.index].word[0] && names[a.index].word[1] == names[b.index].word[1];
     };
-    for (size_t run = 0; run < sorted.size();) {
+    for (size_t run = 0; run < order.size();) {
       size_t end = run + 1;
-      while (end < sorted.size() && sharePrefix(sorted[end], sorted[run])) ++end;
-      if (end - run > 1) std::sort(sorted.begin() + run, sorted.begin() + end);
+      while (end < order.size() && sharePrefix(order[end], order[run])) ++end;
+      if (end - run > 1)
+        std::sort(order.begin() + run, order.begin() + end,
+                  [&](const SortItem& a, const SortItem& b) { return names[a.index] < names[b.index]; });
       run = end;
     }
     uint8_t key[kNameKeyLength];
-    return WriteIndexFile(2, nameBuffer.get(), kNameKeyLength, sorted.size(), [&](size_t i) {
-      sorted[i].KeyBytes(key);
-      return KeyView{key, sizeof key, sorted[i].dataRef};
+    return WriteIndexFile(2, nameBuffer.get(), kNameKeyLength, order.size(), [&](size_t i) {
+      const NameEntry& name = names[order[i].index];
+      name.KeyBytes(key);
+      return KeyView{key, sizeof key, name.dataRef};
     });
   }
 
