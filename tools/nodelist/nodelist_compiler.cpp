@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -342,25 +344,22 @@ class NumberTable {
 
 constexpr size_t kOutputBuffer = 256 * 1024;
 
-// One temporary output file, written through a shared buffer in large pieces, so that no file is
-// ever held whole in memory. A failure to create or write it is kept for the end.
-struct BehindWriter;
-
+// One temporary output file (or one stretch of it), written through a buffer in large pieces, so
+// that no file is ever held whole in memory. A failure to create or write it is kept for the end.
 struct OutputFile {
   std::string finalPath, tempPath;
   int fd = -1;
   std::string error;  // why the file cannot be had, once that is known
-  uint8_t* buffer = nullptr;  // kOutputBuffer bytes
+  uint8_t* buffer = nullptr;
+  size_t capacity = kOutputBuffer;  // of the buffer
   size_t used = 0;
   off_t offset = 0;  // where the next piece goes
-  BehindWriter* behind = nullptr;  // when set, it writes the pieces
 
-  void Flush();
   // Each piece is sent on its way to the disk at once, so that the fsync finds little to wait for.
-  void WritePiece(const uint8_t* bytes, size_t size) {
+  void Flush() {
     size_t done = 0;
-    while (done < size && fd >= 0 && error.empty()) {
-      const ssize_t wrote = write(fd, bytes + done, size - done);
+    while (done < used && fd >= 0 && error.empty()) {
+      const ssize_t wrote = pwrite(fd, buffer + done, used - done, offset + static_cast<off_t>(done));
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0)
         error = tempPath + ": cannot be written: " + std::strerror(wrote < 0 ? errno : ENOSPC);
@@ -369,87 +368,17 @@ struct OutputFile {
     }
     if (done > 0) sync_file_range(fd, offset, static_cast<off_t>(done), SYNC_FILE_RANGE_WRITE);
     offset += static_cast<off_t>(done);
+    used = 0;
   }
   // Room for the next `size` bytes of the file.
   uint8_t* Next(size_t size) {
-    if (used + size > kOutputBuffer) Flush();
+    if (used + size > capacity) Flush();
     uint8_t* at = buffer + used;
     used += size;
     return at;
   }
   void Put(const uint8_t* bytes, size_t size) { std::memcpy(Next(size), bytes, size); }
 };
-
-// A file's pieces written on a thread of their own while the next piece is filled, so that the
-// copying into the page cache goes on beside the reading of the lists: two buffers, each handed
-// over when full and filled again once written. Without a thread the pieces are written at once.
-struct BehindWriter {
-  OutputFile* file = nullptr;
-  uint8_t* spare = nullptr;         // the buffer handed over last, free again once piece is null
-  const uint8_t* piece = nullptr;   // handed over, not yet written
-  size_t pieceSize = 0;
-  bool ending = false;
-  bool threaded = false;
-  pthread_t thread{};
-  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
-
-  void Start(OutputFile& given, uint8_t* secondBuffer) {
-    file = &given;
-    spare = secondBuffer;
-    threaded = pthread_create(&thread, nullptr, Run, this) == 0;
-    if (threaded) given.behind = this;
-  }
-  // Takes `size` bytes of `bytes` and returns the buffer to fill next.
-  uint8_t* Hand(uint8_t* bytes, size_t size) {
-    pthread_mutex_lock(&lock);
-    while (piece != nullptr) pthread_cond_wait(&changed, &lock);
-    piece = bytes;
-    pieceSize = size;
-    pthread_cond_broadcast(&changed);
-    pthread_mutex_unlock(&lock);
-    return std::exchange(spare, bytes);
-  }
-  // Every piece handed over written; the file is the caller's again.
-  void End() {
-    if (!threaded) return;
-    pthread_mutex_lock(&lock);
-    ending = true;
-    pthread_cond_broadcast(&changed);
-    pthread_mutex_unlock(&lock);
-    pthread_join(thread, nullptr);
-    threaded = false;
-    file->behind = nullptr;
-  }
-  ~BehindWriter() { End(); }
-
-  static void* Run(void* self) {
-    BehindWriter& writer = *static_cast<BehindWriter*>(self);
-    pthread_mutex_lock(&writer.lock);
-    while (true) {
-      while (writer.piece == nullptr && !writer.ending) pthread_cond_wait(&writer.changed, &writer.lock);
-      if (writer.piece == nullptr) break;
-      const uint8_t* bytes = writer.piece;
-      const size_t size = writer.pieceSize;
-      pthread_mutex_unlock(&writer.lock);
-      writer.file->WritePiece(bytes, size);
-      pthread_mutex_lock(&writer.lock);
-      writer.piece = nullptr;
-      pthread_cond_broadcast(&writer.changed);
-    }
-    pthread_mutex_unlock(&writer.lock);
-    return nullptr;
-  }
-};
-
-void OutputFile::Flush() {
-  if (used == 0) return;
-  if (behind != nullptr)
-    buffer = behind->Hand(buffer, used);
-  else
-    WritePiece(buffer, used);
-  used = 0;
-}
 
 constexpr const char* kOutputNames[] = {"Nodelist.dat", "Nodelist.k1", "Nodelist.k2"};
 
@@ -494,31 +423,93 @@ bool SyncAndClose(OutputFile& file) {
 // Below this much list text, starting threads costs more than they save.
 constexpr size_t kThreadsFrom = 64 * 1024;
 
-// Work on a thread of its own when asked for and one can be had, done at once otherwise.
+// Work on a thread of its own when asked for and one can be had, done at once otherwise. A new
+// thread is started on a processor other than its creator's (the n-th allowed one after it) and
+// lets go of that placement as soon as it runs: left to itself, the scheduler here often queued a
+// new thread behind its busy creator for one to four milliseconds.
 struct Parallel {
   std::function<void()> work;
   pthread_t thread{};
+  cpu_set_t allowed{};
   bool started = false;
 
   void Start(bool threaded, std::function<void()> given) {
+    if (!Launch(threaded, std::move(given))) work();
+  }
+  // Start without the fallback: false (nothing done) when no thread was had.
+  bool Launch(bool threaded, std::function<void()> given) {
+    static std::atomic<int> placed{0};
     work = std::move(given);
-    started = threaded && pthread_create(&thread, nullptr, Run, this) == 0;
-    if (!started) work();
+    pthread_attr_t attributes;
+    if (!threaded || pthread_attr_init(&attributes) != 0) return started = false;
+    const int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    const int current = sched_getcpu();
+    if (count > 1 && current >= 0) {
+      int skip = placed++ % (count - 1) + 1, cpu = current;
+      while (skip > 0) {
+        cpu = (cpu + 1) % CPU_SETSIZE;
+        if (CPU_ISSET(cpu, &allowed)) --skip;
+      }
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      pthread_attr_setaffinity_np(&attributes, sizeof one, &one);
+    }
+    started = pthread_create(&thread, &attributes, Run, this) == 0;
+    pthread_attr_destroy(&attributes);
+    return started;
   }
   void Wait() {
     if (started) pthread_join(thread, nullptr);
     started = false;
   }
   static void* Run(void* self) {
-    static_cast<Parallel*>(self)->work();
+    Parallel& parallel = *static_cast<Parallel*>(self);
+    if (CPU_COUNT(&parallel.allowed) > 0) sched_setaffinity(0, sizeof parallel.allowed, &parallel.allowed);
+    parallel.work();
     return nullptr;
+  }
+};
+
+// The nodelist's pieces are read in two halves on their threads, with the main thread's work on
+// all of them in between: the workers report their first halves done and wait for the word to do
+// (or to leave) their second.
+struct Handover {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+  int done = 0;
+  int word = 0;  // 0 until given: 1 go on, -1 leave
+
+  void Done() {
+    pthread_mutex_lock(&lock);
+    ++done;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&lock);
+  }
+  void WaitForAll(int count) {
+    pthread_mutex_lock(&lock);
+    while (done < count) pthread_cond_wait(&changed, &lock);
+    pthread_mutex_unlock(&lock);
+  }
+  void Give(bool goOn) {
+    pthread_mutex_lock(&lock);
+    word = goOn ? 1 : -1;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&lock);
+  }
+  bool WaitForWord() {
+    pthread_mutex_lock(&lock);
+    while (word == 0) pthread_cond_wait(&changed, &lock);
+    const bool goOn = word > 0;
+    pthread_mutex_unlock(&lock);
+    return goOn;
   }
 };
 
 // The files about to be replaced. Freeing a replaced file's cached pages and blocks is most of
 // what a rename over it costs, and it would be done one file after the other at the very end:
 // the pages are dropped while the lists are read (should the compilation fail, the files stay
-// and are read from the disk again), and the files are let go on two threads once all three
+// and are read from the disk again), and the files are let go on three threads once all three
 // renames are done. Opened without blocking: a name in place may be anything.
 struct ReplacedFiles {
   int fd[3] = {-1, -1, -1};
@@ -535,20 +526,84 @@ struct ReplacedFiles {
       }
     });
   }
+  // Each file on a thread of its own: freeing one waits for the disk's discard.
   void Close() {
     dropping.Wait();
-    if (fd[0] < 0 && fd[1] < 0 && fd[2] < 0) return;
-    Parallel indexes;
-    indexes.Start(threaded, [this] {
-      for (int i = 1; i < 3; ++i) {
-        if (fd[i] >= 0) close(fd[i]);
-      }
-    });
+    Parallel others[2];
+    for (int i = 1; i < 3; ++i) {
+      if (fd[i] >= 0) others[i - 1].Start(threaded, [file = fd[i]] { close(file); });
+    }
     if (fd[0] >= 0) close(fd[0]);
-    indexes.Wait();
+    for (Parallel& other : others) other.Wait();
     for (int& file : fd) file = -1;
   }
   ~ReplacedFiles() { Close(); }
+};
+
+// A nodelist line after the first, context-free reading: its keyword and number read and what is
+// wrong with it, if anything; its fields are found again from the line when they are needed.
+enum class LineProblem : uint8_t { None, UnknownKeyword, TooFewFields, BadNumber };
+struct ListLine {
+  const char* start;
+  size_t length;
+  size_t number;     // within its piece, from 1
+  int32_t value;     // the entry's number
+  int32_t net;       // the net of an entry taken, -1 for one not taken
+  LineKind kind;
+  LineProblem problem;
+  bool named;        // a sysop name, for Nodelist.k2
+  std::string_view Text() const { return {start, length}; }
+};
+
+void ReadPieceLines(std::string_view text, std::vector<ListLine>& lines, size_t& lineCount) {
+  lines.reserve(text.size() / 50 + 16);  // a nodelist line is 50 to 80 characters
+  ForEachLine(text, [&](std::string_view line, size_t n) {
+    lineCount = n;
+    if (IsBlankOrComment(line)) return;
+    const Fields fields = SplitFields(line);
+    ListLine entry{line.data(), line.size(), n, 0, -1, KindOf(fields[0], kNodelistKeywords), LineProblem::None, false};
+    int number = 0;
+    if (entry.kind == LineKind::Unknown)
+      entry.problem = LineProblem::UnknownKeyword;
+    else if (fields.size() < 5)
+      entry.problem = LineProblem::TooFewFields;
+    else if (!ParseNumber(fields[1], entry.kind == LineKind::Node ? 0 : 1, number))
+      entry.problem = LineProblem::BadNumber;
+    else
+      entry.named = !IsAllBlank(fields[4]);
+    entry.value = number;
+    lines.push_back(entry);
+  });
+}
+
+// A node's record, built in whole blocks and copied (its lengths, digits and zeros are no
+// underscores).
+void PutNodeRecord(uint8_t* at, int net, int node, const Fields& fields) {
+  alignas(16) uint8_t bytes[(kNodeRecordSize + 15) / 16 * 16] = {};
+  PutRightAligned(bytes + kNodeNetOffset, net, kNodeNumberField);
+  PutRightAligned(bytes + kNodeNodeOffset, node, kNodeNumberField);
+  PutLengthPrefixed(bytes + kNodeSystemOffset, fields[2], kNodeSystemField);
+  PutLengthPrefixed(bytes + kNodeLocationOffset, fields[3], kNodeLocationField);
+  PutLengthPrefixed(bytes + kNodeSysopOffset, fields[4], kNodeSysopField);
+  TranslateBlocks(bytes, sizeof bytes / 16, false);
+  std::memcpy(at, bytes, kNodeRecordSize);
+}
+
+// From 64 KB of list text on, the nodelist is read in this many pieces, each on a thread.
+constexpr size_t kPieces = 4;
+constexpr size_t kPieceBuffer = 64 * 1024;
+
+// A stretch of the nodelist from a line start to a line start, and its stretch of Nodelist.dat.
+struct ListPiece {
+  std::string_view text;
+  std::vector<ListLine> lines;  // blank and comment lines left out
+  size_t lineCount = 0;
+  size_t firstRecord = 0;  // the records and names of the pieces before
+  size_t firstName = 0;
+  OutputFile records;
+  std::unique_ptr<uint8_t[]> buffer;
+  Parallel worker;
+  bool onThread = false;
 };
 
 struct Compilation {
@@ -558,19 +613,26 @@ struct Compilation {
   std::vector<uint32_t> nodes;  // NumberOrder of data record n + 1
   NumberTable recordOf{0};      // NumberOrder -> data record
   NumberTable pointsSeen{0};    // boss record << 16 | point
-  std::vector<NameEntry> names;
+  // The nodes' names, filled on the pieces' threads (not cleared first: every one is written),
+  // then the points' names.
+  std::unique_ptr<NameEntry[]> nodeNames;
+  size_t nodeNameCount = 0;
+  std::vector<NameEntry> pointNames;
   int points = 0;
-  // The three files, Nodelist.dat written while the nodelist is read through both buffers, then
-  // Nodelist.k1 through the first and Nodelist.k2 beside it through the second. Not cleared: only
-  // what is written into them is ever sent, and a small list touches little of them.
+  // The three files: Nodelist.dat written by the pieces, then Nodelist.k1 through the first
+  // buffer and Nodelist.k2 beside it through the second. Not cleared: only what is written into
+  // them is ever sent, and a small list touches little of them.
   std::unique_ptr<uint8_t[]> buffer{new uint8_t[kOutputBuffer]};
   std::unique_ptr<uint8_t[]> nameBuffer{new uint8_t[kOutputBuffer]};
   OutputFile files[3];
   OutputFile& data = files[0];
-  BehindWriter dataWriter;  // Nodelist.dat's pieces, while the lists are read
-  bool threaded = false;    // a list long enough for threads
+  bool threaded = false;  // a list long enough for threads
+  std::vector<ListPiece> pieces;
+  Handover handover;  // between the pieces' two halves
+  bool piecesEnded = true;
 
   Compilation(const CompileOptions& given, CompileResult& out) : options(given), result(out), zone(given.zone) {}
+  ~Compilation() { EndPieces(); }
 
   void Report(const std::string& file, size_t line, const std::string& text) {
     result.messages.push_back(file + ":" + std::to_string(line) + ": " + text);
@@ -581,68 +643,133 @@ struct Compilation {
   }
 
   int NodeCount() const { return static_cast<int>(nodes.size()); }
-
-  void AddName(std::string_view sysop, int point, int16_t dataRef) {
-    names.push_back(MakeNameEntry(sysop, point, dataRef));
+  size_t NameCount() const { return nodeNameCount + pointNames.size(); }
+  const NameEntry& Name(size_t i) const {
+    return i < nodeNameCount ? nodeNames[i] : pointNames[i - nodeNameCount];
   }
 
-  // A node's record goes to Nodelist.dat at once. More records than 32767 are refused before
-  // anything is kept; their numbers may wrap here. The record is built in whole blocks and copied
-  // (its lengths, digits and zeros are no underscores).
-  void AddNode(int net, int node, const Fields& fields) {
-    nodes.push_back(NumberOrder(net, node));
-    const int record = NodeCount();
-    if (!IsAllBlank(fields[4])) AddName(fields[4], 0, static_cast<int16_t>(record));
-    alignas(16) uint8_t bytes[(kNodeRecordSize + 15) / 16 * 16] = {};
-    PutRightAligned(bytes + kNodeNetOffset, net, kNodeNumberField);
-    PutRightAligned(bytes + kNodeNodeOffset, node, kNodeNumberField);
-    PutLengthPrefixed(bytes + kNodeSystemOffset, fields[2], kNodeSystemField);
-    PutLengthPrefixed(bytes + kNodeLocationOffset, fields[3], kNodeLocationField);
-    PutLengthPrefixed(bytes + kNodeSysopOffset, fields[4], kNodeSysopField);
-    TranslateBlocks(bytes, sizeof bytes / 16, false);
-    data.Put(bytes, kNodeRecordSize);
+  // The nodelist in pieces: each piece's lines read on its thread, then all of them taken in
+  // order here (zones, nets, duplicates, record numbers), then on the pieces' threads again their
+  // records written to Nodelist.dat and their names made, while the points list is read here.
+  void ReadNodelist(std::string_view text) {
+    const size_t expected = text.size() / 50 + 16;
+    recordOf = NumberTable(expected);
+    nodes.reserve(expected);
+    CreateTemporary(data, options.outputDirectory, kOutputNames[0], buffer.get());
+    pieces = std::vector<ListPiece>(threaded ? kPieces : 1);
+    size_t start = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      size_t end = i + 1 == pieces.size() ? text.size() : std::max(start, text.size() * (i + 1) / pieces.size());
+      if (end < text.size()) {
+        const size_t newline = text.find('\n', end);
+        end = newline == std::string_view::npos ? text.size() : newline + 1;
+      }
+      pieces[i].text = text.substr(start, end - start);
+      start = end;
+    }
+    piecesEnded = false;
+    int onThreads = 0;
+    for (ListPiece& piece : pieces) {
+      piece.onThread = piece.worker.Launch(threaded, [this, &piece] {
+        ReadPieceLines(piece.text, piece.lines, piece.lineCount);
+        handover.Done();
+        if (handover.WaitForWord()) WritePieceRecords(piece);
+      });
+      onThreads += piece.onThread;
+    }
+    for (ListPiece& piece : pieces) {
+      if (!piece.onThread) ReadPieceLines(piece.text, piece.lines, piece.lineCount);
+    }
+    handover.WaitForAll(onThreads);
+    TakeNodelistLines();
+    // Too many records are refused before anything is written.
+    const bool wanted = NodeCount() > 0 && NodeCount() <= kLastRecordNumber && data.fd >= 0;
+    if (wanted) nodeNames.reset(new NameEntry[nodeNameCount]);
+    handover.Give(wanted);
+    for (ListPiece& piece : pieces) {
+      if (wanted && !piece.onThread) WritePieceRecords(piece);
+    }
   }
 
-  // The names of both lists are reserved for at once: growing the array would copy it.
-  void ReadNodelist(std::string_view text, size_t pointsTextSize) {
+  void TakeNodelistLines() {
     const std::string& file = options.nodelistFile;
     int currentZone = 0;  // lines before the first Zone line count as the zone taken
     int currentNet = -1;
-    const size_t expected = text.size() / 50 + 16;  // a nodelist line is 50 to 80 characters
-    recordOf = NumberTable(expected);
-    nodes.reserve(expected);
-    names.reserve(expected + pointsTextSize / 30 + 16);
-    CreateTemporary(data, options.outputDirectory, kOutputNames[0], buffer.get());
-    if (data.fd >= 0 && threaded) dataWriter.Start(data, nameBuffer.get());
-    std::memset(data.Next(kNodeRecordSize), 0, kNodeRecordSize);  // the header, once the count is known
-    ForEachLine(text, [&](std::string_view line, size_t n) {
-      if (IsBlankOrComment(line)) return;
-      const Fields fields = SplitFields(line);
-      const LineKind kind = KindOf(fields[0], kNodelistKeywords);
-      int number = 0;
-      if (kind == LineKind::Unknown)
-        return Skip(file, n, "unknown keyword \"" + std::string(fields[0]) + "\"");
-      if (fields.size() < 5)
-        return Skip(file, n, "too few fields (keyword, number, system, location and sysop needed)");
-      if (!ParseNumber(fields[1], kind == LineKind::Node ? 0 : 1, number))
-        return Skip(file, n, "bad number \"" + std::string(fields[1]) + "\"");
-      if (kind == LineKind::Node && currentNet < 0)
-        return Skip(file, n, "node entry before any Zone, Region or Host line");
-      if (kind == LineKind::Zone) {
-        currentZone = number;
-        if (zone == 0) zone = number;
+    size_t lineBase = 0;
+    for (ListPiece& piece : pieces) {
+      piece.firstRecord = nodes.size();
+      piece.firstName = nodeNameCount;
+      for (ListLine& entry : piece.lines) {
+        const size_t n = lineBase + entry.number;
+        if (entry.problem == LineProblem::UnknownKeyword) {
+          Skip(file, n, "unknown keyword \"" + std::string(SplitFields(entry.Text())[0]) + "\"");
+          continue;
+        }
+        if (entry.problem == LineProblem::TooFewFields) {
+          Skip(file, n, "too few fields (keyword, number, system, location and sysop needed)");
+          continue;
+        }
+        if (entry.problem == LineProblem::BadNumber) {
+          Skip(file, n, "bad number \"" + std::string(SplitFields(entry.Text())[1]) + "\"");
+          continue;
+        }
+        const LineKind kind = entry.kind;
+        if (kind == LineKind::Node && currentNet < 0) {
+          Skip(file, n, "node entry before any Zone, Region or Host line");
+          continue;
+        }
+        if (kind == LineKind::Zone) {
+          currentZone = entry.value;
+          if (zone == 0) zone = entry.value;
+        }
+        if (kind != LineKind::Node) currentNet = entry.value;
+        if (currentZone != 0 && currentZone != zone) {
+          ++result.leftOut;
+          continue;
+        }
+        const int node = kind == LineKind::Node ? entry.value : 0;
+        if (!recordOf.Insert(NumberOrder(currentNet, node), NodeCount() + 1)) {
+          Skip(file, n, "node " + std::to_string(currentNet) + "/" + std::to_string(node) + " is listed twice");
+          continue;
+        }
+        nodes.push_back(NumberOrder(currentNet, node));
+        entry.net = currentNet;
+        nodeNameCount += entry.named;
       }
-      if (kind != LineKind::Node) currentNet = number;
-      if (currentZone != 0 && currentZone != zone) {
-        ++result.leftOut;
-        return;
-      }
-      const int node = kind == LineKind::Node ? number : 0;
-      if (!recordOf.Insert(NumberOrder(currentNet, node), NodeCount() + 1))
-        return Skip(file, n, "node " + std::to_string(currentNet) + "/" + std::to_string(node) + " is listed twice");
-      AddNode(currentNet, node, fields);
-    });
-    data.Flush();
+      lineBase += piece.lineCount;
+    }
+  }
+
+  // A piece's taken entries: their records into its stretch of Nodelist.dat, their names.
+  void WritePieceRecords(ListPiece& piece) {
+    OutputFile& out = piece.records;
+    piece.buffer.reset(new uint8_t[kPieceBuffer]);
+    out.fd = data.fd;
+    out.tempPath = data.tempPath;
+    out.buffer = piece.buffer.get();
+    out.capacity = kPieceBuffer;
+    out.offset = static_cast<off_t>(piece.firstRecord + 1) * kNodeRecordSize;
+    size_t record = piece.firstRecord;
+    NameEntry* name = nodeNames.get() + piece.firstName;
+    for (const ListLine& entry : piece.lines) {
+      if (entry.net < 0) continue;
+      const Fields fields = SplitFields(entry.Text());
+      const auto dataRef = static_cast<int16_t>(++record);
+      if (entry.named) *name++ = MakeNameEntry(fields[4], 0, dataRef);
+      PutNodeRecord(out.Next(kNodeRecordSize), entry.net, entry.kind == LineKind::Node ? entry.value : 0, fields);
+    }
+    out.Flush();
+  }
+
+  // Every piece done (or told to leave); the first of their write failures is Nodelist.dat's.
+  void EndPieces() {
+    if (piecesEnded) return;
+    piecesEnded = true;
+    handover.Give(false);  // no change once given
+    for (ListPiece& piece : pieces) {
+      piece.worker.Wait();
+      if (data.error.empty()) data.error = piece.records.error;
+    }
   }
 
   void ReadPoints(std::string_view text) {
@@ -651,6 +778,7 @@ struct Compilation {
     int bossRecord = 0;
     std::string bossName;
     pointsSeen = NumberTable(text.size() / 30 + 16);
+    pointNames.reserve(text.size() / 30 + 16);
     ForEachLine(text, [&](std::string_view line, size_t n) {
       if (IsBlankOrComment(line)) return;
       const Fields fields = SplitFields(line);
@@ -689,7 +817,7 @@ struct Compilation {
       } else if (!pointsSeen.Insert(static_cast<uint32_t>(bossRecord) << 16 | static_cast<uint32_t>(point), 0)) {
         Skip(file, n, "point " + std::to_string(point) + " of " + bossName + " is listed twice");
       } else {
-        AddName(fields[4], point, static_cast<int16_t>(bossRecord));
+        pointNames.push_back(MakeNameEntry(fields[4], point, static_cast<int16_t>(bossRecord)));
         ++points;
       }
     });
@@ -698,8 +826,7 @@ struct Compilation {
   // Nodelist.dat gets its header, now that the count is known.
   bool EndData() {
     const std::vector<uint8_t> header = HeaderRecord(kNodeRecordSize, 0, static_cast<int16_t>(NodeCount() + 1));
-    data.Flush();
-    dataWriter.End();
+    EndPieces();
     if (data.error.empty() && pwrite(data.fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
       data.error = data.tempPath + ": cannot be written: " + std::strerror(errno);
     return EndWriting(data);
@@ -734,44 +861,45 @@ struct Compilation {
     // By the second eight bytes of the key, then (stable) by the first; the few that share all
     // sixteen then by the whole key, each run where it lies. Eight bytes alone leave long runs: a
     // common first name fills them. The entries stay where they are; only their positions move.
-    std::vector<SortItem> order(names.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = SortItem{names[i].word[1], static_cast<uint32_t>(i)};
+    std::vector<SortItem> order(NameCount());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = SortItem{Name(i).word[1], static_cast<uint32_t>(i)};
     SortByKey<0, 8>(order, KeyOfItem);
-    for (SortItem& item : order) item.key = names[item.index].word[0];
+    for (SortItem& item : order) item.key = Name(item.index).word[0];
     SortByKey<0, 8>(order, KeyOfItem);
     const auto sharePrefix = [&](const SortItem& a, const SortItem& b) {
-      return names[a.index].word[0] == names[b.index].word[0] && names[a.index].word[1] == names[b.index].word[1];
+      return Name(a.index).word[0] == Name(b.index).word[0] && Name(a.index).word[1] == Name(b.index).word[1];
     };
     for (size_t run = 0; run < order.size();) {
       size_t end = run + 1;
       while (end < order.size() && sharePrefix(order[end], order[run])) ++end;
       if (end - run > 1)
         std::sort(order.begin() + run, order.begin() + end,
-                  [&](const SortItem& a, const SortItem& b) { return names[a.index] < names[b.index]; });
+                  [&](const SortItem& a, const SortItem& b) { return Name(a.index) < Name(b.index); });
       run = end;
     }
     uint8_t key[kNameKeyLength];
     return WriteIndexFile(2, nameBuffer.get(), kNameKeyLength, order.size(), [&](size_t i) {
-      const NameEntry& name = names[order[i].index];
+      const NameEntry& name = Name(order[i].index);
       name.KeyBytes(key);
       return KeyView{key, sizeof key, name.dataRef};
     });
   }
 
   // All three complete under temporary names first, then on the disk, then renamed into place,
-  // so a full disk or a crash never leaves a half-written index in place of a good one. The two
-  // indexes are sorted, written and synced on threads of their own while Nodelist.dat is synced;
-  // the first failure in file order is the one reported.
+  // so a full disk or a crash never leaves a half-written index in place of a good one.
+  // Nodelist.k1 is written while the pieces may still write their records, and Nodelist.dat and
+  // it are synced on a thread while Nodelist.k2 is sorted and written; the first failure in file
+  // order is the one reported.
   bool Finish(std::string& error) {
+    const bool numbersWritten = WriteNumberIndex();  // while the pieces may still write records
     bool ok = EndData();
     if (ok) {
-      bool namesWritten = false;
-      Parallel nameIndex;
-      nameIndex.Start(threaded, [&] { namesWritten = WriteNameIndex() && SyncAndClose(files[2]); });
-      const bool numbersWritten = WriteNumberIndex();
-      ok = SyncAndClose(data) && numbersWritten && SyncAndClose(files[1]);
-      nameIndex.Wait();
-      ok = ok && namesWritten;
+      bool synced = false;
+      Parallel syncing;
+      syncing.Start(threaded, [&] { synced = SyncAndClose(data) && numbersWritten && SyncAndClose(files[1]); });
+      const bool namesWritten = WriteNameIndex() && SyncAndClose(files[2]);
+      syncing.Wait();
+      ok = synced && namesWritten;
     }
     for (OutputFile& file : files) {
       if (file.fd >= 0) close(file.fd);
@@ -790,7 +918,7 @@ struct Compilation {
 
   // Nothing is written after all: the temporary files go again.
   void Discard() {
-    dataWriter.End();
+    EndPieces();
     for (OutputFile& file : files) {
       if (file.fd >= 0) close(file.fd);
       file.fd = -1;
@@ -811,7 +939,7 @@ bool CompileNodelist(const CompileOptions& options, CompileResult& result) {
   replaced.Open(options.outputDirectory, threaded);
   Compilation compilation(options, result);
   compilation.threaded = threaded;
-  compilation.ReadNodelist(nodelist.text, pointsList.text.size());
+  compilation.ReadNodelist(nodelist.text);
   compilation.ReadPoints(pointsList.text);
   result.zone = compilation.zone;
   result.nodes = compilation.NodeCount();
@@ -827,7 +955,7 @@ bool CompileNodelist(const CompileOptions& options, CompileResult& result) {
                    " nodes need data records up to " + std::to_string(result.nodes) +
                    ", but record numbers end at " + std::to_string(kLastRecordNumber) +
                    "; nothing written (take one zone with --zone)";
-  } else if (!IndexFits(compilation.nodes.size(), reason) || !IndexFits(compilation.names.size(), reason)) {
+  } else if (!IndexFits(compilation.nodes.size(), reason) || !IndexFits(compilation.NameCount(), reason)) {
     result.error = "the nodelist is too large: " + reason + "; nothing written";
   } else {
     return compilation.Finish(result.error);
