@@ -289,6 +289,30 @@ void SortByKey(std::vector<Item>& items, KeyOf keyOf) {
 
 uint64_t KeyOfItem(const SortItem& item) { return item.key; }
 
+// A sorted copy of names[0 .. count - 1]: by the second eight bytes of the key, then (stable) by
+// the first; the few that share all sixteen then by the whole key, each run where it lies. Eight
+// bytes alone leave long runs: a common first name fills them. A copy, gathered at once, so that
+// whatever reads the names in order later reads memory in order.
+std::vector<NameEntry> SortNames(const NameEntry* names, size_t count) {
+  std::vector<SortItem> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = SortItem{names[i].word[1], static_cast<uint32_t>(i)};
+  SortByKey<0, 8>(order, KeyOfItem);
+  for (SortItem& item : order) item.key = names[item.index].word[0];
+  SortByKey<0, 8>(order, KeyOfItem);
+  std::vector<NameEntry> sorted(count);
+  for (size_t i = 0; i < count; ++i) sorted[i] = names[order[i].index];
+  const auto sharePrefix = [](const NameEntry& a, const NameEntry& b) {
+    return a.word[0] == b.word[0] && a.word[1] == b.word[1];
+  };
+  for (size_t run = 0; run < count;) {
+    size_t end = run + 1;
+    while (end < count && sharePrefix(sorted[end], sorted[run])) ++end;
+    if (end - run > 1) std::sort(sorted.begin() + run, sorted.begin() + end);
+    run = end;
+  }
+  return sorted;
+}
+
 // net/node as one number whose order is that of the Nodelist.k1 key: both parts are right-aligned
 // numbers of the same width.
 uint32_t NumberOrder(int net, int node) { return static_cast<uint32_t>(net) << 16 | static_cast<uint32_t>(node); }
@@ -491,9 +515,10 @@ struct Handover {
     while (done < count) pthread_cond_wait(&changed, &lock);
     pthread_mutex_unlock(&lock);
   }
+  // The first word given holds.
   void Give(bool goOn) {
     pthread_mutex_lock(&lock);
-    word = goOn ? 1 : -1;
+    if (word == 0) word = goOn ? 1 : -1;
     pthread_cond_broadcast(&changed);
     pthread_mutex_unlock(&lock);
   }
@@ -618,6 +643,7 @@ struct Compilation {
   std::unique_ptr<NameEntry[]> nodeNames;
   size_t nodeNameCount = 0;
   std::vector<NameEntry> pointNames;
+  std::vector<std::vector<NameEntry>> nameRuns;  // sorted: each piece's, then the points'
   int points = 0;
   // The three files: Nodelist.dat written by the pieces, then Nodelist.k1 through the first
   // buffer and Nodelist.k2 beside it through the second. Not cleared: only what is written into
@@ -630,6 +656,8 @@ struct Compilation {
   std::vector<ListPiece> pieces;
   Handover handover;  // between the pieces' two halves
   bool piecesEnded = true;
+  bool recordsWanted = false;   // the nodes can be written
+  bool numbersWritten = false;  // Nodelist.k1, complete under its temporary name
 
   Compilation(const CompileOptions& given, CompileResult& out) : options(given), result(out), zone(given.zone) {}
   ~Compilation() { EndPieces(); }
@@ -650,13 +678,15 @@ struct Compilation {
 
   // The nodelist in pieces: each piece's lines read on its thread, then all of them taken in
   // order here (zones, nets, duplicates, record numbers), then on the pieces' threads again their
-  // records written to Nodelist.dat and their names made, while the points list is read here.
-  void ReadNodelist(std::string_view text) {
+  // records written to Nodelist.dat and their names made and sorted. Meanwhile the points list is
+  // read on a thread of its own and Nodelist.k1 written here.
+  void ReadLists(std::string_view text, std::string_view pointsText) {
     const size_t expected = text.size() / 50 + 16;
     recordOf = NumberTable(expected);
     nodes.reserve(expected);
     CreateTemporary(data, options.outputDirectory, kOutputNames[0], buffer.get());
     pieces = std::vector<ListPiece>(threaded ? kPieces : 1);
+    nameRuns.resize(pieces.size() + 1);
     size_t start = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
       size_t end = i + 1 == pieces.size() ? text.size() : std::max(start, text.size() * (i + 1) / pieces.size());
@@ -677,18 +707,27 @@ struct Compilation {
       });
       onThreads += piece.onThread;
     }
+    Parallel pointsReading;  // once the nodes are known
+    const bool pointsOnThread = pointsReading.Launch(threaded, [this, pointsText] {
+      handover.WaitForWord();
+      ReadPoints(pointsText);
+    });
     for (ListPiece& piece : pieces) {
       if (!piece.onThread) ReadPieceLines(piece.text, piece.lines, piece.lineCount);
     }
     handover.WaitForAll(onThreads);
     TakeNodelistLines();
     // Too many records are refused before anything is written.
-    const bool wanted = NodeCount() > 0 && NodeCount() <= kLastRecordNumber && data.fd >= 0;
-    if (wanted) nodeNames.reset(new NameEntry[nodeNameCount]);
-    handover.Give(wanted);
+    recordsWanted = NodeCount() > 0 && NodeCount() <= kLastRecordNumber && data.fd >= 0;
+    if (recordsWanted) nodeNames.reset(new NameEntry[nodeNameCount]);
+    handover.Give(recordsWanted);
     for (ListPiece& piece : pieces) {
-      if (wanted && !piece.onThread) WritePieceRecords(piece);
+      if (recordsWanted && !piece.onThread) WritePieceRecords(piece);
     }
+    std::string tooLarge;
+    if (recordsWanted && IndexFits(nodes.size(), tooLarge)) numbersWritten = WriteNumberIndex();
+    if (!pointsOnThread) ReadPoints(pointsText);
+    pointsReading.Wait();
   }
 
   void TakeNodelistLines() {
@@ -740,7 +779,7 @@ struct Compilation {
     }
   }
 
-  // A piece's taken entries: their records into its stretch of Nodelist.dat, their names.
+  // A piece's taken entries: their records into its stretch of Nodelist.dat, their names, sorted.
   void WritePieceRecords(ListPiece& piece) {
     OutputFile& out = piece.records;
     piece.buffer.reset(new uint8_t[kPieceBuffer]);
@@ -759,13 +798,14 @@ struct Compilation {
       PutNodeRecord(out.Next(kNodeRecordSize), entry.net, entry.kind == LineKind::Node ? entry.value : 0, fields);
     }
     out.Flush();
+    nameRuns[&piece - pieces.data()] = SortNames(nodeNames.get() + piece.firstName, name - (nodeNames.get() + piece.firstName));
   }
 
   // Every piece done (or told to leave); the first of their write failures is Nodelist.dat's.
   void EndPieces() {
     if (piecesEnded) return;
     piecesEnded = true;
-    handover.Give(false);  // no change once given
+    handover.Give(false);  // for workers not yet told
     for (ListPiece& piece : pieces) {
       piece.worker.Wait();
       if (data.error.empty()) data.error = piece.records.error;
@@ -821,6 +861,7 @@ struct Compilation {
         ++points;
       }
     });
+    nameRuns.back() = SortNames(pointNames.data(), pointNames.size());
   }
 
   // Nodelist.dat gets its header, now that the count is known.
@@ -857,41 +898,34 @@ struct Compilation {
     });
   }
 
+  // The sorted runs of names (each piece's and the points') merged, least first.
   bool WriteNameIndex() {
-    // By the second eight bytes of the key, then (stable) by the first; the few that share all
-    // sixteen then by the whole key, each run where it lies. Eight bytes alone leave long runs: a
-    // common first name fills them. The entries stay where they are; only their positions move.
-    std::vector<SortItem> order(NameCount());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = SortItem{Name(i).word[1], static_cast<uint32_t>(i)};
-    SortByKey<0, 8>(order, KeyOfItem);
-    for (SortItem& item : order) item.key = Name(item.index).word[0];
-    SortByKey<0, 8>(order, KeyOfItem);
-    const auto sharePrefix = [&](const SortItem& a, const SortItem& b) {
-      return Name(a.index).word[0] == Name(b.index).word[0] && Name(a.index).word[1] == Name(b.index).word[1];
-    };
-    for (size_t run = 0; run < order.size();) {
-      size_t end = run + 1;
-      while (end < order.size() && sharePrefix(order[end], order[run])) ++end;
-      if (end - run > 1)
-        std::sort(order.begin() + run, order.begin() + end,
-                  [&](const SortItem& a, const SortItem& b) { return Name(a.index) < Name(b.index); });
-      run = end;
+    std::vector<const NameEntry*> order;
+    order.reserve(NameCount());
+    std::vector<size_t> at(nameRuns.size(), 0);
+    while (true) {
+      size_t least = nameRuns.size();
+      for (size_t run = 0; run < nameRuns.size(); ++run) {
+        if (at[run] < nameRuns[run].size() &&
+            (least == nameRuns.size() || nameRuns[run][at[run]] < nameRuns[least][at[least]]))
+          least = run;
+      }
+      if (least == nameRuns.size()) break;
+      order.push_back(&nameRuns[least][at[least]++]);
     }
     uint8_t key[kNameKeyLength];
     return WriteIndexFile(2, nameBuffer.get(), kNameKeyLength, order.size(), [&](size_t i) {
-      const NameEntry& name = Name(order[i].index);
-      name.KeyBytes(key);
-      return KeyView{key, sizeof key, name.dataRef};
+      order[i]->KeyBytes(key);
+      return KeyView{key, sizeof key, order[i]->dataRef};
     });
   }
 
   // All three complete under temporary names first, then on the disk, then renamed into place,
   // so a full disk or a crash never leaves a half-written index in place of a good one.
-  // Nodelist.k1 is written while the pieces may still write their records, and Nodelist.dat and
-  // it are synced on a thread while Nodelist.k2 is sorted and written; the first failure in file
-  // order is the one reported.
+  // Nodelist.k1 was written while the pieces wrote their records; Nodelist.dat and it are synced
+  // on a thread while Nodelist.k2 is merged and written; the first failure in file order is the
+  // one reported.
   bool Finish(std::string& error) {
-    const bool numbersWritten = WriteNumberIndex();  // while the pieces may still write records
     bool ok = EndData();
     if (ok) {
       bool synced = false;
@@ -939,8 +973,7 @@ bool CompileNodelist(const CompileOptions& options, CompileResult& result) {
   replaced.Open(options.outputDirectory, threaded);
   Compilation compilation(options, result);
   compilation.threaded = threaded;
-  compilation.ReadNodelist(nodelist.text);
-  compilation.ReadPoints(pointsList.text);
+  compilation.ReadLists(nodelist.text, pointsList.text);
   result.zone = compilation.zone;
   result.nodes = compilation.NodeCount();
   result.points = compilation.points;
