@@ -287,7 +287,7 @@ void SortByKey(std::vector<Item>& items, KeyOf keyOf) {
   }
 }
 
-uint64_t KeyOfItem(const SortItem& item) { return item.key; }
+constexpr auto KeyOfItem = [](const SortItem& item) { return item.key; };
 
 // A sorted copy of names[0 .. count - 1]: by the second eight bytes of the key, then (stable) by
 // the first; the few that share all sixteen then by the whole key, each run where it lies. Eight
@@ -902,16 +902,24 @@ struct Compilation {
   bool WriteNameIndex() {
     std::vector<const NameEntry*> order;
     order.reserve(NameCount());
-    std::vector<size_t> at(nameRuns.size(), 0);
-    while (true) {
-      size_t least = nameRuns.size();
-      for (size_t run = 0; run < nameRuns.size(); ++run) {
-        if (at[run] < nameRuns[run].size() &&
-            (least == nameRuns.size() || nameRuns[run][at[run]] < nameRuns[least][at[least]]))
-          least = run;
+    struct Run {
+      const NameEntry* at;
+      const NameEntry* end;
+    };
+    std::vector<Run> runs;
+    for (const std::vector<NameEntry>& sorted : nameRuns) {
+      if (!sorted.empty()) runs.push_back(Run{sorted.data(), sorted.data() + sorted.size()});
+    }
+    while (!runs.empty()) {
+      size_t least = 0;
+      for (size_t run = 1; run < runs.size(); ++run) {
+        // Most names differ in their first eight bytes.
+        const NameEntry& a = *runs[run].at;
+        const NameEntry& b = *runs[least].at;
+        if (a.word[0] != b.word[0] ? a.word[0] < b.word[0] : a < b) least = run;
       }
-      if (least == nameRuns.size()) break;
-      order.push_back(&nameRuns[least][at[least]++]);
+      order.push_back(runs[least].at++);
+      if (runs[least].at == runs[least].end) runs.erase(runs.begin() + static_cast<ptrdiff_t>(least));
     }
     uint8_t key[kNameKeyLength];
     return WriteIndexFile(2, nameBuffer.get(), kNameKeyLength, order.size(), [&](size_t i) {
