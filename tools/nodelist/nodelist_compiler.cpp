@@ -289,28 +289,39 @@ void SortByKey(std::vector<Item>& items, KeyOf keyOf) {
 
 constexpr auto KeyOfItem = [](const SortItem& item) { return item.key; };
 
-// A sorted copy of names[0 .. count - 1]: by the second eight bytes of the key, then (stable) by
+// names[0 .. count - 1] sorted in place: by the second eight bytes of the key, then (stable) by
 // the first; the few that share all sixteen then by the whole key, each run where it lies. Eight
-// bytes alone leave long runs: a common first name fills them. A copy, gathered at once, so that
-// whatever reads the names in order later reads memory in order.
-std::vector<NameEntry> SortNames(const NameEntry* names, size_t count) {
+// bytes alone leave long runs: a common first name fills them. The entries are moved along the
+// cycles of the order found, so no second array of them is needed.
+void SortNames(NameEntry* names, size_t count) {
   std::vector<SortItem> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = SortItem{names[i].word[1], static_cast<uint32_t>(i)};
   SortByKey<0, 8>(order, KeyOfItem);
   for (SortItem& item : order) item.key = names[item.index].word[0];
   SortByKey<0, 8>(order, KeyOfItem);
-  std::vector<NameEntry> sorted(count);
-  for (size_t i = 0; i < count; ++i) sorted[i] = names[order[i].index];
+  for (size_t first = 0; first < count; ++first) {
+    if (order[first].index == first) continue;
+    const NameEntry held = names[first];
+    size_t at = first;
+    while (true) {
+      const size_t from = std::exchange(order[at].index, static_cast<uint32_t>(at));
+      if (from == first) {
+        names[at] = held;
+        break;
+      }
+      names[at] = names[from];
+      at = from;
+    }
+  }
   const auto sharePrefix = [](const NameEntry& a, const NameEntry& b) {
     return a.word[0] == b.word[0] && a.word[1] == b.word[1];
   };
   for (size_t run = 0; run < count;) {
     size_t end = run + 1;
-    while (end < count && sharePrefix(sorted[end], sorted[run])) ++end;
-    if (end - run > 1) std::sort(sorted.begin() + run, sorted.begin() + end);
+    while (end < count && sharePrefix(names[end], names[run])) ++end;
+    if (end - run > 1) std::sort(names + run, names + end);
     run = end;
   }
-  return sorted;
 }
 
 // net/node as one number whose order is that of the Nodelist.k1 key: both parts are right-aligned
@@ -643,7 +654,7 @@ struct Compilation {
   std::unique_ptr<NameEntry[]> nodeNames;
   size_t nodeNameCount = 0;
   std::vector<NameEntry> pointNames;
-  std::vector<std::vector<NameEntry>> nameRuns;  // sorted: each piece's, then the points'
+  std::vector<std::pair<const NameEntry*, size_t>> nameRuns;  // sorted: each piece's, then the points'
   int points = 0;
   // The three files: Nodelist.dat written by the pieces, then Nodelist.k1 through the first
   // buffer and Nodelist.k2 beside it through the second. Not cleared: only what is written into
@@ -798,7 +809,9 @@ struct Compilation {
       PutNodeRecord(out.Next(kNodeRecordSize), entry.net, entry.kind == LineKind::Node ? entry.value : 0, fields);
     }
     out.Flush();
-    nameRuns[&piece - pieces.data()] = SortNames(nodeNames.get() + piece.firstName, name - (nodeNames.get() + piece.firstName));
+    NameEntry* const first = nodeNames.get() + piece.firstName;
+    SortNames(first, static_cast<size_t>(name - first));
+    nameRuns[static_cast<size_t>(&piece - pieces.data())] = {first, static_cast<size_t>(name - first)};
   }
 
   // Every piece done (or told to leave); the first of their write failures is Nodelist.dat's.
@@ -861,7 +874,8 @@ struct Compilation {
         ++points;
       }
     });
-    nameRuns.back() = SortNames(pointNames.data(), pointNames.size());
+    SortNames(pointNames.data(), pointNames.size());
+    nameRuns.back() = {pointNames.data(), pointNames.size()};
   }
 
   // Nodelist.dat gets its header, now that the count is known.
@@ -907,8 +921,8 @@ struct Compilation {
       const NameEntry* end;
     };
     std::vector<Run> runs;
-    for (const std::vector<NameEntry>& sorted : nameRuns) {
-      if (!sorted.empty()) runs.push_back(Run{sorted.data(), sorted.data() + sorted.size()});
+    for (const auto& [first, count] : nameRuns) {
+      if (count > 0) runs.push_back(Run{first, first + count});
     }
     while (!runs.empty()) {
       size_t least = 0;
