@@ -809,6 +809,7 @@ struct Compilation {
       PutNodeRecord(out.Next(kNodeRecordSize), entry.net, entry.kind == LineKind::Node ? entry.value : 0, fields);
     }
     out.Flush();
+    std::vector<ListLine>().swap(piece.lines);  // its memory serves the sort
     NameEntry* const first = nodeNames.get() + piece.firstName;
     SortNames(first, static_cast<size_t>(name - first));
     nameRuns[static_cast<size_t>(&piece - pieces.data())] = {first, static_cast<size_t>(name - first)};
