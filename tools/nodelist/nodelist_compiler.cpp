@@ -692,10 +692,6 @@ struct Compilation {
   // records written to Nodelist.dat and their names made and sorted. Meanwhile the points list is
   // read on a thread of its own and Nodelist.k1 written here.
   void ReadLists(std::string_view text, std::string_view pointsText) {
-    const size_t expected = text.size() / 50 + 16;
-    recordOf = NumberTable(expected);
-    nodes.reserve(expected);
-    CreateTemporary(data, options.outputDirectory, kOutputNames[0], buffer.get());
     pieces = std::vector<ListPiece>(threaded ? kPieces : 1);
     nameRuns.resize(pieces.size() + 1);
     size_t start = 0;
@@ -723,6 +719,11 @@ struct Compilation {
       handover.WaitForWord();
       ReadPoints(pointsText);
     });
+    // What the taking needs is made ready while the pieces are read.
+    const size_t expected = text.size() / 50 + 16;
+    recordOf = NumberTable(expected);
+    nodes.reserve(expected);
+    CreateTemporary(data, options.outputDirectory, kOutputNames[0], buffer.get());
     for (ListPiece& piece : pieces) {
       if (!piece.onThread) ReadPieceLines(piece.text, piece.lines, piece.lineCount);
     }
