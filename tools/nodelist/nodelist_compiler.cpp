@@ -458,14 +458,21 @@ bool SyncAndClose(OutputFile& file) {
 // Below this much list text, starting threads costs more than they save.
 constexpr size_t kThreadsFrom = 64 * 1024;
 
-// Work on a thread of its own when asked for and one can be had, done at once otherwise. A new
-// thread is started on a processor other than its creator's (the n-th allowed one after it) and
-// lets go of that placement as soon as it runs: left to itself, the scheduler here often queued a
-// new thread behind its busy creator for one to four milliseconds.
+// The processors this process may run on, and how many.
+int AllowedProcessors(cpu_set_t& allowed) {
+  CPU_ZERO(&allowed);
+  return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+}
+
+// Work on a thread of its own when asked for and one can be had, done at once otherwise. Each new
+// thread is kept on a processor of its own, the next allowed one after the creator's that the
+// threads before it did not take (round again when there are more threads than processors): left
+// to itself, the scheduler here often queued a new thread behind its busy creator for one to four
+// milliseconds and moved running ones onto each other's processors, and these threads live for a
+// millisecond or two.
 struct Parallel {
   std::function<void()> work;
   pthread_t thread{};
-  cpu_set_t allowed{};
   bool started = false;
 
   void Start(bool threaded, std::function<void()> given) {
@@ -477,7 +484,8 @@ struct Parallel {
     work = std::move(given);
     pthread_attr_t attributes;
     if (!threaded || pthread_attr_init(&attributes) != 0) return started = false;
-    const int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    cpu_set_t allowed;
+    const int count = AllowedProcessors(allowed);
     const int current = sched_getcpu();
     if (count > 1 && current >= 0) {
       int skip = placed++ % (count - 1) + 1, cpu = current;
@@ -499,9 +507,7 @@ struct Parallel {
     started = false;
   }
   static void* Run(void* self) {
-    Parallel& parallel = *static_cast<Parallel*>(self);
-    if (CPU_COUNT(&parallel.allowed) > 0) sched_setaffinity(0, sizeof parallel.allowed, &parallel.allowed);
-    parallel.work();
+    static_cast<Parallel*>(self)->work();
     return nullptr;
   }
 };
@@ -625,7 +631,8 @@ void PutNodeRecord(uint8_t* at, int net, int node, const Fields& fields) {
   std::memcpy(at, bytes, kNodeRecordSize);
 }
 
-// From 64 KB of list text on, the nodelist is read in this many pieces, each on a thread.
+// From 64 KB of list text on, the nodelist is read in this many pieces, each on a thread, or in
+// one piece fewer than there are processors to run them.
 constexpr size_t kPieces = 4;
 constexpr size_t kPieceBuffer = 64 * 1024;
 
@@ -692,7 +699,9 @@ struct Compilation {
   // records written to Nodelist.dat and their names made and sorted. Meanwhile the points list is
   // read on a thread of its own and Nodelist.k1 written here.
   void ReadLists(std::string_view text, std::string_view pointsText) {
-    pieces = std::vector<ListPiece>(threaded ? kPieces : 1);
+    cpu_set_t allowed;
+    const size_t others = static_cast<size_t>(std::max(AllowedProcessors(allowed) - 1, 1));
+    pieces = std::vector<ListPiece>(threaded ? std::min(kPieces, others) : 1);
     nameRuns.resize(pieces.size() + 1);
     size_t start = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
