@@ -641,12 +641,14 @@ struct ListPiece {
   std::string_view text;
   std::vector<ListLine> lines;  // blank and comment lines left out
   size_t lineCount = 0;
-  size_t firstRecord = 0;  // the records and names of the pieces before
-  size_t firstName = 0;
+  size_t firstRecord = 0;  // the records of the pieces before
+  std::unique_ptr<NameEntry[]> names;  // filled by the piece (not cleared first: all are written)
+  size_t nameCount = 0;
   OutputFile records;
   std::unique_ptr<uint8_t[]> buffer;
   Parallel worker;
   bool onThread = false;
+  Handover handover;  // between the piece's two halves
 };
 
 struct Compilation {
@@ -656,10 +658,7 @@ struct Compilation {
   std::vector<uint32_t> nodes;  // NumberOrder of data record n + 1
   NumberTable recordOf{0};      // NumberOrder -> data record
   NumberTable pointsSeen{0};    // boss record << 16 | point
-  // The nodes' names, filled on the pieces' threads (not cleared first: every one is written),
-  // then the points' names.
-  std::unique_ptr<NameEntry[]> nodeNames;
-  size_t nodeNameCount = 0;
+  size_t nodeNameCount = 0;  // in the pieces
   std::vector<NameEntry> pointNames;
   std::vector<std::pair<const NameEntry*, size_t>> nameRuns;  // sorted: each piece's, then the points'
   int points = 0;
@@ -672,7 +671,7 @@ struct Compilation {
   OutputFile& data = files[0];
   bool threaded = false;  // a list long enough for threads
   std::vector<ListPiece> pieces;
-  Handover handover;  // between the pieces' two halves
+  Handover nodesKnown;  // for the points list
   bool piecesEnded = true;
   bool recordsWanted = false;   // the nodes can be written
   bool numbersWritten = false;  // Nodelist.k1, complete under its temporary name
@@ -690,14 +689,12 @@ struct Compilation {
 
   int NodeCount() const { return static_cast<int>(nodes.size()); }
   size_t NameCount() const { return nodeNameCount + pointNames.size(); }
-  const NameEntry& Name(size_t i) const {
-    return i < nodeNameCount ? nodeNames[i] : pointNames[i - nodeNameCount];
-  }
 
-  // The nodelist in pieces: each piece's lines read on its thread, then all of them taken in
-  // order here (zones, nets, duplicates, record numbers), then on the pieces' threads again their
-  // records written to Nodelist.dat and their names made and sorted. Meanwhile the points list is
-  // read on a thread of its own and Nodelist.k1 written here.
+  // The nodelist in pieces: each piece's lines read on its thread, then taken here in the list's
+  // order (zones, nets, duplicates, record numbers), each piece as soon as it is read and those
+  // before it are taken, then on its thread again its records written to Nodelist.dat and its
+  // names made and sorted. Once all are taken, the points list is read on a thread of its own and
+  // Nodelist.k1 written here.
   void ReadLists(std::string_view text, std::string_view pointsText) {
     cpu_set_t allowed;
     const size_t others = static_cast<size_t>(std::max(AllowedProcessors(allowed) - 1, 1));
@@ -714,18 +711,16 @@ struct Compilation {
       start = end;
     }
     piecesEnded = false;
-    int onThreads = 0;
     for (ListPiece& piece : pieces) {
       piece.onThread = piece.worker.Launch(threaded, [this, &piece] {
         ReadPieceLines(piece.text, piece.lines, piece.lineCount);
-        handover.Done();
-        if (handover.WaitForWord()) WritePieceRecords(piece);
+        piece.handover.Done();
+        if (piece.handover.WaitForWord()) WritePieceRecords(piece);
       });
-      onThreads += piece.onThread;
     }
-    Parallel pointsReading;  // once the nodes are known
+    Parallel pointsReading;
     const bool pointsOnThread = pointsReading.Launch(threaded, [this, pointsText] {
-      handover.WaitForWord();
+      nodesKnown.WaitForWord();
       ReadPoints(pointsText);
     });
     // What the taking needs is made ready while the pieces are read.
@@ -733,71 +728,79 @@ struct Compilation {
     recordOf = NumberTable(expected);
     nodes.reserve(expected);
     CreateTemporary(data, options.outputDirectory, kOutputNames[0], buffer.get());
+    Taking taking;
     for (ListPiece& piece : pieces) {
-      if (!piece.onThread) ReadPieceLines(piece.text, piece.lines, piece.lineCount);
+      if (piece.onThread)
+        piece.handover.WaitForAll(1);
+      else
+        ReadPieceLines(piece.text, piece.lines, piece.lineCount);
+      TakePiece(piece, taking);
+      // Too many records are refused before anything is written; should a later piece bring
+      // the count over, what was written is thrown away with the temporary file.
+      const bool wanted = NodeCount() <= kLastRecordNumber && data.fd >= 0;
+      if (wanted) piece.names.reset(new NameEntry[piece.nameCount]);
+      piece.handover.Give(wanted);
+      if (wanted && !piece.onThread) WritePieceRecords(piece);
     }
-    handover.WaitForAll(onThreads);
-    TakeNodelistLines();
-    // Too many records are refused before anything is written.
+    nodesKnown.Give(true);
     recordsWanted = NodeCount() > 0 && NodeCount() <= kLastRecordNumber && data.fd >= 0;
-    if (recordsWanted) nodeNames.reset(new NameEntry[nodeNameCount]);
-    handover.Give(recordsWanted);
-    for (ListPiece& piece : pieces) {
-      if (recordsWanted && !piece.onThread) WritePieceRecords(piece);
-    }
     std::string tooLarge;
     if (recordsWanted && IndexFits(nodes.size(), tooLarge)) numbersWritten = WriteNumberIndex();
     if (!pointsOnThread) ReadPoints(pointsText);
     pointsReading.Wait();
   }
 
-  void TakeNodelistLines() {
-    const std::string& file = options.nodelistFile;
+  // Where the taking of the nodelist's entries stands between pieces.
+  struct Taking {
     int currentZone = 0;  // lines before the first Zone line count as the zone taken
     int currentNet = -1;
-    size_t lineBase = 0;
-    for (ListPiece& piece : pieces) {
-      piece.firstRecord = nodes.size();
-      piece.firstName = nodeNameCount;
-      for (ListLine& entry : piece.lines) {
-        const size_t n = lineBase + entry.number;
-        if (entry.problem == LineProblem::UnknownKeyword) {
-          Skip(file, n, "unknown keyword \"" + std::string(SplitFields(entry.Text())[0]) + "\"");
-          continue;
-        }
-        if (entry.problem == LineProblem::TooFewFields) {
-          Skip(file, n, "too few fields (keyword, number, system, location and sysop needed)");
-          continue;
-        }
-        if (entry.problem == LineProblem::BadNumber) {
-          Skip(file, n, "bad number \"" + std::string(SplitFields(entry.Text())[1]) + "\"");
-          continue;
-        }
-        const LineKind kind = entry.kind;
-        if (kind == LineKind::Node && currentNet < 0) {
-          Skip(file, n, "node entry before any Zone, Region or Host line");
-          continue;
-        }
-        if (kind == LineKind::Zone) {
-          currentZone = entry.value;
-          if (zone == 0) zone = entry.value;
-        }
-        if (kind != LineKind::Node) currentNet = entry.value;
-        if (currentZone != 0 && currentZone != zone) {
-          ++result.leftOut;
-          continue;
-        }
-        const int node = kind == LineKind::Node ? entry.value : 0;
-        if (!recordOf.Insert(NumberOrder(currentNet, node), NodeCount() + 1)) {
-          Skip(file, n, "node " + std::to_string(currentNet) + "/" + std::to_string(node) + " is listed twice");
-          continue;
-        }
-        nodes.push_back(NumberOrder(currentNet, node));
-        entry.net = currentNet;
-        nodeNameCount += entry.named;
+    size_t lineBase = 0;  // lines of the pieces before
+  };
+
+  void TakePiece(ListPiece& piece, Taking& taking) {
+    const std::string& file = options.nodelistFile;
+    int& currentZone = taking.currentZone;
+    int& currentNet = taking.currentNet;
+    piece.firstRecord = nodes.size();
+    for (ListLine& entry : piece.lines) {
+      const size_t n = taking.lineBase + entry.number;
+      if (entry.problem == LineProblem::UnknownKeyword) {
+        Skip(file, n, "unknown keyword \"" + std::string(SplitFields(entry.Text())[0]) + "\"");
+        continue;
       }
-      lineBase += piece.lineCount;
+      if (entry.problem == LineProblem::TooFewFields) {
+        Skip(file, n, "too few fields (keyword, number, system, location and sysop needed)");
+        continue;
+      }
+      if (entry.problem == LineProblem::BadNumber) {
+        Skip(file, n, "bad number \"" + std::string(SplitFields(entry.Text())[1]) + "\"");
+        continue;
+      }
+      const LineKind kind = entry.kind;
+      if (kind == LineKind::Node && currentNet < 0) {
+        Skip(file, n, "node entry before any Zone, Region or Host line");
+        continue;
+      }
+      if (kind == LineKind::Zone) {
+        currentZone = entry.value;
+        if (zone == 0) zone = entry.value;
+      }
+      if (kind != LineKind::Node) currentNet = entry.value;
+      if (currentZone != 0 && currentZone != zone) {
+        ++result.leftOut;
+        continue;
+      }
+      const int node = kind == LineKind::Node ? entry.value : 0;
+      if (!recordOf.Insert(NumberOrder(currentNet, node), NodeCount() + 1)) {
+        Skip(file, n, "node " + std::to_string(currentNet) + "/" + std::to_string(node) + " is listed twice");
+        continue;
+      }
+      nodes.push_back(NumberOrder(currentNet, node));
+      entry.net = currentNet;
+      piece.nameCount += entry.named;
     }
+    nodeNameCount += piece.nameCount;
+    taking.lineBase += piece.lineCount;
   }
 
   // A piece's taken entries: their records into its stretch of Nodelist.dat, their names, sorted.
@@ -810,7 +813,7 @@ struct Compilation {
     out.capacity = kPieceBuffer;
     out.offset = static_cast<off_t>(piece.firstRecord + 1) * kNodeRecordSize;
     size_t record = piece.firstRecord;
-    NameEntry* name = nodeNames.get() + piece.firstName;
+    NameEntry* name = piece.names.get();
     for (const ListLine& entry : piece.lines) {
       if (entry.net < 0) continue;
       const Fields fields = SplitFields(entry.Text());
@@ -820,17 +823,17 @@ struct Compilation {
     }
     out.Flush();
     std::vector<ListLine>().swap(piece.lines);  // its memory serves the sort
-    NameEntry* const first = nodeNames.get() + piece.firstName;
-    SortNames(first, static_cast<size_t>(name - first));
-    nameRuns[static_cast<size_t>(&piece - pieces.data())] = {first, static_cast<size_t>(name - first)};
+    SortNames(piece.names.get(), piece.nameCount);
+    nameRuns[static_cast<size_t>(&piece - pieces.data())] = {piece.names.get(), piece.nameCount};
   }
 
   // Every piece done (or told to leave); the first of their write failures is Nodelist.dat's.
   void EndPieces() {
     if (piecesEnded) return;
     piecesEnded = true;
-    handover.Give(false);  // for workers not yet told
+    nodesKnown.Give(false);
     for (ListPiece& piece : pieces) {
+      piece.handover.Give(false);  // for a worker not yet told
       piece.worker.Wait();
       if (data.error.empty()) data.error = piece.records.error;
     }
