@@ -550,34 +550,36 @@ struct Handover {
 
 // The files about to be replaced. Freeing a replaced file's cached pages and blocks is most of
 // what a rename over it costs, and it would be done one file after the other at the very end:
-// the pages are dropped while the lists are read (should the compilation fail, the files stay
-// and are read from the disk again), and the files are let go on three threads once all three
-// renames are done. Opened without blocking: a name in place may be anything.
+// each file has a thread of its own from the start, which drops its pages while the lists are
+// read (should the compilation fail, the files stay and are read from the disk again) and lets
+// the file go once all three renames are done, freeing one waiting for the disk's discard.
+// Opened without blocking: a name in place may be anything.
 struct ReplacedFiles {
   int fd[3] = {-1, -1, -1};
-  bool threaded = false;
-  Parallel dropping;
+  Parallel letting[3];
+  bool onThread[3] = {};
+  Handover renamed;
 
-  void Open(const std::string& directory, bool threads) {
-    threaded = threads;
+  void Open(const std::string& directory, bool threaded) {
     if (!threaded) return;  // a small list's files are let go by the renames
-    for (int i = 0; i < 3; ++i) fd[i] = open(OutputPath(directory, kOutputNames[i]).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    dropping.Start(threaded, [this] {
-      for (const int file : fd) {
-        if (file >= 0) posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
-      }
-    });
-  }
-  // Each file on a thread of its own: freeing one waits for the disk's discard.
-  void Close() {
-    dropping.Wait();
-    Parallel others[2];
-    for (int i = 1; i < 3; ++i) {
-      if (fd[i] >= 0) others[i - 1].Start(threaded, [file = fd[i]] { close(file); });
+    for (int i = 0; i < 3; ++i) {
+      fd[i] = open(OutputPath(directory, kOutputNames[i]).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      if (fd[i] < 0) continue;
+      onThread[i] = letting[i].Launch(threaded, [this, file = fd[i]] {
+        posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+        renamed.WaitForWord();
+        close(file);
+      });
+      if (!onThread[i]) posix_fadvise(fd[i], 0, 0, POSIX_FADV_DONTNEED);
     }
-    if (fd[0] >= 0) close(fd[0]);
-    for (Parallel& other : others) other.Wait();
-    for (int& file : fd) file = -1;
+  }
+  void Close() {
+    renamed.Give(true);
+    for (int i = 0; i < 3; ++i) {
+      if (fd[i] >= 0 && !onThread[i]) close(fd[i]);
+      letting[i].Wait();
+      fd[i] = -1;
+    }
   }
   ~ReplacedFiles() { Close(); }
 };
