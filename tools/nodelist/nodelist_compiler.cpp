@@ -458,18 +458,47 @@ bool SyncAndClose(OutputFile& file) {
 // Below this much list text, starting threads costs more than they save.
 constexpr size_t kThreadsFrom = 64 * 1024;
 
-// The processors this process may run on, and how many.
-int AllowedProcessors(cpu_set_t& allowed) {
-  CPU_ZERO(&allowed);
-  return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-}
+// Where the compiler's threads go: each on a processor of its own, the next allowed one after
+// the calling thread's that the threads before it did not take (round again when there are more
+// threads than processors), the calling thread held on its own meanwhile. Left to itself, the
+// scheduler here often queued a new thread behind its busy creator for one to four milliseconds
+// and moved running ones, the caller too, onto each other's processors; these threads live for a
+// millisecond or two, and a sleeping one woken on a processor that another had been moved onto
+// waited as long again.
+struct Placement {
+  cpu_set_t allowed;  // as they were before the calling thread was held
+  int count = 0;      // of them; below 2, threads are not placed
+  int home = -1;      // the calling thread's
+  std::atomic<int> placed{0};
+};
+Placement thePlacement;
 
-// Work on a thread of its own when asked for and one can be had, done at once otherwise. Each new
-// thread is kept on a processor of its own, the next allowed one after the creator's that the
-// threads before it did not take (round again when there are more threads than processors): left
-// to itself, the scheduler here often queued a new thread behind its busy creator for one to four
-// milliseconds and moved running ones onto each other's processors, and these threads live for a
-// millisecond or two.
+// Holds the calling thread on its processor for a compilation with threads, and lets it go again.
+struct HeldOnProcessor {
+  bool held = false;
+  explicit HeldOnProcessor(bool threaded) {
+    Placement& placement = thePlacement;
+    placement.home = sched_getcpu();
+    CPU_ZERO(&placement.allowed);
+    placement.count = threaded && placement.home >= 0 &&
+                              sched_getaffinity(0, sizeof placement.allowed, &placement.allowed) == 0
+                          ? CPU_COUNT(&placement.allowed)
+                          : 0;
+    placement.placed = 0;
+    if (placement.count < 2) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(placement.home, &one);
+    held = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~HeldOnProcessor() {
+    if (held) sched_setaffinity(0, sizeof thePlacement.allowed, &thePlacement.allowed);
+    thePlacement.count = 0;
+  }
+};
+
+// Work on a thread of its own when asked for and one can be had, done at once otherwise; placed
+// as above.
 struct Parallel {
   std::function<void()> work;
   pthread_t thread{};
@@ -480,18 +509,15 @@ struct Parallel {
   }
   // Start without the fallback: false (nothing done) when no thread was had.
   bool Launch(bool threaded, std::function<void()> given) {
-    static std::atomic<int> placed{0};
     work = std::move(given);
     pthread_attr_t attributes;
     if (!threaded || pthread_attr_init(&attributes) != 0) return started = false;
-    cpu_set_t allowed;
-    const int count = AllowedProcessors(allowed);
-    const int current = sched_getcpu();
-    if (count > 1 && current >= 0) {
-      int skip = placed++ % (count - 1) + 1, cpu = current;
+    const Placement& placement = thePlacement;
+    if (placement.count > 1) {
+      int skip = thePlacement.placed++ % (placement.count - 1) + 1, cpu = placement.home;
       while (skip > 0) {
         cpu = (cpu + 1) % CPU_SETSIZE;
-        if (CPU_ISSET(cpu, &allowed)) --skip;
+        if (CPU_ISSET(cpu, &placement.allowed)) --skip;
       }
       cpu_set_t one;
       CPU_ZERO(&one);
@@ -697,9 +723,8 @@ struct Compilation {
   // before it are taken, then on its thread again its records written to Nodelist.dat and its
   // names made and sorted. Once all are taken, the points list is read on a thread of its own and
   // Nodelist.k1 written here.
-  void ReadLists(std::string_view text, std::string_view pointsText) {
-    cpu_set_t allowed;
-    const size_t others = static_cast<size_t>(std::max(AllowedProcessors(allowed) - 1, 1));
+  void ReadLists(std::string_view text, std::string_view pointsText, ReplacedFiles& replaced) {
+    const size_t others = static_cast<size_t>(std::max(thePlacement.count - 1, 1));
     pieces = std::vector<ListPiece>(threaded ? std::min(kPieces, others) : 1);
     nameRuns.resize(pieces.size() + 1);
     size_t start = 0;
@@ -726,6 +751,7 @@ struct Compilation {
       ReadPoints(pointsText);
     });
     // What the taking needs is made ready while the pieces are read.
+    replaced.Open(options.outputDirectory, threaded);
     const size_t expected = text.size() / 50 + 16;
     recordOf = NumberTable(expected);
     nodes.reserve(expected);
@@ -1006,12 +1032,12 @@ bool CompileNodelist(const CompileOptions& options, CompileResult& result) {
   MappedText nodelist, pointsList;
   if (!MapWholeFile(options.nodelistFile, nodelist, result.error)) return false;
   if (!options.pointsFile.empty() && !MapWholeFile(options.pointsFile, pointsList, result.error)) return false;
-  ReplacedFiles replaced;
   const bool threaded = nodelist.text.size() + pointsList.text.size() >= kThreadsFrom;
-  replaced.Open(options.outputDirectory, threaded);
+  HeldOnProcessor held(threaded);
+  ReplacedFiles replaced;
   Compilation compilation(options, result);
   compilation.threaded = threaded;
-  compilation.ReadLists(nodelist.text, pointsList.text);
+  compilation.ReadLists(nodelist.text, pointsList.text, replaced);
   result.zone = compilation.zone;
   result.nodes = compilation.NodeCount();
   result.points = compilation.points;
