@@ -158,33 +158,28 @@ TEST_F(NodelistCompiler, LongNamesSortByTheirWholeKey) {
                              }));
 }
 
-// Both index files equal those the general builder makes from every key sorted as keys (names
-// that share long prefixes, small letters, underscores, names cut at 36, equal names in several
-// records, nets out of order, points), and Nodelist.dat holds the records in list order.
-TEST_F(NodelistCompiler, IndexesEqualTheGeneralBuildOfTheSameKeys) {
-  const char* const firsts[] = {"Frank", "frank", "Franziska", "Fran_k", "Anna", "Maximilian_Mustermann_Anna_Lena"};
-  const char* const lasts[] = {"Brandt", "Brand", "Brandt_Junior", "Sophie_Marie_Theresa", "", "Brandt"};
-  const int nets[] = {2426, 17, 30000, 512, 18, 2425};
-  std::string nodelist = "Zone,2,Zone_Office,Town,Zoe_Zonen,1,9600\r\n", points;
+// What the compiler must write, made the plain way: the records in list order, and both indexes
+// by the general index builder from every key sorted as keys.
+struct ExpectedFiles {
   std::vector<IndexEntry> numbers, names;
-  std::string data(105, '\0');
-  const auto nameKey = [](std::string name, int point) {
+  std::string data = std::string(105, '\0');
+
+  static std::string NameKey(std::string name, int point) {
     for (char& ch : name) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     name = (name + std::string(36, ' ')).substr(0, 36);
     const std::string digits = point > 0 ? std::to_string(point) : "";
     return name + std::string(5 - digits.size(), ' ') + digits;
-  };
-  const auto add = [&](int net, int node, const std::string& system, const std::string& sysop) {
+  }
+  int16_t AddNode(int net, int node, const std::string& system, const std::string& sysop) {
     const auto record = static_cast<int16_t>(numbers.size() + 1);
     numbers.push_back({NumberKey(static_cast<int16_t>(net), static_cast<int16_t>(node)), record});
-    names.push_back({nameKey(sysop, 0), record});
+    names.push_back({NameKey(sysop, 0), record});
     std::string bytes(105, '\0');
-    const std::string netText = RightAligned(net, 5), nodeText = RightAligned(node, 5);
-    const std::string fields[] = {system, "Town", sysop};
     bytes[0] = 5;
-    bytes.replace(1, 5, netText);
+    bytes.replace(1, 5, RightAligned(net, 5));
     bytes[6] = 5;
-    bytes.replace(7, 5, nodeText);
+    bytes.replace(7, 5, RightAligned(node, 5));
+    const std::string fields[] = {system, "Town", sysop};
     for (int f = 0; f < 3; ++f) {
       std::string text = fields[f].substr(0, 30);
       for (char& ch : text) ch = ch == '_' ? ' ' : ch;
@@ -193,47 +188,111 @@ TEST_F(NodelistCompiler, IndexesEqualTheGeneralBuildOfTheSameKeys) {
     }
     data += bytes;
     return record;
-  };
-  add(2, 0, "Zone_Office", "Zoe_Zonen");
+  }
+  void AddPoint(const std::string& sysop, int point, int16_t bossRecord) {
+    names.push_back({NameKey(sysop, point), bossRecord});
+  }
+  void ExpectWritten(Scenario& s) {
+    std::string header(105, '\0');
+    header[0] = header[1] = '\xff';
+    header[6] = static_cast<char>((numbers.size() + 1) & 0xFF);
+    header[7] = static_cast<char>((numbers.size() + 1) >> 8);
+    EXPECT_TRUE(s.ReadFile("Nodelist.dat") == header + data.substr(105));  // not EXPECT_EQ: a megabyte
+    for (const auto& [file, keyLength, entries] :
+         {std::tuple{"Nodelist.k1", kNumberKeyLength, &numbers}, std::tuple{"Nodelist.k2", kNameKeyLength, &names}}) {
+      SortIndexEntries(*entries);
+      std::vector<uint8_t> image;
+      std::string error;
+      ASSERT_TRUE(BuildIndexImage(keyLength, *entries, image, error)) << error;
+      EXPECT_TRUE(s.ReadFile(file) == std::string(image.begin(), image.end())) << file;
+    }
+  }
+};
+
+// Both index files equal those the general builder makes from every key sorted as keys (names
+// that share long prefixes, small letters, underscores, names cut at 36, equal names in several
+// records, nets out of order, points), and Nodelist.dat holds the records in list order.
+TEST_F(NodelistCompiler, IndexesEqualTheGeneralBuildOfTheSameKeys) {
+  const char* const firsts[] = {"Frank", "frank", "Franziska", "Fran_k", "Anna", "Maximilian_Mustermann_Anna_Lena"};
+  const char* const lasts[] = {"Brandt", "Brand", "Brandt_Junior", "Sophie_Marie_Theresa", "", "Brandt"};
+  const int nets[] = {2426, 17, 30000, 512, 18, 2425};
+  std::string nodelist = "Zone,2,Zone_Office,Town,Zoe_Zonen,1,9600\r\n", points;
+  ExpectedFiles expected;
+  expected.AddNode(2, 0, "Zone_Office", "Zoe_Zonen");
   int n = 0;
   for (const int net : nets) {
     nodelist += "Host," + std::to_string(net) + ",Net_" + std::to_string(net) + ",Town,Hugo_Host,1,9600\r\n";
-    add(net, 0, "Net_" + std::to_string(net), "Hugo_Host");
+    expected.AddNode(net, 0, "Net_" + std::to_string(net), "Hugo_Host");
     for (int node = 1; node <= 400; ++node, ++n) {
       std::string sysop = std::string(firsts[n % 6]) + "_" + lasts[n / 6 % 6];
       if (n % 7 == 0) sysop += "_" + std::to_string(n % 50);
       const std::string system = "System_" + std::to_string(n);
       nodelist += "," + std::to_string(node) + "," + system + ",Town," + sysop + ",1,9600\r\n";
-      const int16_t record = add(net, node, system, sysop);
+      const int16_t record = expected.AddNode(net, node, system, sysop);
       if (node % 50 == 0) {
         points += "Boss,2:" + std::to_string(net) + "/" + std::to_string(node) + "\r\n";
         for (int point = 1; point <= 12; ++point) {
           const std::string name = std::string(firsts[point % 6]) + "_" + lasts[(point + n) % 6];
           points += "," + std::to_string(point) + ",P,Town," + name + ",-,9600\r\n";
-          names.push_back({nameKey(name, point), record});
+          expected.AddPoint(name, point, record);
         }
       }
     }
   }
   ASSERT_TRUE(Compile(nodelist, points)) << result.error;
   ASSERT_EQ(result.skippedLines, 0);
-  const auto header = [](size_t records) {
-    std::string bytes(105, '\0');
-    bytes[0] = bytes[1] = '\xff';
-    bytes[6] = static_cast<char>(records & 0xFF);
-    bytes[7] = static_cast<char>(records >> 8);
-    return bytes;
+  expected.ExpectWritten(s);
+}
+
+// A long list is read in pieces on threads: zones, nets, duplicates and line numbers carry over
+// from piece to piece as if it were read in one go. Bad lines, a zone left out, a second Zone line
+// of the zone taken and duplicates of early nodes are spread over its whole length.
+TEST_F(NodelistCompiler, LongListReadsAsOneWholeAcrossItsPieces) {
+  std::string nodelist, points;
+  size_t line = 0;
+  std::vector<std::string> messages;
+  const auto add = [&](const std::string& text) { nodelist += text + "\r\n", ++line; };
+  const auto skipped = [&](const std::string& text, const std::string& reason) {
+    add(text);
+    messages.push_back(s.dir + "/NL.TXT:" + std::to_string(line) + ": " + reason + "; line skipped");
   };
-  data.replace(0, 105, header(numbers.size() + 1));
-  EXPECT_TRUE(s.ReadFile("Nodelist.dat") == data);  // not EXPECT_EQ: a megabyte of difference
-  for (const auto& [file, keyLength, entries] :
-       {std::tuple{"Nodelist.k1", kNumberKeyLength, &numbers}, std::tuple{"Nodelist.k2", kNameKeyLength, &names}}) {
-    SortIndexEntries(*entries);
-    std::vector<uint8_t> image;
-    std::string error;
-    ASSERT_TRUE(BuildIndexImage(keyLength, *entries, image, error)) << error;
-    EXPECT_TRUE(s.ReadFile(file) == std::string(image.begin(), image.end())) << file;
+  ExpectedFiles expected;
+  add("Zone,2,Zone_Office,Town,Zoe_Zonen,1,9600");
+  expected.AddNode(2, 0, "Zone_Office", "Zoe_Zonen");
+  int leftOut = 0, pointCount = 0;
+  for (int net = 100; net < 160; ++net) {
+    if (net == 130) {
+      add("Zone,3,Far_Zone,Bay,Fay_Far,1,9600");
+      add("Host,100,Far_Net,Bay,Finn_Far,1,9600");  // net 100 again, but of zone 3
+      add(",1,Far_Node,Bay,Paul_Far,1,9600");
+      leftOut += 3;
+      skipped("Zone,2,Zone_Again,Town,Zoe_Zonen,1,9600", "node 2/0 is listed twice");
+    }
+    add("Host," + std::to_string(net) + ",Net_" + std::to_string(net) + ",Town,Hugo_Host_" + std::to_string(net) + ",1,9600");
+    const int16_t host = expected.AddNode(net, 0, "Net_" + std::to_string(net), "Hugo_Host_" + std::to_string(net));
+    for (int node = 1; node <= 60; ++node) {
+      const std::string system = "Sys_" + std::to_string(net) + "_" + std::to_string(node);
+      const std::string sysop = "Sysop_" + std::to_string(node * 7 % 61) + "_" + std::to_string(net);
+      add("," + std::to_string(node) + "," + system + ",Town," + sysop + ",1,9600");
+      expected.AddNode(net, node, system, sysop);
+    }
+    if (net % 7 == 3) skipped("Bogus," + std::to_string(net) + ",S,T,N,1,9600", "unknown keyword \"Bogus\"");
+    if (net % 11 == 5) skipped(",1,Again,Town,Name,1,9600", "node " + std::to_string(net) + "/1 is listed twice");
+    if (net % 13 == 0) {
+      skipped(",2,Again,Town,Name,1,9600", "node " + std::to_string(net) + "/2 is listed twice");
+      points += "Boss,2:" + std::to_string(net) + "/0\r\n,1,P,Town,Pia_" + std::to_string(net) + ",-,9600\r\n";
+      expected.AddPoint("Pia_" + std::to_string(net), 1, host);
+      ++pointCount;
+    }
   }
+  ASSERT_GE(nodelist.size(), 128u * 1024);  // long enough for pieces
+  ASSERT_TRUE(Compile(nodelist, points)) << result.error;
+  EXPECT_EQ(result.messages, messages);
+  EXPECT_EQ(result.skippedLines, static_cast<int>(messages.size()));
+  EXPECT_EQ(result.leftOut, leftOut);
+  EXPECT_EQ(result.nodes, static_cast<int>(expected.numbers.size()));
+  EXPECT_EQ(result.points, pointCount);
+  expected.ExpectWritten(s);
 }
 
 TEST_F(NodelistCompiler, ZoneOptionTakesAnotherZone) {
