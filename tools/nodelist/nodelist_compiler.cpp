@@ -512,9 +512,9 @@ struct Parallel {
     work = std::move(given);
     pthread_attr_t attributes;
     if (!threaded || pthread_attr_init(&attributes) != 0) return started = false;
-    const Placement& placement = thePlacement;
+    Placement& placement = thePlacement;
     if (placement.count > 1) {
-      int skip = thePlacement.placed++ % (placement.count - 1) + 1, cpu = placement.home;
+      int skip = placement.placed++ % (placement.count - 1) + 1, cpu = placement.home;
       while (skip > 0) {
         cpu = (cpu + 1) % CPU_SETSIZE;
         if (CPU_ISSET(cpu, &placement.allowed)) --skip;
@@ -538,9 +538,8 @@ struct Parallel {
   }
 };
 
-// The nodelist's pieces are read in two halves on their threads, with the main thread's work on
-// all of them in between: the workers report their first halves done and wait for the word to do
-// (or to leave) their second.
+// Between threads: reports that work is done one way, and the other way a word, given once, to go
+// on (or to leave) that the others wait for.
 struct Handover {
   pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
@@ -690,11 +689,10 @@ struct Compilation {
   std::vector<NameEntry> pointNames;
   std::vector<std::pair<const NameEntry*, size_t>> nameRuns;  // sorted: each piece's, then the points'
   int points = 0;
-  // The three files: Nodelist.dat written by the pieces, then Nodelist.k1 through the first
-  // buffer and Nodelist.k2 beside it through the second. Not cleared: only what is written into
-  // them is ever sent, and a small list touches little of them.
+  // The three files: Nodelist.dat written by the pieces through buffers of their own, then
+  // Nodelist.k1 and after it Nodelist.k2 through this one (its pages touched once). Not cleared:
+  // only what is written into it is ever sent, and a small list touches little of it.
   std::unique_ptr<uint8_t[]> buffer{new uint8_t[kOutputBuffer]};
-  std::unique_ptr<uint8_t[]> nameBuffer{new uint8_t[kOutputBuffer]};
   OutputFile files[3];
   OutputFile& data = files[0];
   bool threaded = false;  // a list long enough for threads
@@ -978,7 +976,7 @@ struct Compilation {
       if (runs[least].at == runs[least].end) runs.erase(runs.begin() + static_cast<ptrdiff_t>(least));
     }
     uint8_t key[kNameKeyLength];
-    return WriteIndexFile(2, nameBuffer.get(), kNameKeyLength, order.size(), [&](size_t i) {
+    return WriteIndexFile(2, buffer.get(), kNameKeyLength, order.size(), [&](size_t i) {
       order[i]->KeyBytes(key);
       return KeyView{key, sizeof key, order[i]->dataRef};
     });
