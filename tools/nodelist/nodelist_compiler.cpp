@@ -576,8 +576,9 @@ struct Handover {
 // The files about to be replaced. Freeing a replaced file's cached pages and blocks is most of
 // what a rename over it costs, and it would be done one file after the other at the very end:
 // each file has a thread of its own from the start, which drops its pages while the lists are
-// read (should the compilation fail, the files stay and are read from the disk again) and lets
-// the file go once all three renames are done, freeing one waiting for the disk's discard.
+// read (should the compilation fail, the files stay and are read from the disk again), and the
+// three are let go side by side once all three renames are done, freeing one waiting for the
+// disk's discard.
 // Opened without blocking: a name in place may be anything.
 struct ReplacedFiles {
   int fd[3] = {-1, -1, -1};
@@ -590,8 +591,10 @@ struct ReplacedFiles {
     for (int i = 0; i < 3; ++i) {
       fd[i] = open(OutputPath(directory, kOutputNames[i]).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
       if (fd[i] < 0) continue;
-      onThread[i] = letting[i].Launch(threaded, [this, file = fd[i]] {
+      // Nodelist.dat, the largest, is let go by the calling thread, which is awake already.
+      onThread[i] = letting[i].Launch(threaded, [this, i, file = fd[i]] {
         posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+        if (i == 0) return;
         renamed.WaitForWord();
         close(file);
       });
@@ -600,8 +603,9 @@ struct ReplacedFiles {
   }
   void Close() {
     renamed.Give(true);
+    if (fd[0] >= 0) close(fd[0]);
     for (int i = 0; i < 3; ++i) {
-      if (fd[i] >= 0 && !onThread[i]) close(fd[i]);
+      if (i > 0 && fd[i] >= 0 && !onThread[i]) close(fd[i]);
       letting[i].Wait();
       fd[i] = -1;
     }
