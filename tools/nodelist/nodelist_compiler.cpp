@@ -460,16 +460,36 @@ constexpr size_t kThreadsFrom = 64 * 1024;
 
 // Where the compiler's threads go: each on a processor of its own, the next allowed one after
 // the calling thread's that the threads before it did not take (round again when there are more
-// threads than processors), the calling thread held on its own meanwhile. Left to itself, the
+// threads than processors), or on one beyond the first kOwnProcessors after the caller's, which
+// are open to all of them; the calling thread is held on its own meanwhile. Left to itself, the
 // scheduler here often queued a new thread behind its busy creator for one to four milliseconds
 // and moved running ones, the caller too, onto each other's processors; these threads live for a
 // millisecond or two, and a sleeping one woken on a processor that another had been moved onto
-// waited as long again.
+// waited as long again. The open ones let a thread whose own processor is busy with other work
+// go elsewhere.
+constexpr int kOwnProcessors = 10;  // about as many threads as a compilation starts
+
 struct Placement {
   cpu_set_t allowed;  // as they were before the calling thread was held
   int count = 0;      // of them; below 2, threads are not placed
   int home = -1;      // the calling thread's
   std::atomic<int> placed{0};
+
+  int NextAllowed(int cpu) const {
+    do cpu = (cpu + 1) % CPU_SETSIZE;
+    while (!CPU_ISSET(cpu, &allowed));
+    return cpu;
+  }
+  // Where the next thread may run.
+  cpu_set_t Next() {
+    int cpu = home;
+    for (int skip = placed++ % (count - 1) + 1; skip > 0; --skip) cpu = NextAllowed(cpu);
+    cpu_set_t where = allowed;
+    for (int owned = home, k = 0; k <= kOwnProcessors && k < count; ++k, owned = NextAllowed(owned))
+      CPU_CLR(owned, &where);
+    CPU_SET(cpu, &where);
+    return where;
+  }
 };
 Placement thePlacement;
 
@@ -512,17 +532,9 @@ struct Parallel {
     work = std::move(given);
     pthread_attr_t attributes;
     if (!threaded || pthread_attr_init(&attributes) != 0) return started = false;
-    Placement& placement = thePlacement;
-    if (placement.count > 1) {
-      int skip = placement.placed++ % (placement.count - 1) + 1, cpu = placement.home;
-      while (skip > 0) {
-        cpu = (cpu + 1) % CPU_SETSIZE;
-        if (CPU_ISSET(cpu, &placement.allowed)) --skip;
-      }
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(cpu, &one);
-      pthread_attr_setaffinity_np(&attributes, sizeof one, &one);
+    if (thePlacement.count > 1) {
+      const cpu_set_t where = thePlacement.Next();
+      pthread_attr_setaffinity_np(&attributes, sizeof where, &where);
     }
     started = pthread_create(&thread, &attributes, Run, this) == 0;
     pthread_attr_destroy(&attributes);
@@ -956,10 +968,9 @@ struct Compilation {
     });
   }
 
-  // The sorted runs of names (each piece's and the points') merged, least first.
-  bool WriteNameIndex() {
-    std::vector<const NameEntry*> order;
-    order.reserve(NameCount());
+  // The sorted runs of names (each piece's and the points') merged, least first, into `order`;
+  // `merged` tells how far.
+  void MergeNames(std::vector<const NameEntry*>& order, std::atomic<size_t>& merged) const {
     struct Run {
       const NameEntry* at;
       const NameEntry* end;
@@ -968,7 +979,7 @@ struct Compilation {
     for (const auto& [first, count] : nameRuns) {
       if (count > 0) runs.push_back(Run{first, first + count});
     }
-    while (!runs.empty()) {
+    for (size_t next = 0; !runs.empty(); ++next) {
       size_t least = 0;
       for (size_t run = 1; run < runs.size(); ++run) {
         // Most names differ in their first eight bytes.
@@ -976,14 +987,32 @@ struct Compilation {
         const NameEntry& b = *runs[least].at;
         if (a.word[0] != b.word[0] ? a.word[0] < b.word[0] : a < b) least = run;
       }
-      order.push_back(runs[least].at++);
+      order[next] = runs[least].at++;
       if (runs[least].at == runs[least].end) runs.erase(runs.begin() + static_cast<ptrdiff_t>(least));
+      if (next % 256 == 255 || runs.empty()) merged.store(next + 1, std::memory_order_release);
     }
-    uint8_t key[kNameKeyLength];
-    return WriteIndexFile(2, buffer.get(), kNameKeyLength, order.size(), [&](size_t i) {
-      order[i]->KeyBytes(key);
-      return KeyView{key, sizeof key, order[i]->dataRef};
-    });
+  }
+
+  // Nodelist.k2 written and synced on a thread while its names are merged here, its pages never
+  // ahead of the merging (they take the keys nearly in order).
+  bool WriteNameIndex() {
+    std::vector<const NameEntry*> order(NameCount());
+    std::atomic<size_t> merged{0};
+    const auto write = [&] {
+      uint8_t key[kNameKeyLength];
+      return WriteIndexFile(2, buffer.get(), kNameKeyLength, order.size(), [&](size_t i) {
+        while (merged.load(std::memory_order_acquire) <= i) sched_yield();
+        order[i]->KeyBytes(key);
+        return KeyView{key, sizeof key, order[i]->dataRef};
+      }) && SyncAndClose(files[2]);
+    };
+    bool written = false;
+    Parallel writing;
+    const bool beside = writing.Launch(threaded, [&] { written = write(); });
+    MergeNames(order, merged);
+    if (!beside) written = write();
+    writing.Wait();
+    return written;
   }
 
   // All three complete under temporary names first, then on the disk, then renamed into place,
@@ -997,7 +1026,7 @@ struct Compilation {
       bool synced = false;
       Parallel syncing;
       syncing.Start(threaded, [&] { synced = SyncAndClose(data) && numbersWritten && SyncAndClose(files[1]); });
-      const bool namesWritten = WriteNameIndex() && SyncAndClose(files[2]);
+      const bool namesWritten = WriteNameIndex();
       syncing.Wait();
       ok = synced && namesWritten;
     }
