@@ -116,10 +116,18 @@ std::string ParsePointAddress(const std::string& value, ConfigSettings& settings
   EndProgram(*state.host, 3);
 }
 
+// A value from the file as a notice shows it: a control byte in it (a backspace, a line end) must
+// not move the cursor over the notice.
+std::string ShownValue(std::string value) {
+  for (char& ch : value)
+    if (static_cast<uint8_t>(ch) < ' ') ch = '?';
+  return value;
+}
+
 [[noreturn]] void BadPointAddress(State& state, const std::string& fileName, int lineNumber,
                                   const std::string& value, const std::string& fault) {
-  ConsoleWrite(state, "! " + fileName + " line " + std::to_string(lineNumber) + ": POINT ADDRESS " + value + ": " +
-                          fault + " !\x07");
+  ConsoleWrite(state, "! " + fileName + " line " + std::to_string(lineNumber) + ": POINT ADDRESS " +
+                          ShownValue(value) + ": " + fault + " !\x07");
   ConsoleLineEnd(state);
   EndProgram(*state.host, 3);
 }
@@ -148,11 +156,8 @@ bool TakeCharsetLine(State& state, const std::string& fileName, int lineNumber, 
   if (!write && !LineOfKeyword(line, "CHARSET", name)) return false;
   CharsetId id;
   if (!FindCharset(name, write, &id)) {
-    std::string shown = name;  // a control byte in it must not move the cursor over the message
-    for (char& ch : shown)
-      if (static_cast<uint8_t>(ch) < ' ') ch = '?';
     ConsoleLineEnd(state);
-    ConsoleWrite(state, fileName + " line " + std::to_string(lineNumber) + ": unknown charset \"" + shown +
+    ConsoleWrite(state, fileName + " line " + std::to_string(lineNumber) + ": unknown charset \"" + ShownValue(name) +
                             "\"; known: " + KnownCharsetNames(write));
     ConsoleLineEnd(state);
     EndProgram(*state.host, 3);

@@ -214,6 +214,12 @@ TEST_F(ConfigFile, AMalformedPointAddressEndsStartUpNamingFileLineAndFault) {
     EXPECT_EQ(fresh.Run([](State& state) { ReadConfiguration(state, "point.cfg"); }), 3);
     EXPECT_EQ(fresh.RowTrimmed(1), std::string("! point.cfg line 3: POINT ADDRESS ") + c.value + ": " + c.fault + " !");
   }
+  // The fuzz target found that backspaces in the value moved the cursor back over the notice.
+  Scenario hostile;
+  hostile.WriteFile("point.cfg", "POINT ADDRESS 2:2426/\b\b\b\b\b\b\b\b\r\n");
+  EXPECT_EQ(hostile.Run([](State& state) { ReadConfiguration(state, "point.cfg"); }), 3);
+  EXPECT_EQ(hostile.RowTrimmed(1),
+            "! point.cfg line 1: POINT ADDRESS 2:2426/" + std::string(8, '?') + ": not zone:net/node.point !");
 }
 
 TEST(ConfigDemo, TheShippedDemoConfigurationNamesThePoint) {
