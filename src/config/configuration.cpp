@@ -37,7 +37,7 @@ constexpr Keyword kKeywords[] = {
 };
 
 // The text after the keyword and one more character, whatever that is; false when absent.
-bool FindValue(const std::string& keyword, const std::string& line, std::string& value) {
+bool FindValue(std::string_view keyword, const std::string& line, std::string& value) {
   size_t at = line.find(keyword);
   if (at == std::string::npos) return false;
   size_t start = at + keyword.size() + 1;
@@ -182,9 +182,11 @@ void DirectoryTooLong(State& state, const std::string& fileName, int lineNumber)
   EndProgram(*state.host, 3);
 }
 
-void ExtractTextValue(const std::string& keyword, std::string& line, std::string& setting,
-                      size_t maxLength) {
-  if (keyword != "POINT USERNAME" && keyword != "BANNER") UpperCase(line);
+namespace {
+
+// What ExtractTextValue and ExtractNumberValue take from a line already in the case the keyword
+// sees it in.
+void TakeTextValue(std::string_view keyword, const std::string& line, std::string& setting, size_t maxLength) {
   std::string value;
   if (!FindValue(keyword, line, value)) return;
   size_t first = value.find_first_not_of(' ');
@@ -192,8 +194,7 @@ void ExtractTextValue(const std::string& keyword, std::string& line, std::string
   setting = CutTo(value, maxLength);
 }
 
-void ExtractNumberValue(const std::string& keyword, std::string& line, int16_t& setting) {
-  UpperCase(line);
+void TakeNumberValue(std::string_view keyword, const std::string& line, int16_t& setting) {
   std::string value;
   if (!FindValue(keyword, line, value)) return;
   size_t blanks = 0;
@@ -201,6 +202,19 @@ void ExtractNumberValue(const std::string& keyword, std::string& line, int16_t& 
   value.erase(0, blanks);
   if (value.empty()) return;
   StoreNumber(value, setting);
+}
+
+}  // namespace
+
+void ExtractTextValue(const std::string& keyword, std::string& line, std::string& setting,
+                      size_t maxLength) {
+  if (keyword != "POINT USERNAME" && keyword != "BANNER") UpperCase(line);
+  TakeTextValue(keyword, line, setting, maxLength);
+}
+
+void ExtractNumberValue(const std::string& keyword, std::string& line, int16_t& setting) {
+  UpperCase(line);
+  TakeNumberValue(keyword, line, setting);
 }
 
 void ReadConfiguration(State& state, const std::string& fileName) {
@@ -219,12 +233,17 @@ void ReadConfiguration(State& state, const std::string& fileName) {
     if (TakeCharsetLine(state, fileName, lineNumber, line)) continue;
     for (const Keyword& keyword : kKeywords) {
       if (keyword.numberSetting) {
-        ExtractNumberValue(keyword.text, line, settings.*keyword.numberSetting);
+        TakeNumberValue(keyword.text, line, settings.*keyword.numberSetting);
       } else if (keyword.maxLength > 0) {
-        ExtractTextValue(keyword.text, line, settings.*keyword.textSetting, keyword.maxLength);
+        TakeTextValue(keyword.text, line, settings.*keyword.textSetting, keyword.maxLength);
       } else {
-        ExtractTextValue(keyword.text, wholeLine, settings.*keyword.textSetting, kLongLineLength);
+        TakeTextValue(keyword.text, wholeLine, settings.*keyword.textSetting, kLongLineLength);
         if ((settings.*keyword.textSetting).size() > kDirectoryLength) DirectoryTooLong(state, fileName, lineNumber);
+      }
+      // Once, not once a keyword: every keyword after the first sees the line in capitals.
+      if (&keyword == &kKeywords[0]) {
+        UpperCase(line);
+        UpperCase(wholeLine);
       }
     }
   }

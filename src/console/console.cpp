@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/keys.h"
 #include "util/charset.h"
@@ -10,12 +11,20 @@ namespace {
 
 ScreenCells& Screen(State& state) { return state.host->screen; }
 
+// Copies the first `done` of count elements onto the rest, in blocks that double: a handful of
+// copies rather than a loop over the elements. The fuzz targets clear the screen thousands of
+// times a second, and under their sanitizers every turn of a loop storing one cell pays checks
+// (alignment, bounds, pointer overflow), each of them traced.
+template <typename T>
+void CopyOnwards(T* first, size_t done, size_t count) {
+  for (; done < count; done *= 2) std::memcpy(first + done, first, std::min(done, count - done) * sizeof(T));
+}
+
 void BlankCells(State& state, int row, int fromColumn) {
   if (fromColumn > kScreenColumns) return;  // a cursor just past the last column
-  Cell* cells = Screen(state).cell[row - 1];
-  // One fill, not a loop over columns: the fuzz targets, which clear the screen thousands of
-  // times a second, pay a traced comparison for each turn of a loop counter.
-  std::fill(cells + fromColumn - 1, cells + kScreenColumns, Cell{' ', state.console.attribute});
+  Cell* cells = Screen(state).cell[row - 1] + fromColumn - 1;
+  cells[0] = Cell{' ', state.console.attribute};
+  CopyOnwards(cells, 1, static_cast<size_t>(kScreenColumns - fromColumn + 1));
 }
 
 void ScrollUp(State& state) {
@@ -126,7 +135,8 @@ void ConsoleClearEol(State& state) {
 }
 
 void ConsoleClearScreen(State& state) {
-  for (int row = 1; row <= kScreenRows; ++row) BlankCells(state, row, 1);
+  BlankCells(state, 1, 1);
+  CopyOnwards(Screen(state).cell, 1, kScreenRows);
   Screen(state).cursorColumn = 1;
   Screen(state).cursorRow = 1;
   MarkScreenChanged(*state.host);

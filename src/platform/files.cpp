@@ -754,13 +754,18 @@ bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxL
   uint8_t byte = 0;
   if (!PeekTextByte(host, reader, &byte)) return false;
   while (PeekTextByte(host, reader, &byte)) {
-    ++reader.pos;
-    if (byte == '\n') return true;
-    if (byte == '\r') {
-      if (PeekTextByte(host, reader, &byte) && byte == '\n') ++reader.pos;
+    if (byte == '\n' || byte == '\r') {
+      ++reader.pos;
+      if (byte == '\r' && PeekTextByte(host, reader, &byte) && byte == '\n') ++reader.pos;
       return true;
     }
-    if (line.size() < maxLength) line.push_back(static_cast<char>(byte));
+    // This byte and the ones after it in the buffer up to a line end or Ctrl-Z, taken at once.
+    const uint8_t* data = reader.buffer.data();
+    size_t end = reader.pos + 1;
+    while (end < reader.buffer.size() && data[end] != '\n' && data[end] != '\r' && data[end] != kCtrlZ) ++end;
+    const size_t room = maxLength - std::min(maxLength, line.size());
+    line.append(reinterpret_cast<const char*>(data) + reader.pos, std::min(end - reader.pos, room));
+    reader.pos = end;
   }
   return true;  // the last line without a line end
 }

@@ -23,13 +23,6 @@ FUZZ_UNTRACED void CheckCells(const Host& host) {
     }
 }
 
-FUZZ_UNTRACED std::u32string BottomRows(const Host& host) {
-  std::u32string rows;
-  for (int row = kTextLastRow; row < kScreenRows; ++row)
-    for (const Cell& cell : host.screen.cell[row]) rows += cell.ch;
-  return rows;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(s.console.charset == s.config.settings.localCharset, "the header left the message's charset on");
     int last = 1;
     for (int wanted = 2; wanted <= kLastTextPage; ++wanted) {
-      const std::u32string bottom = BottomRows(program.host);
+      const fuzz::BottomCells bottom = fuzz::BottomRows(program.host);
       const int start = s.reader.PageStart[wanted];
       int page = wanted;
       ShowTextPage(s, page);
       CheckCells(program.host);
-      fuzz::Check(BottomRows(program.host) == bottom, "the text page drew below row 22");
+      fuzz::Check(fuzz::BottomRows(program.host) == bottom, "the text page drew below row 22");
       if (page < wanted) break;
       fuzz::Check(s.reader.PageStart[page + 1] > start, "a page that does not move the text on");
       last = page;

@@ -78,10 +78,6 @@ FUZZ_UNTRACED void CheckHeaderRows(const fuzz::Program& program, const State& s)
     fuzz::Check(program.Row(row) == Padded(""), "the header drew below row 6");
 }
 
-FUZZ_UNTRACED std::string BottomRows(const fuzz::Program& program) {
-  return program.Row(23) + program.Row(24) + program.Row(25);
-}
-
 FUZZ_UNTRACED void CheckFields(const State& s) {
   const MessageFields& fields = s.msgbase.fields;
   fuzz::Check(fields.FromName.size() <= 36 && fields.ToName.size() <= 36, "a name longer than its field");
@@ -93,13 +89,13 @@ FUZZ_UNTRACED void CheckFields(const State& s) {
 int PageForward(fuzz::Program& program, State& s) {
   int last = 1;
   for (int wanted = 2; wanted <= kLastTextPage + 2; ++wanted) {
-    const std::string bottom = BottomRows(program);
+    const fuzz::BottomCells bottom = fuzz::BottomRows(program.host);
     const int start = s.reader.PageStart[std::min(wanted, kLastTextPage)];
     int page = wanted;
     ShowTextPage(s, page);
     const int clamped = std::min(wanted, kLastTextPage);
     fuzz::Check(page == clamped || page == clamped - 1, "the page number left its range");
-    fuzz::Check(BottomRows(program) == bottom, "the text page drew into rows 23 to 25");
+    fuzz::Check(fuzz::BottomRows(program.host) == bottom, "the text page drew into rows 23 to 25");
     if (page == clamped)
       fuzz::Check(s.reader.PageStart[page + 1] > start, "a page that does not move the text on");
     if (page < clamped) return page;
@@ -110,11 +106,11 @@ int PageForward(fuzz::Program& program, State& s) {
 
 void PageBack(fuzz::Program& program, State& s, int from) {
   for (int wanted = from - 1; wanted >= 0; --wanted) {
-    const std::string bottom = BottomRows(program);
+    const fuzz::BottomCells bottom = fuzz::BottomRows(program.host);
     int page = wanted;
     ShowTextPage(s, page);
     fuzz::Check(page == std::max(wanted, 1), "paging back did not reach the page asked for");
-    fuzz::Check(BottomRows(program) == bottom, "the text page drew into rows 23 to 25");
+    fuzz::Check(fuzz::BottomRows(program.host) == bottom, "the text page drew into rows 23 to 25");
   }
 }
 

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.pointsFile = "POINTS.TXT";
   }
   options.outputDirectory = "out";
-  std::filesystem::create_directory("out");
+  fuzz::WorkDirectory::MakeFolders("out");
   CompileResult result;
   const std::set<int> before = fuzz::OpenDescriptors();
   const bool compiled = CompileNodelist(options, result);

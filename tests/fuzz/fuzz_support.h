@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,51 +47,84 @@ FUZZ_UNTRACED inline void Check(bool holds, const char* what) {
 
 // The process's own directory, removed at exit: in memory (/dev/shm) where there is one, since
 // the program syncs every file it replaces, else under /tmp. Its name lives in a plain array, so
-// that the exit handler does not outlive it.
+// that the exit handler does not outlive it. It stays open for the process: emptying and aging
+// it go through that descriptor, with no path walked and no directory stream allocated (opendir
+// takes a 32 KB buffer, which AddressSanitizer hands out fresh and fills on every input).
 class WorkDirectory {
  public:
   static const std::string& Path() {
     static const std::string path = Make();
     return path;
   }
+  static int Descriptor() {
+    static const int fd = Open(Path().c_str());
+    return fd;
+  }
   // Empties the directory, so that no input sees what an earlier one left behind.
-  FUZZ_UNTRACED static void Clear() { RemoveContents(Path()); }
-  // Makes the directory and the folders in it look as if nothing had changed in them for a
+  FUZZ_UNTRACED static void Clear() {
+    RemoveContents(Descriptor());
+    folders_.clear();
+  }
+  // Makes a folder (relative to the directory) and the folders above it, remembered for Age.
+  FUZZ_UNTRACED static void MakeFolders(const std::string& relativePath) {
+    for (size_t slash = relativePath.find('/'); slash != std::string::npos;
+         slash = relativePath.find('/', slash + 1))
+      MakeFolder(relativePath.substr(0, slash));
+    MakeFolder(relativePath);
+  }
+  // Makes the directory and the folders made in it look as if nothing had changed in them for a
   // second. The program trusts what it listed of a directory only once the directory's last
   // change lies clearly in the past; a directory written a moment ago would be listed again on
-  // every probe, and a long Next would cost a listing per message number.
+  // every probe, and a long Next would cost a listing per message number. The program makes no
+  // folders of its own, so those made here are all there are.
   FUZZ_UNTRACED static void Age() {
     timespec times[2];
     clock_gettime(CLOCK_REALTIME, &times[0]);
     times[0].tv_sec -= 1;
     if (times[0].tv_nsec == 0) times[0].tv_nsec = 1;  // whole seconds widen the margin
     times[1] = times[0];
-    AgeDirectory(Path(), times);
+    futimens(Descriptor(), times);
+    for (const std::string& folder : folders_) utimensat(Descriptor(), folder.c_str(), times, 0);
   }
 
  private:
   static inline char name_[64] = "";
-  FUZZ_UNTRACED static void RemoveContents(const std::string& dir) {
-    DIR* listing = opendir(dir.c_str());
-    if (!listing) return;
-    while (dirent* entry = readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + "/" + name;
-      if (unlink(path.c_str()) == 0) continue;
-      RemoveContents(path);
-      rmdir(path.c_str());
-    }
-    closedir(listing);
+  static inline std::vector<std::string> folders_;
+
+  FUZZ_UNTRACED static void MakeFolder(const std::string& folder) {
+    if (mkdirat(Descriptor(), folder.c_str(), 0755) == 0) folders_.push_back(folder);
   }
-  FUZZ_UNTRACED static void AgeDirectory(const std::string& dir, const timespec* times) {
-    DIR* listing = opendir(dir.c_str());
-    if (!listing) return;
-    while (dirent* entry = readdir(listing)) {
-      if (entry->d_type == DT_DIR && entry->d_name[0] != '.') AgeDirectory(dir + "/" + entry->d_name, times);
+  // Reads the entries straight into a buffer on the stack. A read that leaves room for the
+  // longest entry was the last one, which saves the empty read at the end.
+  FUZZ_UNTRACED static void RemoveContents(int dir) {
+    alignas(dirent64) char buffer[8192];
+    lseek(dir, 0, SEEK_SET);
+    for (;;) {
+      const ssize_t length = getdents64(dir, buffer, sizeof buffer);
+      if (length <= 0) return;
+      for (ssize_t at = 0; at < length;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (entry->d_type == DT_DIR) {
+          const int folder = openat(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          if (folder >= 0) {
+            RemoveContents(folder);
+            close(folder);
+          }
+          unlinkat(dir, name, AT_REMOVEDIR);
+        } else {
+          unlinkat(dir, name, 0);
+        }
+      }
+      if (static_cast<size_t>(length) + sizeof(dirent64) <= sizeof buffer) return;
     }
-    closedir(listing);
-    utimensat(AT_FDCWD, dir.c_str(), times, 0);
+  }
+  static int Open(const char* path) {
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) Fail(std::string("cannot open the work directory ") + path);
+    return fd;
   }
   static std::string Make() {
     const bool inMemory = access("/dev/shm", W_OK) == 0;
@@ -105,12 +140,10 @@ class WorkDirectory {
 
 // Plain calls: a stream and a path object per file cost more than the write itself.
 FUZZ_UNTRACED inline void WriteFile(const std::string& relativePath, std::string_view bytes) {
-  const std::string path = WorkDirectory::Path() + "/" + relativePath;
-  if (relativePath.find('/') != std::string::npos) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  }
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const size_t slash = relativePath.rfind('/');
+  if (slash != std::string::npos) WorkDirectory::MakeFolders(relativePath.substr(0, slash));
+  const int fd =
+      openat(WorkDirectory::Descriptor(), relativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) Fail("cannot write " + relativePath);
   size_t written = 0;
   while (written < bytes.size()) {
@@ -124,7 +157,7 @@ FUZZ_UNTRACED inline void WriteFile(const std::string& relativePath, std::string
 
 FUZZ_UNTRACED inline std::string ReadFile(const std::string& relativePath) {
   std::string bytes;
-  const int fd = open((WorkDirectory::Path() + "/" + relativePath).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openat(WorkDirectory::Descriptor(), relativePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return bytes;
   char buffer[16384];
   ssize_t n;
@@ -205,7 +238,8 @@ struct ProcessProgram {
   Host host;
   HeadlessBackend backend;
   std::unique_ptr<State> state = std::make_unique<State>();
-  std::filesystem::path home = std::filesystem::current_path();
+  // Where the process started, open, so that going back is one fchdir.
+  int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   static ProcessProgram& Get() {
     static ProcessProgram program;
     return program;
@@ -231,7 +265,7 @@ struct Program {
 
   FUZZ_UNTRACED Program() {
     WorkDirectory::Clear();
-    if (chdir(WorkDirectory::Path().c_str()) != 0) Fail("cannot enter " + WorkDirectory::Path());
+    if (fchdir(WorkDirectory::Descriptor()) != 0) Fail("cannot enter " + WorkDirectory::Path());
     AttachHeadless(host, backend);
     backend.maxIdleProbes = 1000;
     state->host = &host;
@@ -243,7 +277,7 @@ struct Program {
     Renew(*state);
     Renew(backend);
     Renew(host);
-    if (chdir(ProcessProgram::Get().home.c_str()) != 0) Fail("cannot go back to " + ProcessProgram::Get().home.string());
+    if (fchdir(ProcessProgram::Get().home) != 0) Fail("cannot go back to the starting directory");
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -284,15 +318,50 @@ struct Program {
     }
   }
 
-  // Printable ASCII is its own byte; only the rest takes Cp437CellByte's table walk.
   FUZZ_UNTRACED std::string Row(int row) const {
     std::string text(kScreenColumns, ' ');
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const char32_t ch = host.screen.cell[row - 1][column].ch;
-      text[column] = ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : Cp437CellByte(ch);
-    }
+    for (int column = 0; column < kScreenColumns; ++column) text[column] = CellByte(host.screen.cell[row - 1][column].ch);
     return text;
   }
+
+  // Cp437CellByte's answer without its walk over the 256 glyphs (traced, a comparison a glyph)
+  // for every cell beyond ASCII: printable ASCII is its own byte, the rest is looked up in the
+  // glyphs sorted once. Like Cp437CellByte, the first byte with the glyph wins.
+  FUZZ_UNTRACED static char CellByte(char32_t ch) {
+    if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+    if (ch < 0x80) return Cp437CellByte(ch);  // no walk below 0x80
+    struct Glyph {
+      char32_t ch;
+      char byte;
+    };
+    static const std::vector<Glyph> glyphs = [] {
+      std::vector<Glyph> sorted;
+      for (int byte = 1; byte < 256; ++byte) {
+        const char32_t glyph = Cp437Glyph(static_cast<uint8_t>(byte));
+        if ((byte < 32 || byte >= 127) && glyph >= 0x80) sorted.push_back({glyph, static_cast<char>(byte)});
+      }
+      std::stable_sort(sorted.begin(), sorted.end(), [](const Glyph& a, const Glyph& b) { return a.ch < b.ch; });
+      return sorted;
+    }();
+    size_t low = 0, high = glyphs.size();
+    while (low < high) {
+      const size_t middle = (low + high) / 2;
+      if (glyphs[middle].ch < ch) low = middle + 1;
+      else high = middle;
+    }
+    return low < glyphs.size() && glyphs[low].ch == ch ? glyphs[low].byte : '?';
+  }
 };
+
+// The characters of rows 23 to 25, below the text window, for comparing before and after a page
+// is drawn: a fixed array, no strings made a page.
+using BottomCells = std::array<char32_t, 3 * kScreenColumns>;
+FUZZ_UNTRACED inline BottomCells BottomRows(const Host& host) {
+  BottomCells cells;
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < kScreenColumns; ++column)
+      cells[row * kScreenColumns + column] = host.screen.cell[kScreenRows - 3 + row][column].ch;
+  return cells;
+}
 
 }  // namespace fuzz

@@ -385,6 +385,8 @@ TEST(PlatformFiles, TextLinesEndAtAnyLineEndAndCtrlZ) {
       {"\x1a\r\nhidden", 255, {}},
       {std::string("\x80\x00\xff\x01\r\n", 6), 255, {std::string("\x80\x00\xff\x01", 4)}},
       {chunkFill + "\r\nz", 5000, {chunkFill, "z"}},
+      {chunkFill + "abc\r\nz", 5000, {chunkFill + "abc", "z"}},  // a line across two chunks
+      {std::string(9000, 'q') + "\nend", 255, {std::string(255, 'q'), "end"}},
       {"abcdef\r\ngh", 3, {"abc", "gh"}},
   };
   for (const Case& c : cases) {
