@@ -26,6 +26,27 @@ TEST_F(TextBuffer, LineSizesGrowIn16ByteSteps) {
   EXPECT_EQ(W().currentLine->capacity, 95);
 }
 
+TEST_F(TextBuffer, LastNonBlankFindsTheLastCharacterAtOrAboveTheFloor) {
+  struct Case {
+    int capacity;
+    std::vector<int> filled;  // positions that hold a character
+    int floor, last;
+  } cases[] = {
+      {15, {}, 0, 0},          {15, {}, 1, 1},       {15, {1}, 0, 1},      {15, {15}, 0, 15},
+      {15, {7}, 0, 7},         {15, {8}, 0, 8},      {15, {9}, 0, 9},      {95, {3, 80}, 0, 80},
+      {95, {3}, 0, 3},         {95, {3}, 4, 4},      {95, {3}, 90, 90},    {95, {88, 95}, 94, 95},
+      {32751, {32744}, 0, 32744}, {32751, {1}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    TextLine* line = NewLine(s, c.capacity);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->capacity, c.capacity);
+    for (int p : c.filled) line->text[p] = 'x';
+    EXPECT_EQ(LastNonBlank(*line, c.floor), c.last) << c.capacity << " floor " << c.floor;
+    DisposeLine(s, line);
+  }
+}
+
 TEST_F(TextBuffer, GrowLineKeepsTheTextAndRefusesPastTheLongestLine) {
   TextLine* line = W().currentLine;
   std::memcpy(&line->text[1], "hello", 5);
