@@ -76,12 +76,32 @@ void PutByte(State& state, const char32_t* glyphs, uint8_t ch) {
   }
 }
 
+// Bytes of an 8-bit charset. A run of bytes that act as no control goes straight into the row,
+// up to the column before the last; PutByte takes the controls and the last column, where the
+// cursor wraps. The same cells as a PutByte a byte, with far fewer checks a cell under the fuzz
+// targets' sanitizers.
+void PutBytes(State& state, const char32_t* glyphs, std::string_view bytes) {
+  ScreenCells& screen = Screen(state);
+  const uint8_t attribute = state.console.attribute;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  constexpr uint32_t kActing = 1u << 7 | 1u << 8 | 1u << 10 | 1u << 13;  // bell, backspace, LF, CR
+  const auto acts = [](uint8_t ch) { return ch < 14 && (kActing >> ch & 1u); };
+  for (size_t at = 0; at < bytes.size();) {
+    Cell* row = screen.cell[screen.cursorRow - 1];
+    int column = screen.cursorColumn;
+    for (; at < bytes.size() && column < kScreenColumns && !acts(data[at]); ++at, ++column)
+      row[column - 1] = Cell{glyphs[data[at]], attribute};
+    screen.cursorColumn = column;
+    if (at < bytes.size()) PutByte(state, glyphs, data[at++]);
+  }
+}
+
 const char32_t* CurrentGlyphs(const State& state) { return CharsetGlyphs(state.charsets, state.console.charset); }
 
 // Bytes through the current charset; each UTF-8 character beyond ASCII is one cell. each(ch) gets
 // the byte of an ASCII or 8-bit character, glyph(ch) a decoded character.
 template <typename ByteAction, typename CharacterAction>
-void ForEachCharacter(const State& state, const std::string& bytes, ByteAction each, CharacterAction glyph) {
+void ForEachCharacter(const State& state, std::string_view bytes, ByteAction each, CharacterAction glyph) {
   if (state.console.charset != CharsetId::Utf8) {
     for (char ch : bytes) each(static_cast<uint8_t>(ch));
     return;
@@ -153,10 +173,14 @@ uint8_t ConsoleAttribute(const State& state) { return state.console.attribute; }
 
 void ConsoleSetCharset(State& state, CharsetId charset) { state.console.charset = charset; }
 
-void ConsoleWrite(State& state, const std::string& bytes) {
+void ConsoleWrite(State& state, std::string_view bytes) {
   const char32_t* glyphs = CurrentGlyphs(state);
-  ForEachCharacter(
-      state, bytes, [&](uint8_t ch) { PutByte(state, glyphs, ch); }, [&](char32_t ch) { PutCharacter(state, ch); });
+  if (state.console.charset != CharsetId::Utf8) {
+    PutBytes(state, glyphs, bytes);
+  } else {
+    ForEachCharacter(
+        state, bytes, [&](uint8_t ch) { PutByte(state, glyphs, ch); }, [&](char32_t ch) { PutCharacter(state, ch); });
+  }
   MarkScreenChanged(*state.host);
 }
 
@@ -175,7 +199,7 @@ void ConsoleWriteCharacters(State& state, const char32_t* characters, size_t cou
   MarkScreenChanged(*state.host);
 }
 
-void ConsoleWriteGlyphs(State& state, const std::string& bytes) {
+void ConsoleWriteGlyphs(State& state, std::string_view bytes) {
   const char32_t* glyphs = CurrentGlyphs(state);
   std::u32string characters;
   characters.reserve(bytes.size());
@@ -189,7 +213,7 @@ void ConsoleWriteNumber(State& state, long value) { ConsoleWrite(state, std::to_
 
 void ConsoleLineEnd(State& state) { ConsoleWrite(state, "\r\n"); }
 
-void ConsoleWriteLine(State& state, const std::string& bytes) {
+void ConsoleWriteLine(State& state, std::string_view bytes) {
   ConsoleWrite(state, bytes);
   ConsoleLineEnd(state);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "state/state.h"
@@ -22,17 +23,17 @@ uint8_t ConsoleAttribute(const State& state);
 // The charset written bytes are shown through (see ConsoleState::charset).
 void ConsoleSetCharset(State& state, CharsetId charset);
 // Writes bytes at the cursor: 13, 10, 8 and 7 act as the console does, every other byte is a glyph.
-void ConsoleWrite(State& state, const std::string& bytes);
+void ConsoleWrite(State& state, std::string_view bytes);
 void ConsoleWriteChar(State& state, uint8_t ch);
 // Writes bytes as glyphs from the cursor to the end of its row: no byte acts as a control and
 // nothing wraps, so a stranger's text can neither ring, move the cursor nor run into the next
 // row. The cursor ends after the last glyph, at column 80 at most.
-void ConsoleWriteGlyphs(State& state, const std::string& bytes);
+void ConsoleWriteGlyphs(State& state, std::string_view bytes);
 // Characters (one cell each) from the cursor to the end of its row, as ConsoleWriteGlyphs.
 void ConsoleWriteCharacters(State& state, const char32_t* characters, size_t count);
 void ConsoleWriteNumber(State& state, long value);  // decimal, no leading blanks
 void ConsoleLineEnd(State& state);                  // CR LF
-void ConsoleWriteLine(State& state, const std::string& bytes);  // bytes, then a line end
+void ConsoleWriteLine(State& state, std::string_view bytes);  // bytes, then a line end
 
 // Waits for one keystroke; Right/Left/PgUp/PgDn/Home become N/P/U/D/H, other extended keys 0.
 // The keys of a pasted text are passed over.

@@ -74,17 +74,16 @@ void DecodePoints(State& state) {
   MessageFields& fields = state.msgbase.fields;
   fields.ToPoint = 0;
   fields.FromPoint = 0;
-  const uint8_t* text = state.msgbase.MessageText;
-  size_t p = 0;
-  while (p < kMessageTextSize && text[p] != 0) {
-    if (text[p] != 1) {
-      ++p;
-      continue;
-    }
-    ++p;
-    std::string line;
-    while (p < kMessageTextSize && text[p] != 13 && text[p] != 0 && line.size() < 255)
-      line.push_back(static_cast<char>(text[p++]));
+  const char* text = reinterpret_cast<const char*>(state.msgbase.MessageText);
+  const size_t length = strnlen(text, kMessageTextSize);
+  // Each ^A line, up to its carriage return and at most 255 characters; found by memchr, not a
+  // comparison a byte.
+  for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, 1, text + length - at)));) {
+    ++at;
+    const size_t room = std::min<size_t>(text + length - at, 255);
+    const char* end = static_cast<const char*>(std::memchr(at, 13, room));
+    const std::string line(at, end ? end : at + room);
+    at += line.size();
     TakePointFrom(line, "TOPT", fields.ToPoint);
     TakePointFrom(line, "FMPT", fields.FromPoint);
   }

@@ -129,7 +129,7 @@ namespace {
 
 // The pager keeps its own row and column; a write never wraps into the next row and nothing is
 // drawn right of column 80, whatever the right margin.
-void PutOnRow(State& state, int row, int col, const std::string& bytes) {
+void PutOnRow(State& state, int row, int col, std::string_view bytes) {
   if (col >= kScreenColumns || bytes.empty()) return;
   ConsoleGotoXY(state, col + 1, row);
   ConsoleWrite(state, bytes.substr(0, static_cast<size_t>(kScreenColumns - col)));
@@ -182,7 +182,8 @@ void ShowTextPage(State& state, int& page) {
     switch (c) {
       case kKludgeMark:
         if (reader.ShowKludges) {
-          PutOnRow(state, row, col, std::string(1, static_cast<char>(kKludgeMark)));
+          const char mark = static_cast<char>(kKludgeMark);
+          PutOnRow(state, row, col, std::string_view(&mark, 1));
           ++col;
         } else {
           while (at(p) != kCarriageReturn && at(p) != 0) ++p;

@@ -45,6 +45,13 @@ TEST_F(ConsoleTest, WrapsAfterColumn80AndScrollsPastRow25) {
   EXPECT_EQ(s.RowTrimmed(2), "Y");
   EXPECT_EQ(Cursor(), "2,2");
 
+  ConsoleGotoXY(state, 75, 10);  // one write across two row ends
+  ConsoleWrite(state, std::string(6, 'a') + std::string(80, 'b') + "c");
+  EXPECT_EQ(s.Row(10).substr(72), "  aaaaaa");
+  EXPECT_EQ(s.Row(11), std::string(80, 'b'));
+  EXPECT_EQ(s.RowTrimmed(12), "c");
+  EXPECT_EQ(Cursor(), "2,12");
+
   ConsoleGotoXY(state, 1, 25);
   ConsoleWrite(state, "bottom");
   ConsoleLowIntensity(state);

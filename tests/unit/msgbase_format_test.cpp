@@ -62,6 +62,8 @@ TEST(MsgbaseFormat, DecodePointsTakesTheLastKludgeLineOfEachKind) {
       {"Text\r\n\x01INTL 2:2426/1\r\n\x01TOPT 12", 12, 0},   // last line, no line end
       {"\x01MSGID: 2426/1.3 TOPT 6\r\n", 6, 0},               // anywhere in the line
       {"\x01TOPTX\r\n", 0, 0},
+      {"\x01" + std::string(255, 'x') + "\x01TOPT 8", 8, 0},  // a line ends after 255 characters
+      {"\x01" + std::string(255, 'x') + "TOPT 8", 0, 0},
       {"", 0, 0},
   };
   for (const Case& c : cases) {
