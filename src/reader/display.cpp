@@ -156,18 +156,20 @@ void ShowTextPage(State& state, int& page) {
   if (FullDisplayOn(state)) return DrawFullTextPage(state, page, p);
 
   int row = kTextFirstRow, col = 0;
-  std::string word;
-  int wordStart = 0;  // position of the word's first byte
+  // The word being read lies in the text as it is shown: its first position, and its length,
+  // which stops growing at kMaxWord (the rest of a longer word is not shown).
+  int wordStart = 0;
+  size_t wordLength = 0;
   while (row <= kTextLastRow) {
     ++p;
     uint8_t c = at(p);
     if (c >= 33 && c <= 127) {
-      if (word.empty()) wordStart = p;
-      if (word.size() < kMaxWord) word.push_back(static_cast<char>(c));
+      if (wordLength == 0) wordStart = p;
+      if (wordLength < kMaxWord) ++wordLength;
       continue;
     }
-    if (!word.empty()) {
-      if (static_cast<int>(word.size()) + col > margin) {
+    if (wordLength > 0) {
+      if (static_cast<int>(wordLength) + col > margin) {
         ++row;
         col = 0;
         if (row > kTextLastRow) {
@@ -175,9 +177,9 @@ void ShowTextPage(State& state, int& page) {
           return;
         }
       }
-      PutOnRow(state, row, col, word);
-      col += static_cast<int>(word.size());
-      word.clear();
+      PutOnRow(state, row, col, std::string_view(reinterpret_cast<const char*>(text) + wordStart - 1, wordLength));
+      col += static_cast<int>(wordLength);
+      wordLength = 0;
     }
     switch (c) {
       case kKludgeMark:

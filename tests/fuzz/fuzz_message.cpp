@@ -74,8 +74,10 @@ FUZZ_UNTRACED void CheckHeaderRows(const fuzz::Program& program, const State& s)
   fuzz::Check(program.Row(4).starts_with("To  : " + fields.ToName), "the addressee row is out of place");
   const std::string label = SubjectHoldsFiles(HeaderAttributes(header)) ? "File: " : "Subj: ";
   fuzz::Check(program.Row(5) == Padded(label + fields.Subject), "the subject row holds more than the subject");
+  // Only a blank cell reads back as a blank, so the rows below are compared cell by cell.
   for (int row = kTextFirstRow; row <= kScreenRows; ++row)
-    fuzz::Check(program.Row(row) == Padded(""), "the header drew below row 6");
+    for (const Cell& cell : program.host.screen.cell[row - 1])
+      fuzz::Check(cell.ch == U' ', "the header drew below row 6");
 }
 
 FUZZ_UNTRACED void CheckFields(const State& s) {

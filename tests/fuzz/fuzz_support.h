@@ -320,7 +320,10 @@ struct Program {
 
   FUZZ_UNTRACED std::string Row(int row) const {
     std::string text(kScreenColumns, ' ');
-    for (int column = 0; column < kScreenColumns; ++column) text[column] = CellByte(host.screen.cell[row - 1][column].ch);
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const char32_t ch = host.screen.cell[row - 1][column].ch;
+      text[column] = ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : CellByte(ch);
+    }
     return text;
   }
 
