@@ -27,14 +27,16 @@ void FillMessageText(State& s, std::string_view text) {
 
 // The characters that must reach the lines: everything before the end of text but blanks and
 // line ends, and with quoting also the quote marks, which loading both adds and drops.
+// (Written into a sized string, not appended to: push_back is a traced call a byte.)
 FUZZ_UNTRACED std::string Significant(std::string_view bytes, bool quoting) {
-  std::string kept;
-  kept.reserve(bytes.size());
+  std::string kept(bytes.size(), '\0');
+  size_t length = 0;
   for (unsigned char c : bytes) {
     if (c == 0 || c == 26) break;
     if (c == ' ' || c == 13 || c == 10 || c == 141 || (quoting && c == '>')) continue;
-    kept.push_back(static_cast<char>(c));
+    kept[length++] = static_cast<char>(c);
   }
+  kept.resize(length);
   return kept;
 }
 
