@@ -17,12 +17,12 @@ bool Fail(State& state, int code, const std::string& name, long record) {
   return false;
 }
 
-// Seeks to record n and reads it whole; false on any failure.
+// Reads record n whole; false on any failure.
 bool ReadRecord(State& state, KeyedDataFile& file, long record, uint8_t* buffer) {
   if (!file.file.isOpen()) return Fail(state, kFileNotOpen, file.name, record);
   if (record < 0 || record >= file.recordCount) return Fail(state, kFileReadPastEnd, file.name, record);
-  int code = SeekFile(*state.host, file.file, static_cast<long long>(record) * file.recordLength);
-  if (code == kFileOk) code = ReadFileExact(*state.host, file.file, buffer, file.recordLength);
+  const int code = ReadFileAt(*state.host, file.file, static_cast<long long>(record) * file.recordLength, buffer,
+                              file.recordLength);
   return code == kFileOk || Fail(state, code, file.name, record);
 }
 

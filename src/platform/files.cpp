@@ -429,12 +429,17 @@ FileResult CreateNewFile(Host& host, const std::string& dosName, DosFile& file, 
   return CreateWithFlags(host, dosName, file, O_EXCL, existed);
 }
 
-FileResult ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got) {
+namespace {
+
+// Reads up to `want` bytes at the file's position, or at `offset` when that is not negative
+// (one system call a piece instead of a seek and a read, the file's position left alone).
+FileResult ReadBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got, long long offset) {
   *got = 0;
   if (!file.isOpen()) return kFileNotOpenInput;
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (*got < want) {
-    const ssize_t n = read(file.fd, bytes + *got, want - *got);
+    const ssize_t n = offset < 0 ? read(file.fd, bytes + *got, want - *got)
+                                 : pread(file.fd, bytes + *got, want - *got, static_cast<off_t>(offset) + *got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -447,9 +452,27 @@ FileResult ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, s
   return kFileOk;
 }
 
+}  // namespace
+
+FileResult ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got) {
+  return ReadBytes(host, file, buffer, want, got, -1);
+}
+
 FileResult ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want) {
   size_t got = 0;
   const FileResult result = ReadFileBytes(host, file, buffer, want, &got);
+  if (result != kFileOk) return result;
+  return got == want ? kFileOk : kFileReadPastEnd;
+}
+
+FileResult ReadFileAt(Host& host, DosFile& file, long long offset, void* buffer, size_t want) {
+  if (offset < 0) {
+    if (!file.isOpen()) return kFileNotOpenInput;
+    NoteErrno(host, EINVAL);
+    return kFileReadPastEnd;
+  }
+  size_t got = 0;
+  const FileResult result = ReadBytes(host, file, buffer, want, &got, offset);
   if (result != kFileOk) return result;
   return got == want ? kFileOk : kFileReadPastEnd;
 }

@@ -66,6 +66,9 @@ FileResult CreateNewFile(Host& host, const std::string& dosName, DosFile& file, 
 FileResult ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got);
 // Reads exactly `want` bytes or fails with kFileReadPastEnd.
 FileResult ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want);
+// Reads exactly `want` bytes at `offset`, leaving the file's position where it was; fails with
+// kFileReadPastEnd (also for a negative offset).
+FileResult ReadFileAt(Host& host, DosFile& file, long long offset, void* buffer, size_t want);
 // Writes all bytes or fails with kFileDiskWriteError.
 FileResult WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size);
 FileResult SeekFile(Host& host, DosFile& file, long long offset);

@@ -308,12 +308,21 @@ TEST(PlatformFiles, ReadsWritesSeeksAndClosedFiles) {
   EXPECT_EQ(got, 1u);
   ASSERT_EQ(SeekFile(s.host, file, 4), kFileOk);
   EXPECT_EQ(ReadFileExact(s.host, file, buffer, 3), kFileReadPastEnd);
+  // A read at an offset leaves the position alone: the next plain read goes on from 1.
+  ASSERT_EQ(SeekFile(s.host, file, 1), kFileOk);
+  EXPECT_EQ(ReadFileAt(s.host, file, 3, buffer, 3), kFileOk);
+  EXPECT_EQ(std::string(buffer, 3), "def");
+  EXPECT_EQ(ReadFileAt(s.host, file, 4, buffer, 3), kFileReadPastEnd);
+  EXPECT_EQ(ReadFileAt(s.host, file, -1, buffer, 1), kFileReadPastEnd);
+  EXPECT_EQ(ReadFileExact(s.host, file, buffer, 1), kFileOk);
+  EXPECT_EQ(buffer[0], 'b');
   ASSERT_EQ(SeekFileEnd(s.host, file), kFileOk);
   ASSERT_EQ(WriteFileBytes(s.host, file, "g", 1), kFileOk);
   EXPECT_EQ(CloseFile(s.host, file), kFileOk);
   EXPECT_EQ(s.ReadFile("DATA"), "abcdefg");
 
   EXPECT_EQ(ReadFileBytes(s.host, file, buffer, 1, &got), kFileNotOpenInput);
+  EXPECT_EQ(ReadFileAt(s.host, file, 0, buffer, 1), kFileNotOpenInput);
   EXPECT_EQ(WriteFileBytes(s.host, file, "x", 1), kFileNotOpenOutput);
   EXPECT_EQ(SeekFile(s.host, file, 0), kFileNotOpen);
   EXPECT_EQ(CloseFile(s.host, file), kFileNotOpen);
