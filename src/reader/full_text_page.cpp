@@ -27,7 +27,7 @@ struct FullPager {
   bool lineFeedsBreak;  // a text without carriage returns breaks its lines at the line feeds
   int width;  // the widest row a word fills
   int row = kTextFirstRow, col = 0;
-  std::u32string word;
+  std::vector<char32_t> word;
   std::vector<int> wordAt;  // text position of each character of word
 
   uint8_t At(int p) const { return p >= 1 && p <= kMessageTextSize ? text[p - 1] : 0; }
@@ -78,13 +78,21 @@ struct FullPager {
 
   void Draw(int p) {
     const CharsetTables& tables = state.charsets;
+    // A byte that stands for one character is looked up here; only UTF-8 sequences are decoded.
+    const char32_t* glyphs = CharsetGlyphs(tables, charset == CharsetId::Utf8 ? CharsetId::Cp437 : charset);
+    word.reserve(kScreenColumns);
+    wordAt.reserve(kScreenColumns);
     while (row <= kTextLastRow) {
       const uint8_t c = At(p + 1);
       if (IsWordByte(c)) {
-        size_t at = static_cast<size_t>(p);
-        const char32_t ch = NextCharacter(tables, charset, text, kMessageTextSize, at);
-        word.push_back(ch);
         wordAt.push_back(p + 1);
+        if (c < 0x80 || charset != CharsetId::Utf8) {
+          word.push_back(glyphs[c]);
+          ++p;
+          continue;
+        }
+        size_t at = static_cast<size_t>(p);
+        word.push_back(NextCharacter(tables, charset, text, kMessageTextSize, at));
         p = static_cast<int>(at);
         continue;
       }
