@@ -54,9 +54,16 @@ void PutCharacter(State& state, char32_t ch) {
   }
 }
 
+// The bytes the console acts on rather than shows: bell, backspace, line feed, carriage return.
+bool ActsAsControl(uint8_t ch) {
+  constexpr uint32_t kActing = 1u << 7 | 1u << 8 | 1u << 10 | 1u << 13;
+  return ch < 14 && (kActing >> ch & 1u);
+}
+
 // One byte of an 8-bit charset without marking the screen changed; the public writers mark once
 // per call.
 void PutByte(State& state, const char32_t* glyphs, uint8_t ch) {
+  if (!ActsAsControl(ch)) return PutCharacter(state, glyphs[ch]);
   ScreenCells& screen = Screen(state);
   switch (ch) {
     case 7:
@@ -68,11 +75,8 @@ void PutByte(State& state, const char32_t* glyphs, uint8_t ch) {
     case 10:
       NextRow(state);
       return;
-    case 13:
+    default:  // 13
       screen.cursorColumn = 1;
-      return;
-    default:
-      PutCharacter(state, glyphs[ch]);
   }
 }
 
@@ -84,12 +88,10 @@ void PutBytes(State& state, const char32_t* glyphs, std::string_view bytes) {
   ScreenCells& screen = Screen(state);
   const uint8_t attribute = state.console.attribute;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  constexpr uint32_t kActing = 1u << 7 | 1u << 8 | 1u << 10 | 1u << 13;  // bell, backspace, LF, CR
-  const auto acts = [](uint8_t ch) { return ch < 14 && (kActing >> ch & 1u); };
   for (size_t at = 0; at < bytes.size();) {
     Cell* row = screen.cell[screen.cursorRow - 1];
     int column = screen.cursorColumn;
-    for (; at < bytes.size() && column < kScreenColumns && !acts(data[at]); ++at, ++column)
+    for (; at < bytes.size() && column < kScreenColumns && !ActsAsControl(data[at]); ++at, ++column)
       row[column - 1] = Cell{glyphs[data[at]], attribute};
     screen.cursorColumn = column;
     if (at < bytes.size()) PutByte(state, glyphs, data[at++]);

@@ -452,6 +452,14 @@ FileResult ReadBytes(Host& host, DosFile& file, void* buffer, size_t want, size_
   return kFileOk;
 }
 
+// Exactly `want` bytes or kFileReadPastEnd.
+FileResult ReadExactly(Host& host, DosFile& file, void* buffer, size_t want, long long offset) {
+  size_t got = 0;
+  const FileResult result = ReadBytes(host, file, buffer, want, &got, offset);
+  if (result != kFileOk) return result;
+  return got == want ? kFileOk : kFileReadPastEnd;
+}
+
 }  // namespace
 
 FileResult ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, size_t* got) {
@@ -459,22 +467,15 @@ FileResult ReadFileBytes(Host& host, DosFile& file, void* buffer, size_t want, s
 }
 
 FileResult ReadFileExact(Host& host, DosFile& file, void* buffer, size_t want) {
-  size_t got = 0;
-  const FileResult result = ReadFileBytes(host, file, buffer, want, &got);
-  if (result != kFileOk) return result;
-  return got == want ? kFileOk : kFileReadPastEnd;
+  return ReadExactly(host, file, buffer, want, -1);
 }
 
 FileResult ReadFileAt(Host& host, DosFile& file, long long offset, void* buffer, size_t want) {
-  if (offset < 0) {
-    if (!file.isOpen()) return kFileNotOpenInput;
+  if (offset < 0 && file.isOpen()) {
     NoteErrno(host, EINVAL);
     return kFileReadPastEnd;
   }
-  size_t got = 0;
-  const FileResult result = ReadBytes(host, file, buffer, want, &got, offset);
-  if (result != kFileOk) return result;
-  return got == want ? kFileOk : kFileReadPastEnd;
+  return ReadExactly(host, file, buffer, want, std::max(offset, 0LL));
 }
 
 FileResult WriteFileBytes(Host& host, DosFile& file, const void* buffer, size_t size) {
