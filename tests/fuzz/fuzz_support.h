@@ -321,8 +321,7 @@ struct Program {
   FUZZ_UNTRACED std::string Row(int row) const {
     std::string text(kScreenColumns, ' ');
     for (int column = 0; column < kScreenColumns; ++column) {
-      const char32_t ch = host.screen.cell[row - 1][column].ch;
-      text[column] = ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : CellByte(ch);
+      text[column] = CellByte(host.screen.cell[row - 1][column].ch);
     }
     return text;
   }
