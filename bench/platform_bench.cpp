@@ -1,4 +1,5 @@
-// Probing message numbers across a gap: each probe asks for one missing file name.
+// Opening message files through the file layer against plain opens: probes across a gap (one
+// missing name each) and opening the files that exist.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,40 +35,64 @@ const std::string& AreaDirectory() {
   return area.dir;
 }
 
+// Opens the names first..last with the extension given, through the program's file layer (the
+// DOS rules: case-insensitive names, remembered listings) or with plain open(2); returns how
+// many opened.
+int OpenThroughFileLayer(Host& host, const std::string& dir, int first, int last, const char* extension) {
+  int found = 0;
+  for (int n = first; n <= last; ++n) {
+    DosFile file;
+    if (OpenExistingFile(host, dir + std::to_string(n) + extension, file) == kFileOk) {
+      ++found;
+      CloseFile(host, file);
+    }
+  }
+  return found;
+}
+
+int OpenPlainly(const std::string& dir, int first, int last, const char* extension) {
+  int found = 0;
+  for (int n = first; n <= last; ++n) {
+    const int fd = open((dir + std::to_string(n) + extension).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      ++found;
+      close(fd);
+    }
+  }
+  return found;
+}
+
 void BM_ProbeMissingThroughOpenExistingFile(benchmark::State& state) {
   const std::string dir = AreaDirectory();
   Host host;
-  for (auto _ : state) {
-    int found = 0;
-    for (int n = kFilesInArea + 1; n <= kFilesInArea + kProbes; ++n) {
-      DosFile file;
-      if (OpenExistingFile(host, dir + std::to_string(n) + ".MSG", file) == kFileOk) {
-        ++found;
-        CloseFile(host, file);
-      }
-    }
-    benchmark::DoNotOptimize(found);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(OpenThroughFileLayer(host, dir, kFilesInArea + 1, kFilesInArea + kProbes, ".MSG"));
   state.SetItemsProcessed(state.iterations() * kProbes);
 }
 BENCHMARK(BM_ProbeMissingThroughOpenExistingFile)->Unit(benchmark::kMillisecond);
 
 void BM_ProbeMissingThroughPlainOpen(benchmark::State& state) {
   const std::string dir = AreaDirectory();
-  for (auto _ : state) {
-    int found = 0;
-    for (int n = kFilesInArea + 1; n <= kFilesInArea + kProbes; ++n) {
-      const int fd = open((dir + std::to_string(n) + ".MSG").c_str(), O_RDWR | O_CLOEXEC);
-      if (fd >= 0) {
-        ++found;
-        close(fd);
-      }
-    }
-    benchmark::DoNotOptimize(found);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(OpenPlainly(dir, kFilesInArea + 1, kFilesInArea + kProbes, ".MSG"));
   state.SetItemsProcessed(state.iterations() * kProbes);
 }
 BENCHMARK(BM_ProbeMissingThroughPlainOpen)->Unit(benchmark::kMillisecond);
+
+// Every message file of the area opened (and closed) by its own spelling, as reading them does.
+void BM_OpenExistingThroughOpenExistingFile(benchmark::State& state) {
+  const std::string dir = AreaDirectory();
+  Host host;
+  for (auto _ : state) benchmark::DoNotOptimize(OpenThroughFileLayer(host, dir, 1, kFilesInArea, ".msg"));
+  state.SetItemsProcessed(state.iterations() * kFilesInArea);
+}
+BENCHMARK(BM_OpenExistingThroughOpenExistingFile)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenExistingThroughPlainOpen(benchmark::State& state) {
+  const std::string dir = AreaDirectory();
+  for (auto _ : state) benchmark::DoNotOptimize(OpenPlainly(dir, 1, kFilesInArea, ".msg"));
+  state.SetItemsProcessed(state.iterations() * kFilesInArea);
+}
+BENCHMARK(BM_OpenExistingThroughPlainOpen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -25,6 +25,8 @@ PAIRS = [
      "BM_OpenMissingFilesBaseline", "30,000 opens of missing files"),
     ("Reading", "30,000 probes for missing message files", "BM_ProbeMissingThroughOpenExistingFile",
      "BM_ProbeMissingThroughPlainOpen", "30,000 opens of missing files"),
+    ("Reading", "Open each of 1,000 message files", "BM_OpenExistingThroughOpenExistingFile",
+     "BM_OpenExistingThroughPlainOpen", "1,000 plain opens of the same files"),
     ("Reading", "Draw page 1 of an 8 KB text", "BM_DrawTextPage",
      "BM_CopyPageBytesIntoCells", "copying the page's bytes into cells"),
     ("Reading", "Draw page 1 of an 8 KB text with CHARSET", "BM_DrawTextPageFullDisplay/0",

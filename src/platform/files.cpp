@@ -410,7 +410,35 @@ void ArmFault(Host& host, FaultKind kind, int n, FileResult code) {
 
 std::string ResolvePath(Host& host, const std::string& dosName) { return ResolveDetailed(host, dosName).path; }
 
+namespace {
+
+// A name that the remembered listing of its (already resolved) directory holds in exactly this
+// spelling is opened straight away: when that succeeds the exact name exists, which is what
+// resolving would have found, and the directory's stat is saved. Anything else (nothing
+// remembered, another spelling, a file gone since) takes the full way.
+bool OpenRememberedName(Host& host, const std::string& dosName, int flags, DosFile& file) {
+  const std::string path = WithSlashes(dosName);
+  const std::string leaf = LeafOf(path);
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
+  const auto dir = host.resolvedDirectories.find(DirPartOf(path));
+  if (dir == host.resolvedDirectories.end()) return false;
+  const auto listing = host.listings.find(dir->second);
+  if (listing == host.listings.end()) return false;
+  const auto listed = listing->second.byFoldedName.find(Folded(leaf));
+  if (listed == listing->second.byFoldedName.end() || listed->second != leaf) return false;
+  const std::string hostPath = dir->second + leaf;
+  const int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  file = DosFile{};
+  file.fd = fd;
+  file.hostPath = hostPath;
+  return true;
+}
+
+}  // namespace
+
 FileResult OpenExistingFile(Host& host, const std::string& dosName, DosFile& file) {
+  if (OpenRememberedName(host, dosName, O_RDWR, file)) return kFileOk;
   const Resolved resolved = ResolveDetailed(host, dosName);
   if (KnownMissing(host, resolved)) return kFileNotFound;
   return OpenResolved(host, resolved, O_RDWR, file, kFileNotFound);
@@ -796,7 +824,11 @@ bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxL
 
 namespace {
 
+// A directory text ending in a separator (or empty) is resolved by the same stat that reads it.
 bool StatDirectory(Host& host, const std::string& dosDirectory, struct stat& dirStat) {
+  const std::string path = WithSlashes(dosDirectory);
+  std::string hostDir;
+  if (LeafOf(path).empty()) return ResolveDirectory(host, path, hostDir, &dirStat);
   return stat(DirForSystem(ResolvePath(host, dosDirectory)), &dirStat) == 0 && S_ISDIR(dirStat.st_mode);
 }
 

@@ -193,6 +193,19 @@ TEST(PlatformFiles, RememberedListingsFollowChangesMadeBehindTheirBack) {
   EXPECT_FALSE(FileExists(s.host, "AREA\\5.MSG"));  // the listing is now remembered
   EXPECT_TRUE(FileExists(s.host, "AREA\\1.MSG"));
 
+  // A name remembered in exactly its spelling opens without a new look at the directory, and
+  // still follows another program removing or renaming it.
+  s.WriteFile("area/2.msg", "2");
+  s.WriteFile("area/3.msg", "3");
+  EXPECT_EQ(OpenedName(s.host, "AREA\\2.msg"), "area/2.msg");
+  fs::remove("area/2.msg");
+  DosFile gone;
+  EXPECT_EQ(OpenExistingFile(s.host, "AREA\\2.msg", gone), kFileNotFound);
+  EXPECT_EQ(LastSystemErrorCode(s.host), kDosFileNotFound);
+  EXPECT_EQ(OpenedName(s.host, "AREA\\3.msg"), "area/3.msg");
+  fs::rename("area/3.msg", "area/3.MSG");
+  EXPECT_EQ(OpenedName(s.host, "AREA\\3.msg"), "area/3.MSG");
+
   // Another program adds, removes and renames files.
   s.WriteFile("area/5.msg", "5");
   fs::rename("area/1.msg", "area/1.MsG");
