@@ -1,7 +1,9 @@
 #include "msgbase/control_lines.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "config/configuration.h"
@@ -23,33 +25,56 @@ FidoAddress OwnAddress(const State& state) {
   return FidoAddress{s.pointZone, s.PointNet, s.PointNode, s.pointNumber};
 }
 
-// The lines of a stored text: split at CR, a line feed after it and soft returns dropped.
-std::vector<std::string> TextLines(const uint8_t* text) {
-  std::vector<std::string> lines(1);
-  for (size_t p = 0; p < kMessageTextSize && text[p] != 0; ++p) {
-    if (text[p] == kCarriageReturn)
-      lines.emplace_back();
-    else if (text[p] != kLineFeed && text[p] != kSoftReturn)
-      lines.back().push_back(static_cast<char>(text[p]));
+// The end of the stored text (its first NUL, or the end of the buffer).
+size_t TextEnd(const uint8_t* text) {
+  const void* nul = std::memchr(text, 0, kMessageTextSize);
+  return nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : kMessageTextSize;
+}
+
+bool DroppedFromLine(uint8_t byte) { return byte == kLineFeed || byte == kSoftReturn; }
+
+// Whether a line of the stored text (from..to, without its CR) begins with head once its line
+// feeds and soft returns are dropped.
+bool LineStartsWith(const uint8_t* from, const uint8_t* to, const char* head) {
+  for (; *head != 0; ++from) {
+    if (from == to) return false;
+    if (DroppedFromLine(*from)) continue;
+    if (*from != static_cast<uint8_t>(*head++)) return false;
   }
-  return lines;
+  return true;
+}
+
+// A line of the stored text as it reads: line feeds and soft returns dropped.
+std::string LineText(const uint8_t* from, const uint8_t* to) {
+  std::string line;
+  line.reserve(static_cast<size_t>(to - from));
+  for (; from != to; ++from)
+    if (!DroppedFromLine(*from)) line.push_back(static_cast<char>(*from));
+  return line;
 }
 
 bool StartsWith(const std::string& text, const char* head) { return text.compare(0, std::strlen(head), head) == 0; }
 
-// The address in the last parentheses of the shown message's origin line.
+// The address in the last parentheses of the shown message's origin line (the last such line
+// that holds one). Lines end at CR; only an origin line is taken out of the text.
 bool OriginLineAddress(const uint8_t* text, FidoAddress& address) {
   bool found = false;
-  for (const std::string& line : TextLines(text)) {
-    if (!StartsWith(line, kOriginStart)) continue;
-    const size_t open = line.rfind('(');
-    FidoAddress candidate;
-    if (open != std::string::npos && ParseFidoAddress(line.substr(open + 1), candidate)) {
-      address = candidate;
-      found = true;
+  const uint8_t* const end = text + TextEnd(text);
+  for (const uint8_t* from = text;; ) {
+    const void* cr = std::memchr(from, kCarriageReturn, static_cast<size_t>(end - from));
+    const uint8_t* to = cr ? static_cast<const uint8_t*>(cr) : end;
+    if (LineStartsWith(from, to, kOriginStart)) {
+      const std::string line = LineText(from, to);
+      const size_t open = line.rfind('(');
+      FidoAddress candidate;
+      if (open != std::string::npos && ParseFidoAddress(line.substr(open + 1), candidate)) {
+        address = candidate;
+        found = true;
+      }
     }
+    if (!cr) return found;
+    from = to + 1;
   }
-  return found;
 }
 
 bool MsgIdAddress(const uint8_t* text, FidoAddress& address) {
@@ -193,14 +218,23 @@ uint32_t NextMsgIdSerial(State& state) {
 }
 
 bool KludgeValue(const uint8_t* text, const char* tag, std::string& value) {
-  for (size_t p = 0; p < kMessageTextSize && text[p] != 0; ++p) {
-    if (text[p] != 1) continue;
-    std::string line;
-    for (++p; p < kMessageTextSize && text[p] != 0 && text[p] != kCarriageReturn && line.size() < kMaxKludgeValue; ++p)
-      line.push_back(static_cast<char>(text[p]));
-    if (!StartsWith(line, tag)) continue;
-    const size_t from = line.find_first_not_of(' ', std::strlen(tag));
-    value = from == std::string::npos ? std::string() : line.substr(from);
+  const std::string_view wanted(tag);
+  for (size_t p = 0; p < kMessageTextSize;) {
+    // The next ^A, unless the text ends before it.
+    const size_t left = kMessageTextSize - p;
+    const void* mark = std::memchr(text + p, 1, left);
+    const size_t before = mark ? static_cast<size_t>(static_cast<const uint8_t*>(mark) - text) - p : left;
+    if (!mark || std::memchr(text + p, 0, before)) return false;
+    // Its line: up to a CR or NUL, at most kMaxKludgeValue bytes; the byte that ended it is passed over.
+    const size_t start = p + before + 1;
+    size_t stop = start;
+    const size_t limit = std::min(static_cast<size_t>(kMessageTextSize), start + kMaxKludgeValue);
+    while (stop < limit && text[stop] != 0 && text[stop] != kCarriageReturn) ++stop;
+    p = stop + 1;
+    const std::string_view line(reinterpret_cast<const char*>(text) + start, stop - start);
+    if (line.substr(0, wanted.size()) != wanted) continue;
+    const size_t from = line.find_first_not_of(' ', wanted.size());
+    value = from == std::string_view::npos ? std::string() : std::string(line.substr(from));
     value.erase(value.find_last_not_of(' ') + 1);
     return true;
   }
