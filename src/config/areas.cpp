@@ -70,7 +70,7 @@ void ShowAreaEntry(State& state, int number, int column, int row) {
 }  // namespace
 
 void ShowAreaList(State& state) {
-  for (int row = 7; row <= 25; ++row) ConsoleClearRow(state, row);
+  ConsoleClearRows(state, 7, 25);
   for (int i = 0; i < kAreaTableSize / 2; ++i) {
     ShowAreaEntry(state, 2 * i, 1, 7 + i);
     ShowAreaEntry(state, 2 * i + 1, 40, 7 + i);

@@ -169,6 +169,14 @@ void ConsoleClearRow(State& state, int row) {
   ConsoleClearEol(state);
 }
 
+void ConsoleClearRows(State& state, int first, int last) {
+  if (first < 1 || last > kScreenRows || first > last) return;
+  ConsoleGotoXY(state, 1, last);
+  BlankCells(state, first, 1);
+  CopyOnwards(Screen(state).cell + first - 1, 1, static_cast<size_t>(last - first + 1));
+  MarkScreenChanged(*state.host);
+}
+
 void ConsoleLowIntensity(State& state) { state.console.attribute = kLowIntensity; }
 void ConsoleHighIntensity(State& state) { state.console.attribute = kHighIntensity; }
 uint8_t ConsoleAttribute(const State& state) { return state.console.attribute; }
@@ -193,11 +201,14 @@ void ConsoleWriteChar(State& state, uint8_t ch) {
 
 void ConsoleWriteCharacters(State& state, const char32_t* characters, size_t count) {
   ScreenCells& screen = Screen(state);
-  for (size_t i = 0; i < count; ++i) {
-    screen.cell[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{characters[i], state.console.attribute};
-    if (screen.cursorColumn == kScreenColumns) break;
-    ++screen.cursorColumn;
-  }
+  // The row takes what fits; the cursor stays on the last column once that is written. Held in
+  // locals, since a cell's byte store could otherwise change anything for the compiler.
+  const int column = screen.cursorColumn;
+  const size_t fits = std::min(count, static_cast<size_t>(kScreenColumns - column + 1));
+  Cell* cells = screen.cell[screen.cursorRow - 1] + column - 1;
+  const uint8_t attribute = state.console.attribute;
+  for (size_t i = 0; i < fits; ++i) cells[i] = Cell{characters[i], attribute};
+  screen.cursorColumn = std::min(column + static_cast<int>(fits), kScreenColumns);
   MarkScreenChanged(*state.host);
 }
 

@@ -17,6 +17,8 @@ int ConsoleRow(const State& state);
 void ConsoleClearEol(State& state);     // blanks to column 80 in the current attribute
 void ConsoleClearScreen(State& state);  // all blank, cursor to 1,1
 void ConsoleClearRow(State& state, int row);  // cursor to column 1 of row, then clear to its end
+// ConsoleClearRow for rows first..last: the cursor ends at column 1 of the last.
+void ConsoleClearRows(State& state, int first, int last);
 void ConsoleLowIntensity(State& state);
 void ConsoleHighIntensity(State& state);
 uint8_t ConsoleAttribute(const State& state);

@@ -174,12 +174,14 @@ void ShowTextPage(State& state, int& page) {
     --page;
     return;
   }
-  for (int row = kTextFirstRow; row <= kTextLastRow; ++row) ConsoleClearRow(state, row);
+  ConsoleClearRows(state, kTextFirstRow, kTextLastRow);
   if (FullDisplayOn(state)) return DrawFullTextPage(state, page, p);
 
   RowWriter writer(state);
   // length bytes of the text from position from on, as a piece to put on a row.
-  auto piece = [text](int from, size_t length) { return std::string_view(reinterpret_cast<const char*>(text) + from - 1, length); };
+  auto piece = [text](int from, size_t length) {
+    return std::string_view(reinterpret_cast<const char*>(text) + from - 1, length);
+  };
   int row = kTextFirstRow, col = 0;
   // The word being read lies in the text as it is shown: its first position, and its length,
   // which stops growing at kMaxWord (the rest of a longer word is not shown).
