@@ -128,34 +128,12 @@ void ShowHeader(State& state) {
 namespace {
 
 // The pager keeps its own row and column; a write never wraps into the next row and nothing is
-// drawn right of column 80, whatever the right margin. Pieces that follow each other both in the
-// text and on the row (a word, the blank after it, the next word) go to the console as one write.
-struct RowWriter {
-  explicit RowWriter(State& writing) : state(writing) {}
-  State& state;
-  int row = 0, col = 0;
-  std::string_view run;
-
-  void Put(int pieceRow, int pieceCol, std::string_view piece) {
-    if (!run.empty() && pieceRow == row && pieceCol == col + static_cast<int>(run.size()) &&
-        piece.data() == run.data() + run.size()) {
-      run = std::string_view(run.data(), run.size() + piece.size());
-      return;
-    }
-    Flush();
-    row = pieceRow;
-    col = pieceCol;
-    run = piece;
-  }
-  void Flush() {
-    if (col < kScreenColumns && !run.empty()) {
-      ConsoleGotoXY(state, col + 1, row);
-      ConsoleWrite(state, run.substr(0, static_cast<size_t>(kScreenColumns - col)));
-    }
-    run = {};
-  }
-  ~RowWriter() { Flush(); }
-};
+// drawn right of column 80, whatever the right margin.
+void PutOnRow(State& state, int row, int col, std::string_view bytes) {
+  if (col >= kScreenColumns || bytes.empty()) return;
+  ConsoleGotoXY(state, col + 1, row);
+  ConsoleWrite(state, bytes.substr(0, static_cast<size_t>(kScreenColumns - col)));
+}
 
 }  // namespace
 
@@ -177,11 +155,6 @@ void ShowTextPage(State& state, int& page) {
   ConsoleClearRows(state, kTextFirstRow, kTextLastRow);
   if (FullDisplayOn(state)) return DrawFullTextPage(state, page, p);
 
-  RowWriter writer(state);
-  // length bytes of the text from position from on, as a piece to put on a row.
-  auto piece = [text](int from, size_t length) {
-    return std::string_view(reinterpret_cast<const char*>(text) + from - 1, length);
-  };
   int row = kTextFirstRow, col = 0;
   // The word being read lies in the text as it is shown: its first position, and its length,
   // which stops growing at kMaxWord (the rest of a longer word is not shown).
@@ -204,14 +177,15 @@ void ShowTextPage(State& state, int& page) {
           return;
         }
       }
-      writer.Put(row, col, piece(wordStart, wordLength));
+      PutOnRow(state, row, col, std::string_view(reinterpret_cast<const char*>(text) + wordStart - 1, wordLength));
       col += static_cast<int>(wordLength);
       wordLength = 0;
     }
     switch (c) {
       case kKludgeMark:
         if (reader.ShowKludges) {
-          writer.Put(row, col, piece(p, 1));
+          const char mark = static_cast<char>(kKludgeMark);
+          PutOnRow(state, row, col, std::string_view(&mark, 1));
           ++col;
         } else {
           while (at(p) != kCarriageReturn && at(p) != 0) ++p;
@@ -231,7 +205,7 @@ void ShowTextPage(State& state, int& page) {
         if (row > kTextLastRow) reader.PageStart[page + 1] = p;
         break;
       case ' ':
-        writer.Put(row, col, piece(p, 1));
+        PutOnRow(state, row, col, " ");
         ++col;
         break;
       default:
