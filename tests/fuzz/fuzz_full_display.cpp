@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::Program program;
   fuzz::WriteFile("1.MSG", input.file);
+  // LASTREAD at the message, so that showing it neither makes nor replaces one: no input changes that.
+  fuzz::WriteFile("LASTREAD", std::string_view("\1\0", 2));
   program.Run([&](State& s) {
     s.charsets = fuzz::BuiltCharsetTables();
     s.config.settings.fullDisplay = true;

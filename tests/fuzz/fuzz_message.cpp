@@ -140,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::Program program;
   fuzz::WriteFile(name, file);
-  // LASTREAD just below the message: entering the area then probes no message numbers below it
-  // (hundreds for 32767), work that no input changes.
-  const char lastRead[2] = {static_cast<char>((number - 1) & 0xFF), static_cast<char>((number - 1) >> 8)};
+  // LASTREAD at the message: entering the area then probes no message numbers below it
+  // (hundreds for 32767), and showing it replaces no LASTREAD, work that no input changes.
+  const char lastRead[2] = {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8)};
   fuzz::WriteFile("LASTREAD", std::string_view(lastRead, 2));
   if (options & 16) WriteDemoNodelist();
   program.Run([&](State& s) {

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.outputDirectory = "out";
   fuzz::WorkDirectory::MakeFolders("out");
   CompileResult result;
-  const std::set<int> before = fuzz::OpenDescriptors();
+  const fuzz::DescriptorSet before = fuzz::OpenDescriptors();
   const bool compiled = CompileNodelist(options, result);
   fuzz::Check(fuzz::OpenDescriptors() == before, "the compiler left a file open");
   if (!compiled) {

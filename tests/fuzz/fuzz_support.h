@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,20 +169,24 @@ FUZZ_UNTRACED inline std::string ReadFile(const std::string& relativePath) {
 // The open file descriptors up to a little beyond the highest one open: a new descriptor always
 // takes the lowest free number, so one left open by an input lands within that reach. One poll
 // asks about a whole block of numbers (a closed one comes back POLLNVAL), where a call per
-// number cost more than many a small input.
-FUZZ_UNTRACED inline std::set<int> OpenDescriptors() {
+// number cost more than many a small input. A fixed set of bits, not a tree of nodes: it is
+// taken twice an input.
+constexpr int kMostDescriptors = 1024;
+using DescriptorSet = std::bitset<kMostDescriptors>;
+FUZZ_UNTRACED inline DescriptorSet OpenDescriptors() {
   constexpr int kBlock = 64;
   constexpr int kReach = 16;
-  std::set<int> fds;
+  DescriptorSet fds;
   int highest = -1;
   for (int first = 0; first <= highest + kReach; first += kBlock) {
+    if (first + kBlock > kMostDescriptors) Fail("more descriptors open than the harness follows");
     pollfd probes[kBlock];
     for (int i = 0; i < kBlock; ++i) probes[i] = pollfd{first + i, 0, 0};
     if (poll(probes, kBlock, 0) < 0) Fail("cannot poll the descriptors");
     for (int i = 0; i < kBlock; ++i) {
       if (probes[i].revents & POLLNVAL) continue;
       if (first + i > highest + kReach) break;  // beyond the reach a gap of 16 sets
-      fds.insert(first + i);
+      fds.set(first + i);
       highest = first + i;
     }
   }
@@ -289,7 +293,7 @@ struct Program {
   template <class Body>
   Ending Run(Body body) {
     WorkDirectory::Age();
-    const std::set<int> before = OpenDescriptors();
+    const DescriptorSet before = OpenDescriptors();
     Ending ending = Ending::Returned;
     try {
       body(*state);
@@ -298,9 +302,11 @@ struct Program {
     } catch (const ScriptExhausted& exhausted) {
       Fail(std::string("waited for a key: ") + exhausted.what());
     }
-    if (std::getenv("KORVANE_FUZZ_VERBOSE")) Describe(ending);
-    for (int fd : OpenDescriptors()) {
-      if (before.count(fd)) continue;
+    static const bool verbose = std::getenv("KORVANE_FUZZ_VERBOSE") != nullptr;
+    if (verbose) Describe(ending);
+    const DescriptorSet left = OpenDescriptors() & ~before;
+    for (int fd = 0; left.any() && fd < kMostDescriptors; ++fd) {
+      if (!left.test(fd)) continue;
       if (ending == Ending::Returned) Fail("a file was left open (descriptor " + std::to_string(fd) + ")");
       close(fd);
     }
