@@ -199,21 +199,35 @@ void ConsoleWriteChar(State& state, uint8_t ch) {
   MarkScreenChanged(*state.host);
 }
 
-void ConsoleWriteCharacters(State& state, const char32_t* characters, size_t count) {
+namespace {
+
+// count cells from the cursor on, characterAt(i) in the ith; the row takes what fits and the
+// cursor stays on the last column once that is written. Held in locals, since a cell's byte
+// store could otherwise change anything for the compiler.
+template <typename CharacterAt>
+void FillFromCursor(State& state, size_t count, CharacterAt characterAt) {
   ScreenCells& screen = Screen(state);
-  // The row takes what fits; the cursor stays on the last column once that is written. Held in
-  // locals, since a cell's byte store could otherwise change anything for the compiler.
   const int column = screen.cursorColumn;
   const size_t fits = std::min(count, static_cast<size_t>(kScreenColumns - column + 1));
   Cell* cells = screen.cell[screen.cursorRow - 1] + column - 1;
   const uint8_t attribute = state.console.attribute;
-  for (size_t i = 0; i < fits; ++i) cells[i] = Cell{characters[i], attribute};
+  for (size_t i = 0; i < fits; ++i) cells[i] = Cell{characterAt(i), attribute};
   screen.cursorColumn = std::min(column + static_cast<int>(fits), kScreenColumns);
   MarkScreenChanged(*state.host);
 }
 
+}  // namespace
+
+void ConsoleWriteCharacters(State& state, const char32_t* characters, size_t count) {
+  FillFromCursor(state, count, [characters](size_t i) { return characters[i]; });
+}
+
 void ConsoleWriteGlyphs(State& state, std::string_view bytes) {
   const char32_t* glyphs = CurrentGlyphs(state);
+  if (state.console.charset != CharsetId::Utf8) {  // a cell a byte: no characters to decode first
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    return FillFromCursor(state, bytes.size(), [glyphs, data](size_t i) { return glyphs[data[i]]; });
+  }
   std::u32string characters;
   characters.reserve(bytes.size());
   ForEachCharacter(
