@@ -78,14 +78,16 @@ void BM_ProbeMissingThroughPlainOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ProbeMissingThroughPlainOpen)->Unit(benchmark::kMillisecond);
 
-// Every message file of the area opened (and closed) by its own spelling, as reading them does.
+// Every message file of the area opened (and closed): arg 0 by its own spelling, arg 1 as
+// "N.MSG", the spelling the reader asks for, in this area of a tosser's lower-case names.
 void BM_OpenExistingThroughOpenExistingFile(benchmark::State& state) {
   const std::string dir = AreaDirectory();
+  const char* extension = state.range(0) == 0 ? ".msg" : ".MSG";
   Host host;
-  for (auto _ : state) benchmark::DoNotOptimize(OpenThroughFileLayer(host, dir, 1, kFilesInArea, ".msg"));
+  for (auto _ : state) benchmark::DoNotOptimize(OpenThroughFileLayer(host, dir, 1, kFilesInArea, extension));
   state.SetItemsProcessed(state.iterations() * kFilesInArea);
 }
-BENCHMARK(BM_OpenExistingThroughOpenExistingFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenExistingThroughOpenExistingFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenExistingThroughPlainOpen(benchmark::State& state) {
   const std::string dir = AreaDirectory();

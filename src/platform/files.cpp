@@ -127,9 +127,11 @@ DirectoryListing StartListing(const struct stat& dirStat) {
 }
 
 void AddListedName(DirectoryListing& listing, const std::string& name) {
-  auto [slot, inserted] = listing.byFoldedName.emplace(Folded(name), name);
+  auto [slot, inserted] = listing.byFoldedName.emplace(Folded(name), ListedName{name});
+  if (inserted || name == slot->second.spelling) return;
   // Several spellings of one name: keep a fixed choice, whatever order readdir gives.
-  if (!inserted && name < slot->second) slot->second = name;
+  slot->second.several = true;
+  if (name < slot->second.spelling) slot->second.spelling = name;
 }
 
 DirectoryListing& RememberListing(Host& host, const std::string& hostDir, DirectoryListing&& listing) {
@@ -188,11 +190,14 @@ std::string MatchInDirectory(Host& host, const std::string& hostDir, const struc
     return name;
   }
   *presence = Presence::Exists;
-  if (found->second == name) return name;
-  // Another spelling is listed; the exact one may exist beside it.
+  const ListedName& listed = found->second;
+  if (listed.spelling == name) return name;
+  // Another spelling is listed. The exact one may exist beside it, unless a listing that proves
+  // names absent holds that one spelling only (a tosser's "1.msg" asked for as "1.MSG").
+  if (listing->provesAbsence && !listed.several) return listed.spelling;
   struct stat exact {};
   if (stat((hostDir + name).c_str(), &exact) == 0) return name;
-  return found->second;
+  return listed.spelling;
 }
 
 // Resolves a directory text that ends with '/' (or is empty) component by component.
@@ -425,7 +430,7 @@ bool OpenRememberedName(Host& host, const std::string& dosName, int flags, DosFi
   const auto listing = host.listings.find(dir->second);
   if (listing == host.listings.end()) return false;
   const auto listed = listing->second.byFoldedName.find(Folded(leaf));
-  if (listed == listing->second.byFoldedName.end() || listed->second != leaf) return false;
+  if (listed == listing->second.byFoldedName.end() || listed->second.spelling != leaf) return false;
   const std::string hostPath = dir->second + leaf;
   const int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;

@@ -56,9 +56,16 @@ struct FaultPlan {
 // The program's own creates, deletes and renames update the names and the time instead of a new
 // listing; such a listing no longer proves a name absent (another program may have added one in
 // the same moment), so a probe that misses in it lists again.
+// A name as a listing found it, under its case-folded form: one spelling (the lowest when the
+// directory holds several, which `several` then tells).
+struct ListedName {
+  std::string spelling;
+  bool several = false;
+};
+
 struct DirectoryListing {
   long long mtimeNs = -1;
-  std::unordered_map<std::string, std::string> byFoldedName;
+  std::unordered_map<std::string, ListedName> byFoldedName;
   long long listedAtNs = 0;  // wall-clock time when the listing started
   unsigned long long device = 0, inode = 0;
   bool provesAbsence = true;  // false once own changes were applied to it

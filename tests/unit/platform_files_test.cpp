@@ -84,6 +84,20 @@ TEST(PlatformFiles, AnExactSpellingWinsOverAnotherCaseOfIt) {
   EXPECT_EQ(OpenedName(s.host, "1.MSG"), "1.MSG");
   EXPECT_EQ(OpenedName(s.host, "1.msg"), "1.msg");
   EXPECT_NE(OpenedName(s.host, "1.Msg"), "");
+
+  // A remembered listing that holds one spelling answers for the others; once another program
+  // adds the exact spelling beside it, that one wins.
+  s.WriteFile("area/2.msg", "lower");
+  timespec aged[2];
+  clock_gettime(CLOCK_REALTIME, &aged[0]);
+  aged[0].tv_sec -= 1;
+  aged[1] = aged[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, "area", aged, 0), 0);
+  EXPECT_EQ(OpenedName(s.host, "AREA\\2.MSG"), "area/2.msg");
+  EXPECT_EQ(OpenedName(s.host, "AREA\\2.MSG"), "area/2.msg");
+  s.WriteFile("area/2.MSG", "upper");
+  EXPECT_EQ(OpenedName(s.host, "AREA\\2.MSG"), "area/2.MSG");
+  EXPECT_EQ(OpenedName(s.host, "AREA\\2.msg"), "area/2.msg");
 }
 
 TEST(PlatformFiles, NewFilesTakeTheGivenNameUnlessACaseMatchExists) {
