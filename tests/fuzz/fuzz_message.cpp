@@ -138,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int number = (options & 8) ? 32767 : 1;
   const std::string name = std::to_string(number) + ((options & 4) ? ".msg" : ".MSG");
 
-  fuzz::Program program;
+  const std::string_view rewritten[] = {name, "LASTREAD", kNodelistFiles[0], kNodelistFiles[1], kNodelistFiles[2]};
+  fuzz::Program program(std::span(rewritten, (options & 16) ? 5 : 2));
   fuzz::WriteFile(name, file);
   // LASTREAD at the message: entering the area then probes no message numbers below it
   // (hundreds for 32767), and showing it replaces no LASTREAD, work that no input changes.
