@@ -1,10 +1,9 @@
 #include "msgbase/control_lines.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "config/configuration.h"
 #include "platform/files.h"
@@ -60,7 +59,7 @@ bool StartsWith(const std::string& text, const char* head) { return text.compare
 bool OriginLineAddress(const uint8_t* text, FidoAddress& address) {
   bool found = false;
   const uint8_t* const end = text + TextEnd(text);
-  for (const uint8_t* from = text;; ) {
+  for (const uint8_t* from = text;;) {
     const void* cr = std::memchr(from, kCarriageReturn, static_cast<size_t>(end - from));
     const uint8_t* to = cr ? static_cast<const uint8_t*>(cr) : end;
     if (LineStartsWith(from, to, kOriginStart)) {
