@@ -250,10 +250,22 @@ struct Resolved {
   bool listingCurrent = false;  // the directory's remembered names were current when resolved
 };
 
-Resolved ResolveDetailed(Host& host, const std::string& dosName, Lookup lookup = Lookup::Existing) {
-  const std::string path = WithSlashes(dosName);
-  const std::string dirPart = DirPartOf(path);
-  const std::string leaf = LeafOf(path);
+// A DOS name with '/' separators, split into its directory text and its last component.
+struct NameParts {
+  std::string dirPart, leaf;
+};
+
+NameParts SplitName(const std::string& dosName) {
+  const size_t separator = dosName.find_last_of("\\/");
+  if (separator == std::string::npos) return NameParts{"", dosName};
+  NameParts parts{dosName.substr(0, separator + 1), dosName.substr(separator + 1)};
+  std::replace(parts.dirPart.begin(), parts.dirPart.end(), '\\', '/');
+  return parts;
+}
+
+Resolved ResolveParts(Host& host, const NameParts& name, Lookup lookup) {
+  const std::string& dirPart = name.dirPart;
+  const std::string& leaf = name.leaf;
   Resolved result;
   struct stat dirStat {};
   result.dirExists = ResolveDirectory(host, dirPart, result.hostDir, &dirStat);
@@ -269,6 +281,10 @@ Resolved ResolveDetailed(Host& host, const std::string& dosName, Lookup lookup =
   result.path = result.hostDir + MatchInDirectory(host, result.hostDir, dirStat, leaf, &result.presence, lookup);
   result.listingCurrent = ListingRemembered(host, result.hostDir, dirStat);
   return result;
+}
+
+Resolved ResolveDetailed(Host& host, const std::string& dosName, Lookup lookup = Lookup::Existing) {
+  return ResolveParts(host, SplitName(dosName), lookup);
 }
 
 // After this program's own change to the directory of `resolved` (a name removed, a name added):
@@ -421,30 +437,29 @@ namespace {
 // spelling is opened straight away: when that succeeds the exact name exists, which is what
 // resolving would have found, and the directory's stat is saved. Anything else (nothing
 // remembered, another spelling, a file gone since) takes the full way.
-bool OpenRememberedName(Host& host, const std::string& dosName, int flags, DosFile& file) {
-  const std::string path = WithSlashes(dosName);
-  const std::string leaf = LeafOf(path);
-  if (leaf.empty() || leaf == "." || leaf == "..") return false;
-  const auto dir = host.resolvedDirectories.find(DirPartOf(path));
+bool OpenRememberedName(Host& host, const NameParts& name, int flags, DosFile& file) {
+  if (name.leaf.empty() || name.leaf == "." || name.leaf == "..") return false;
+  const auto dir = host.resolvedDirectories.find(name.dirPart);
   if (dir == host.resolvedDirectories.end()) return false;
   const auto listing = host.listings.find(dir->second);
   if (listing == host.listings.end()) return false;
-  const auto listed = listing->second.byFoldedName.find(Folded(leaf));
-  if (listed == listing->second.byFoldedName.end() || listed->second.spelling != leaf) return false;
-  const std::string hostPath = dir->second + leaf;
+  const auto listed = listing->second.byFoldedName.find(Folded(name.leaf));
+  if (listed == listing->second.byFoldedName.end() || listed->second.spelling != name.leaf) return false;
+  std::string hostPath = dir->second + name.leaf;
   const int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;
   file = DosFile{};
   file.fd = fd;
-  file.hostPath = hostPath;
+  file.hostPath = std::move(hostPath);
   return true;
 }
 
 }  // namespace
 
 FileResult OpenExistingFile(Host& host, const std::string& dosName, DosFile& file) {
-  if (OpenRememberedName(host, dosName, O_RDWR, file)) return kFileOk;
-  const Resolved resolved = ResolveDetailed(host, dosName);
+  const NameParts name = SplitName(dosName);
+  if (OpenRememberedName(host, name, O_RDWR, file)) return kFileOk;
+  const Resolved resolved = ResolveParts(host, name, Lookup::Existing);
   if (KnownMissing(host, resolved)) return kFileNotFound;
   return OpenResolved(host, resolved, O_RDWR, file, kFileNotFound);
 }
