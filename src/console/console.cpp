@@ -27,6 +27,12 @@ void BlankCells(State& state, int row, int fromColumn) {
   CopyOnwards(cells, 1, static_cast<size_t>(kScreenColumns - fromColumn + 1));
 }
 
+// Rows first..last blank in the current attribute: one row blanked, then copied onward.
+void BlankRows(State& state, int first, int last) {
+  BlankCells(state, first, 1);
+  CopyOnwards(Screen(state).cell + first - 1, 1, static_cast<size_t>(last - first + 1));
+}
+
 void ScrollUp(State& state) {
   ScreenCells& screen = Screen(state);
   for (int row = 1; row < kScreenRows; ++row)
@@ -157,8 +163,7 @@ void ConsoleClearEol(State& state) {
 }
 
 void ConsoleClearScreen(State& state) {
-  BlankCells(state, 1, 1);
-  CopyOnwards(Screen(state).cell, 1, kScreenRows);
+  BlankRows(state, 1, kScreenRows);
   Screen(state).cursorColumn = 1;
   Screen(state).cursorRow = 1;
   MarkScreenChanged(*state.host);
@@ -172,8 +177,7 @@ void ConsoleClearRow(State& state, int row) {
 void ConsoleClearRows(State& state, int first, int last) {
   if (first < 1 || last > kScreenRows || first > last) return;
   ConsoleGotoXY(state, 1, last);
-  BlankCells(state, first, 1);
-  CopyOnwards(Screen(state).cell + first - 1, 1, static_cast<size_t>(last - first + 1));
+  BlankRows(state, first, last);
   MarkScreenChanged(*state.host);
 }
 

@@ -263,13 +263,16 @@ NameParts SplitName(const std::string& dosName) {
   return parts;
 }
 
+// A last component that names no file of its own: none, "." or "..".
+bool NamesNoFile(const std::string& leaf) { return leaf.empty() || leaf == "." || leaf == ".."; }
+
 Resolved ResolveParts(Host& host, const NameParts& name, Lookup lookup) {
   const std::string& dirPart = name.dirPart;
   const std::string& leaf = name.leaf;
   Resolved result;
   struct stat dirStat {};
   result.dirExists = ResolveDirectory(host, dirPart, result.hostDir, &dirStat);
-  if (leaf.empty() || leaf == "." || leaf == "..") {
+  if (NamesNoFile(leaf)) {
     result.path = result.hostDir + leaf;
     return result;
   }
@@ -438,7 +441,7 @@ namespace {
 // resolving would have found, and the directory's stat is saved. Anything else (nothing
 // remembered, another spelling, a file gone since) takes the full way.
 bool OpenRememberedName(Host& host, const NameParts& name, int flags, DosFile& file) {
-  if (name.leaf.empty() || name.leaf == "." || name.leaf == "..") return false;
+  if (NamesNoFile(name.leaf)) return false;
   const auto dir = host.resolvedDirectories.find(name.dirPart);
   if (dir == host.resolvedDirectories.end()) return false;
   const auto listing = host.listings.find(dir->second);
@@ -846,9 +849,9 @@ namespace {
 
 // A directory text ending in a separator (or empty) is resolved by the same stat that reads it.
 bool StatDirectory(Host& host, const std::string& dosDirectory, struct stat& dirStat) {
-  const std::string path = WithSlashes(dosDirectory);
+  const NameParts name = SplitName(dosDirectory);
   std::string hostDir;
-  if (LeafOf(path).empty()) return ResolveDirectory(host, path, hostDir, &dirStat);
+  if (name.leaf.empty()) return ResolveDirectory(host, name.dirPart, hostDir, &dirStat);
   return stat(DirForSystem(ResolvePath(host, dosDirectory)), &dirStat) == 0 && S_ISDIR(dirStat.st_mode);
 }
 

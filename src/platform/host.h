@@ -50,12 +50,6 @@ struct FaultPlan {
   int seen[static_cast<int>(FaultKind::Count)] = {0, 0, 0, 0};
 };
 
-// What a listing of one directory learnt: folded (lower-case) name -> name on disk.
-// A listing is trusted while the directory keeps its identity and modification time, and once it
-// was taken clearly after that time (a change in the same timestamp tick would not move it).
-// The program's own creates, deletes and renames update the names and the time instead of a new
-// listing; such a listing no longer proves a name absent (another program may have added one in
-// the same moment), so a probe that misses in it lists again.
 // A name as a listing found it, under its case-folded form: one spelling (the lowest when the
 // directory holds several, which `several` then tells).
 struct ListedName {
@@ -63,6 +57,12 @@ struct ListedName {
   bool several = false;
 };
 
+// What a listing of one directory learnt: folded (lower-case) name -> name on disk.
+// A listing is trusted while the directory keeps its identity and modification time, and once it
+// was taken clearly after that time (a change in the same timestamp tick would not move it).
+// The program's own creates, deletes and renames update the names and the time instead of a new
+// listing; such a listing no longer proves a name absent (another program may have added one in
+// the same moment), so a probe that misses in it lists again.
 struct DirectoryListing {
   long long mtimeNs = -1;
   std::unordered_map<std::string, ListedName> byFoldedName;

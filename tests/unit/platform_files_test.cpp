@@ -40,6 +40,21 @@ int CreateWithBytes(Host& host, const std::string& dosName, const std::string& b
   return result;
 }
 
+// Now plus secondsFromNow, for a directory's times: in the past, as in an area not changed for a
+// while; ahead, as a change in the same timestamp tick as a listing would leave it.
+timespec DirectoryTimeFromNow(int secondsFromNow) {
+  timespec time;
+  clock_gettime(CLOCK_REALTIME, &time);
+  time.tv_sec += secondsFromNow;
+  return time;
+}
+
+// Sets both of a directory's times.
+bool SetDirectoryTime(const char* dir, const timespec& time) {
+  const timespec times[2] = {time, time};
+  return utimensat(AT_FDCWD, dir, times, 0) == 0;
+}
+
 // Runs check in a child process and returns its exit status. unprivileged: without root rights,
 // since permissions do not bind root.
 int RunInChild(bool unprivileged, const std::function<int()>& check) {
@@ -88,11 +103,7 @@ TEST(PlatformFiles, AnExactSpellingWinsOverAnotherCaseOfIt) {
   // A remembered listing that holds one spelling answers for the others; once another program
   // adds the exact spelling beside it, that one wins.
   s.WriteFile("area/2.msg", "lower");
-  timespec aged[2];
-  clock_gettime(CLOCK_REALTIME, &aged[0]);
-  aged[0].tv_sec -= 1;
-  aged[1] = aged[0];
-  ASSERT_EQ(utimensat(AT_FDCWD, "area", aged, 0), 0);
+  ASSERT_TRUE(SetDirectoryTime("area", DirectoryTimeFromNow(-1)));
   EXPECT_EQ(OpenedName(s.host, "AREA\\2.MSG"), "area/2.msg");
   EXPECT_EQ(OpenedName(s.host, "AREA\\2.MSG"), "area/2.msg");
   s.WriteFile("area/2.MSG", "upper");
@@ -239,14 +250,11 @@ TEST(PlatformFiles, AListingTakenInTheTickOfTheLastChangeIsNotTrusted) {
   // was; the listing must not then claim the file is missing.
   Scenario s;
   s.MakeDir("area");
-  timespec tick[2];
-  clock_gettime(CLOCK_REALTIME, &tick[1]);
-  tick[1].tv_sec += 1;  // ahead of the listing, as a change in its tick would be
-  tick[0] = tick[1];
-  ASSERT_EQ(utimensat(AT_FDCWD, "area", tick, 0), 0);
+  const timespec tick = DirectoryTimeFromNow(1);  // ahead of the listing, as a change in its tick would be
+  ASSERT_TRUE(SetDirectoryTime("area", tick));
   EXPECT_FALSE(FileExists(s.host, "AREA\\1.MSG"));
   s.WriteFile("area/1.msg", "1");
-  ASSERT_EQ(utimensat(AT_FDCWD, "area", tick, 0), 0);
+  ASSERT_TRUE(SetDirectoryTime("area", tick));
   EXPECT_TRUE(FileExists(s.host, "AREA\\1.MSG"));
 }
 
