@@ -335,7 +335,7 @@ std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd) {
   return typed;
 }
 
-void IOErrorReport(State& state, int code, const std::string& location) {
+void IOErrorReport(State& state, FileResult code, const std::string& location) {
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(code) & 0xFF);
   ConsoleLineEnd(state);
@@ -363,7 +363,8 @@ void MailareaProblem(State& state) {
 void ReportKeyedFileFault(State& state) {
   const KeyedFileFault& fault = state.nodelist.fault;
   ConsoleLineEnd(state);
-  ConsoleWriteLine(state, "Keyed file I/O error " + std::to_string(fault.code));
+  const int code = fault.damagedPage ? kDamagedIndexPage : static_cast<int>(fault.result);
+  ConsoleWriteLine(state, "Keyed file I/O error " + std::to_string(code));
   ConsoleWriteLine(state, "File " + fault.name + " Record " + std::to_string(fault.record));
   ConsoleWriteLine(state, "Program aborted");
   EndProgram(*state.host, 0);

@@ -50,7 +50,7 @@ std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd = t
 // The I/O error report: line end, "I/O error ", the code in two hex digits, " at " and the
 // location text (a short name of the operation, e.g. "ReadMessage"), line end, "Program aborted",
 // line end; exit code 1.
-[[noreturn]] void IOErrorReport(State& state, int code, const std::string& location);
+[[noreturn]] void IOErrorReport(State& state, FileResult code, const std::string& location);
 // IOErrorReport when code is a failure; nothing for kFileOk.
 void EndOnIOError(State& state, FileResult code, const std::string& location);
 // The current area's directory cannot hold its LASTREAD: the screen says so; exit code 0.

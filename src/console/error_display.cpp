@@ -9,6 +9,17 @@ namespace {
 
 constexpr size_t kMaxLineRead = 80;
 
+// The message file's texts are found by the code's own number, so each mapping must keep it.
+template <typename... Codes>
+constexpr bool KeepsNumbers(Codes... codes) {
+  return ((static_cast<int>(ErrorOf(codes)) == static_cast<int>(codes)) && ...);
+}
+static_assert(KeepsNumbers(kFileOk, kFileNotFound, kFileNotOpenInput, kFileNotOpenOutput, kFileNotOpen,
+                           kFileAccessDenied, kNoMoreFiles, kFileReadPastEnd, kFileDiskWriteError,
+                           kFileDirectoryFull, kFileTooManyOpen, kFileCloseFailed));
+static_assert(KeepsNumbers(kDosNone, kDosFileNotFound, kDosPathNotFound, kDosTooManyOpen, kDosAccessDenied,
+                           kDosInvalidHandle, kDosNoMoreFiles, kDosDiskFull, kDosFileExists, kDosGeneralFailure));
+
 // The number a line carries: the digits that start it, within its first three characters.
 int LineNumberOf(const std::string& line) {
   int number = 0;
@@ -22,7 +33,8 @@ int LineNumberOf(const std::string& line) {
 
 }  // namespace
 
-std::string ErrorText(State& state, EditorError n) {
+std::string ErrorText(State& state, EditorError error) {
+  const int n = static_cast<int>(error);  // the number the message file's lines start with
   TextReader reader;
   if (OpenTextFile(*state.host, kErrorMessageFile, reader) == kFileOk) {
     std::string line;
@@ -35,7 +47,7 @@ std::string ErrorText(State& state, EditorError n) {
 
 void ShowError(State& state, EditorError n) {
   EmptyTypeAhead(state);
-  if (n != 0) {
+  if (n != kErrNone) {
     std::string text = ErrorText(state, n) + " - Press <Esc>";
     if (text.size() > kPromptWidth) text.resize(kPromptWidth);
     ShowPrompt(state, text);

@@ -10,18 +10,24 @@ namespace {
 constexpr size_t kMaxFileName = 64;
 
 // Notes the first failure for the caller to report; the operation stops with IndexStatusOK false.
-bool Fail(State& state, int code, const std::string& name, long record) {
+bool Fail(State& state, const KeyedFileFault& fault) {
   NodelistState& nodelist = state.nodelist;
-  if (!KeyedFileFailed(state)) nodelist.fault = KeyedFileFault{code, name, record};
+  if (!KeyedFileFailed(state)) nodelist.fault = fault;
   nodelist.IndexStatusOK = false;
   return false;
+}
+bool Fail(State& state, FileResult code, const std::string& name, long record) {
+  return Fail(state, KeyedFileFault{code, false, name, record});
+}
+bool FailDamaged(State& state, const std::string& name, long page) {
+  return Fail(state, KeyedFileFault{kFileOk, true, name, page});
 }
 
 // Reads record n whole; false on any failure.
 bool ReadRecord(State& state, KeyedDataFile& file, long record, uint8_t* buffer) {
   if (!file.file.isOpen()) return Fail(state, kFileNotOpen, file.name, record);
   if (record < 0 || record >= file.recordCount) return Fail(state, kFileReadPastEnd, file.name, record);
-  const int code = ReadFileAt(*state.host, file.file, static_cast<long long>(record) * file.recordLength, buffer,
+  const FileResult code = ReadFileAt(*state.host, file.file, static_cast<long long>(record) * file.recordLength, buffer,
                               file.recordLength);
   return code == kFileOk || Fail(state, code, file.name, record);
 }
@@ -31,7 +37,7 @@ bool OpenRecords(State& state, KeyedDataFile& file, const std::string& name, int
   CloseKeyedData(state, file);
   file.name = CutTo(name, kMaxFileName);
   file.recordLength = std::max(recordLength, kHeaderWordsSize);
-  const int code = OpenExistingFile(*state.host, file.name, file.file);
+  const FileResult code = OpenExistingFile(*state.host, file.name, file.file);
   if (code == kFileNotFound) return false;
   if (code != kFileOk) return Fail(state, code, file.name, 0);
   file.recordCount = FileSizeOf(*state.host, file.file) / file.recordLength;
@@ -50,7 +56,7 @@ bool OpenRecords(State& state, KeyedDataFile& file, const std::string& name, int
 bool UnpackPage(State& state, KeyIndexFile& index, int16_t pageNumber, const uint8_t* raw,
                 IndexPage& page) {
   const int keyLength = index.keyLength;
-  if (raw[0] > kPageItems) return Fail(state, kDamagedIndexPage, index.records.name, pageNumber);
+  if (raw[0] > kPageItems) return FailDamaged(state, index.records.name, pageNumber);
   page.itemCount = raw[0];
   page.leftPage = GetWord(raw + 1);
   for (int i = 1; i <= page.itemCount; ++i) {
@@ -59,7 +65,7 @@ bool UnpackPage(State& state, KeyIndexFile& index, int16_t pageNumber, const uin
     item.dataRef = GetWord(slot);
     item.rightPage = GetWord(slot + 2);
     item.keyLength = slot[4];
-    if (item.keyLength > keyLength) return Fail(state, kDamagedIndexPage, index.records.name, pageNumber);
+    if (item.keyLength > keyLength) return FailDamaged(state, index.records.name, pageNumber);
     std::copy(slot + 5, slot + 5 + item.keyLength, item.key);
   }
   return true;
@@ -106,9 +112,9 @@ const IndexPage* FetchPage(State& state, KeyIndexFile& index, int16_t pageNumber
 // (a loop), is reported against the page that refers to it.
 bool PushLevel(State& state, KeyIndexFile& index, int16_t page, int item) {
   const int16_t from = index.pathDepth > 0 ? index.path[index.pathDepth].page : 0;
-  if (index.pathDepth >= kMaxIndexDepth) return Fail(state, kDamagedIndexPage, index.records.name, from);
+  if (index.pathDepth >= kMaxIndexDepth) return FailDamaged(state, index.records.name, from);
   for (int level = 1; level <= index.pathDepth; ++level) {
-    if (index.path[level].page == page) return Fail(state, kDamagedIndexPage, index.records.name, from);
+    if (index.path[level].page == page) return FailDamaged(state, index.records.name, from);
   }
   ++index.pathDepth;
   index.path[index.pathDepth] = IndexPathLevel{page, item};
@@ -215,7 +221,10 @@ void CloseKeyIndex(State& state, KeyIndexFile& index) {
   index.pathDepth = 0;
 }
 
-bool KeyedFileFailed(const State& state) { return state.nodelist.fault.code != 0; }
+bool KeyedFileFailed(const State& state) {
+  const KeyedFileFault& fault = state.nodelist.fault;
+  return fault.result != kFileOk || fault.damagedPage;
+}
 
 bool ReadDataRecord(State& state, KeyedDataFile& file, int16_t record, uint8_t* buffer) {
   return ReadRecord(state, file, record, buffer);

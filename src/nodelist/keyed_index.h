@@ -12,9 +12,6 @@
 #include "nodelist/index_format.h"
 #include "state/state.h"
 
-// The result code reported for a page whose contents cannot be a valid page ("invalid data").
-constexpr int kDamagedIndexPage = 0x0D;
-
 void OpenKeyedData(State& state, KeyedDataFile& file, const std::string& name, int recordLength);
 void ResetPagePool(State& state);
 // Opens an index with keys of keyLength (1..41) characters; duplicates != 0 allows equal keys.

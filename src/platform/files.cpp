@@ -38,7 +38,7 @@ DosError DosCodeOfErrno(int error) {
 }
 
 // The DOS code that goes with an injected result code.
-DosError DosCodeOfResult(int result) {
+DosError DosCodeOfResult(FileResult result) {
   switch (result) {
     case kFileNotFound: return kDosFileNotFound;
     case kFileTooManyOpen: return kDosTooManyOpen;
@@ -57,7 +57,7 @@ bool FaultFires(Host& host, FaultKind kind, FileResult* code) {
   const int k = static_cast<int>(kind);
   ++host.faults.seen[k];
   if (host.faults.failAt[k] == 0 || host.faults.seen[k] != host.faults.failAt[k]) return false;
-  *code = static_cast<FileResult>(host.faults.code[k]);
+  *code = host.faults.code[k];
   host.lastSystemError = DosCodeOfResult(*code);
   return true;
 }
@@ -692,7 +692,7 @@ bool FileExists(Host& host, const std::string& dosName) {
   return stat(resolved.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-DosError LastSystemErrorCode(const Host& host) { return static_cast<DosError>(host.lastSystemError); }
+DosError LastSystemErrorCode(const Host& host) { return host.lastSystemError; }
 
 // --- directory search -------------------------------------------------------------------------
 
@@ -769,7 +769,7 @@ FileResult ListEntries(Host& host, const std::string& pattern, std::vector<DirEn
   if (detail == ListingDetail::Full)
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   if (entries.empty()) {
-    host.lastSystemError = kNoMoreFiles;
+    host.lastSystemError = kDosNoMoreFiles;
     return kNoMoreFiles;
   }
   return kFileOk;

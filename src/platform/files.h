@@ -6,32 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_codes.h"
 #include "platform/host.h"
-
-// Result codes of file operations.
-enum FileResult : int {
-  kFileOk = 0,
-  kFileNotFound = 1,
-  kFileNotOpenInput = 2,
-  kFileNotOpenOutput = 3,
-  kFileNotOpen = 4,
-  kFileReadPastEnd = 0x99,
-  kFileDiskWriteError = 0xF0,
-  kFileDirectoryFull = 0xF1,
-  kFileTooManyOpen = 0xF3,
-  kFileCloseFailed = 0xFF,
-  kNoMoreFiles = 18,  // directory search ended
-  kFileAccessDenied = 5,  // delete or rename refused (permissions, target exists)
-};
-
-// DOS error codes of failed operating-system calls (LastSystemErrorCode).
-enum DosError : int {
-  kDosNone = 0,
-  kDosFileNotFound = 2, kDosPathNotFound = 3, kDosTooManyOpen = 4, kDosAccessDenied = 5, kDosInvalidHandle = 6,
-  kDosDiskFull = 39,
-  kDosFileExists = 80,
-  kDosGeneralFailure = 83,  // not 31: that number is the editor's own margin error
-};
 
 // An open file closes itself when it goes; CloseFile remains for writers that must know whether
 // the close succeeded. Moved, never copied.

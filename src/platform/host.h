@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file_codes.h"
 #include "platform/keys.h"
 
 constexpr int kScreenColumns = 80;
@@ -46,7 +47,7 @@ struct ClockReading {
 enum class FaultKind { Create, Write, Rename, Delete, Count };
 struct FaultPlan {
   int failAt[static_cast<int>(FaultKind::Count)] = {0, 0, 0, 0};  // 0 = never
-  int code[static_cast<int>(FaultKind::Count)] = {0, 0, 0, 0};
+  FileResult code[static_cast<int>(FaultKind::Count)] = {kFileOk, kFileOk, kFileOk, kFileOk};
   int seen[static_cast<int>(FaultKind::Count)] = {0, 0, 0, 0};
 };
 
@@ -95,7 +96,7 @@ struct Host {
   long long memoryInUse = 0;
   FaultPlan faults;
   std::unordered_map<std::string, DirectoryListing> listings;  // keyed by host directory path
-  int lastSystemError = 0;  // DOS-style code of the last failed system call (LastSystemErrorCode)
+  DosError lastSystemError = kDosNone;  // DOS-style code of the last failed system call (LastSystemErrorCode)
   // DOS directory text (separators turned to '/') -> the host directory it resolved to.
   std::unordered_map<std::string, std::string> resolvedDirectories;
   // Set while ending now would lose typed text (the editor is open): the terminal backend calls it

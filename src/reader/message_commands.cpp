@@ -174,7 +174,7 @@ void MoveCommand(State& state) {
 void RemoveCurrent(State& state, bool stopOnError) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
-  const int code = DeleteFile(*state.host, MessageFileName(state, area.CurrentMessage));
+  const FileResult code = DeleteFile(*state.host, MessageFileName(state, area.CurrentMessage));
   if (code != kFileOk) {
     if (stopOnError) IOErrorReport(state, code, "RemoveCurrent");
     return;  // the message is still there, and so are the counters

@@ -74,10 +74,13 @@ struct ShownNodeEntry {
   std::string systemName;
 };
 
-// The first failure of a keyed file: a file result, or kDamagedIndexPage for a page that cannot
-// be sound. code 0 while there is none. The keyed-file layer stops at it; its caller reports it.
+// The first failure of a keyed file: a file operation's result, or a page that cannot be sound,
+// which the report shows as kDamagedIndexPage. Neither while there is none. The keyed-file layer
+// stops at it; its caller reports it.
+constexpr int kDamagedIndexPage = 0x0D;  // "invalid data"
 struct KeyedFileFault {
-  int code = 0;
+  FileResult result = kFileOk;
+  bool damagedPage = false;
   std::string name;  // the file, as given to its open
   long record = 0;
 };

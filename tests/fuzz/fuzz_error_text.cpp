@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(kErrorMessageFile, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   program.backend.keys.push_back(KeyStroke{kEsc, kScanEsc});
   const fuzz::Ending ending = program.Run([&](State& s) {
-    for (EditorError n : {number, static_cast<EditorError>(number + 1), static_cast<EditorError>(255)}) {
+    for (EditorError n : {number, static_cast<EditorError>(data[0] + 1), static_cast<EditorError>(255)}) {
       const std::string text = ErrorText(s, n);
       fuzz::Check(text.size() <= 80, "an error text longer than 80");
     }

@@ -198,7 +198,7 @@ TEST_F(ConsoleTest, ReadLineCanLeaveTheCursorBehindTheText) {
 TEST_F(ConsoleTest, IOErrorReportEndsTheProgramWithCode1) {
   ConsoleGotoXY(state, 5, 3);
   ConsoleWrite(state, "text");
-  int code = s.Run([](State& st) { IOErrorReport(st, 0xF0, "SaveMessage"); });
+  int code = s.Run([](State& st) { IOErrorReport(st, kFileDiskWriteError, "SaveMessage"); });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(s.RowTrimmed(3), "    text");
   EXPECT_EQ(s.RowTrimmed(4), "I/O error F0 at SaveMessage");
@@ -206,7 +206,7 @@ TEST_F(ConsoleTest, IOErrorReportEndsTheProgramWithCode1) {
   EXPECT_EQ(Cursor(), "1,6");
 
   Scenario other;
-  EXPECT_EQ(other.Run([](State& st) { IOErrorReport(st, 2, "ReadMessage"); }), 1);
+  EXPECT_EQ(other.Run([](State& st) { IOErrorReport(st, kFileNotOpenInput, "ReadMessage"); }), 1);
   EXPECT_EQ(other.RowTrimmed(2), "I/O error 02 at ReadMessage");
 }
 

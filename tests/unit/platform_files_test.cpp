@@ -31,9 +31,9 @@ std::string OpenedName(Host& host, const std::string& dosName) {
   return file.hostPath;
 }
 
-int CreateWithBytes(Host& host, const std::string& dosName, const std::string& bytes) {
+FileResult CreateWithBytes(Host& host, const std::string& dosName, const std::string& bytes) {
   DosFile file;
-  int result = CreateFile(host, dosName, file);
+  FileResult result = CreateFile(host, dosName, file);
   if (result != kFileOk) return result;
   result = WriteFileBytes(host, file, bytes.data(), bytes.size());
   CloseFile(host, file);
@@ -132,7 +132,7 @@ TEST(PlatformFiles, NewFilesTakeTheGivenNameUnlessACaseMatchExists) {
   // A file in a directory that does not exist cannot be created.
   EXPECT_EQ(CreateNewFile(s.host, "NOWHERE\\1.MSG", file, &existed), kFileDirectoryFull);
   EXPECT_FALSE(existed);
-  EXPECT_EQ(LastSystemErrorCode(s.host), 3);
+  EXPECT_EQ(LastSystemErrorCode(s.host), kDosPathNotFound);
 }
 
 TEST(PlatformFiles, OpenFailuresGiveResultAndSystemCodes) {
@@ -140,11 +140,11 @@ TEST(PlatformFiles, OpenFailuresGiveResultAndSystemCodes) {
   s.MakeDir("area");
   DosFile file;
   EXPECT_EQ(OpenExistingFile(s.host, "AREA\\9.MSG", file), kFileNotFound);
-  EXPECT_EQ(LastSystemErrorCode(s.host), 2);
+  EXPECT_EQ(LastSystemErrorCode(s.host), kDosFileNotFound);
   EXPECT_EQ(OpenExistingFile(s.host, "MISSING\\9.MSG", file), kFileNotFound);
-  EXPECT_EQ(LastSystemErrorCode(s.host), 3);
+  EXPECT_EQ(LastSystemErrorCode(s.host), kDosPathNotFound);
   EXPECT_EQ(OpenExistingFile(s.host, "AREA", file), kFileNotFound);  // a directory is no file
-  EXPECT_EQ(LastSystemErrorCode(s.host), 5);
+  EXPECT_EQ(LastSystemErrorCode(s.host), kDosAccessDenied);
   EXPECT_FALSE(file.isOpen());
 }
 
@@ -159,7 +159,7 @@ TEST(PlatformFiles, AFileThatCannotBeWrittenCountsAsMissingReadOnlyAndUnreplacea
   const int status = RunInChild(true, [&] {
     DosFile file;
     if (OpenExistingFile(s.host, "AREA\\1.MSG", file) != kFileNotFound) return 1;
-    if (LastSystemErrorCode(s.host) != 5) return 2;
+    if (LastSystemErrorCode(s.host) != kDosAccessDenied) return 2;
     if (OpenExistingFile(s.host, "AREA\\2.MSG", file) != kFileOk) return 3;
     std::vector<DirEntry> entries;
     if (ListMatchingEntries(s.host, "AREA\\*.MSG", entries) != kFileOk || entries.size() != 2) return 4;
@@ -206,7 +206,7 @@ TEST(PlatformFiles, DirectorySearchListsMatchesWithAttributes) {
   EXPECT_EQ(ListMatchingEntries(s.host, "MAIL\\*.ZZZ", entries), kNoMoreFiles);
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(ListMatchingEntries(s.host, "NOPE\\*.MSG", entries), kFileNotFound);
-  EXPECT_EQ(LastSystemErrorCode(s.host), 3);
+  EXPECT_EQ(LastSystemErrorCode(s.host), kDosPathNotFound);
   ASSERT_EQ(ListMatchingEntries(s.host, "mail/last*", entries), kFileOk);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "LASTREAD");
@@ -375,7 +375,7 @@ TEST(PlatformFiles, TooManyOpenFilesIsItsOwnCode) {
     }
     DosFile file;
     if (OpenExistingFile(s.host, "F", file) != kFileTooManyOpen) return 1;
-    if (LastSystemErrorCode(s.host) != 4) return 2;
+    if (LastSystemErrorCode(s.host) != kDosTooManyOpen) return 2;
     if (CreateFile(s.host, "G", file) != kFileTooManyOpen) return 3;
     return 0;
   });
