@@ -130,15 +130,8 @@ uint8_t CharAt(const TextLine& line, int position) {
 }
 
 int LastNonBlank(const TextLine& line, int floor) {
-  const uint8_t* text = line.text.data();
   int p = line.capacity;
-  // A line is padded with blanks to its capacity: eight of them are passed at a time first.
-  constexpr uint64_t kEightBlanks = 0x0101010101010101ull * kBlank;
-  for (uint64_t eight; p - 8 >= floor; p -= 8) {
-    std::memcpy(&eight, text + p - 7, sizeof eight);
-    if (eight != kEightBlanks) break;
-  }
-  while (p > floor && text[p] == kBlank) --p;
+  while (p > floor && line.text[p] == kBlank) --p;
   return p < floor ? floor : p;
 }
 

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,12 +100,36 @@ long long NowNs() {
 
 // --- directory listings -----------------------------------------------------------------------
 
-// A change made in the same timestamp tick as the listing leaves the mtime unchanged, so a listing
-// is only trusted once it started clearly after the directory's mtime. File systems with whole
-// second timestamps get a wider margin.
+// A listing proves a name absent only if no change after it can leave the directory's time as
+// the listing saw it ("racily clean" otherwise). Linux stamps a change with its coarse clock, the
+// time of the last tick (at most 10 ms old at HZ=100, the coarsest setting), rounded down to the
+// file system's granularity: nanoseconds on ext4, XFS, btrfs, tmpfs; 10 ms on exFAT; 1 s on ext3
+// and small ext4 inodes; 2 s on FAT. The directory's stat precedes the listing, so a change the
+// listing missed came after it started and is stamped at least start - tick, rounded down. When
+// the start is more than granularity + tick after the time seen, that stamp lies past it: 20 ms,
+// or 2.01 s for a time on a whole second (granularity 1 or 2 s). Where times come from another
+// clock or program (NFS, SMB, FUSE, 9p) nothing bounds them, and a missing name is listed again.
 bool ListingSettled(const DirectoryListing& listing) {
-  const long long margin = (listing.mtimeNs % 1000000000ll == 0) ? 2000000000ll : 20000000ll;
-  return listing.listedAtNs - listing.mtimeNs > margin;
+  const long long margin = (listing.mtimeNs % 1000000000ll == 0) ? 2010000000ll : 20000000ll;
+  return listing.localClockTimes && listing.listedAtNs - listing.mtimeNs > margin;
+}
+
+// Whether the kernel itself stamps the directory's changes: a local file system.
+bool TimesFromLocalClock(const std::string& hostDir) {
+  struct statfs fs {};
+  if (statfs(DirForSystem(hostDir), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case MSDOS_SUPER_MAGIC:  // also vfat
+    case EXFAT_SUPER_MAGIC: return true;
+    default: return false;
+  }
 }
 
 bool ListingCurrent(const DirectoryListing& listing, const struct stat& dirStat) {
@@ -117,8 +143,9 @@ bool ListingRemembered(const Host& host, const std::string& hostDir, const struc
 }
 
 // An empty listing of a directory whose stat (taken before reading it) is dirStat.
-DirectoryListing StartListing(const struct stat& dirStat) {
+DirectoryListing StartListing(const std::string& hostDir, const struct stat& dirStat) {
   DirectoryListing listing;
+  listing.localClockTimes = TimesFromLocalClock(hostDir);
   listing.listedAtNs = NowNs();
   listing.mtimeNs = NanosOf(dirStat.st_mtim);
   listing.inode = dirStat.st_ino;
@@ -150,7 +177,7 @@ const DirectoryListing* ListingOf(Host& host, const std::string& hostDir, const 
     if (remembered.provesAbsence || !proofOfAbsence) return &remembered;
   }
 
-  DirectoryListing listing = StartListing(dirStat);
+  DirectoryListing listing = StartListing(hostDir, dirStat);
   DIR* dir = opendir(DirForSystem(hostDir));
   if (!dir) {
     host.listings.erase(hostDir);
@@ -303,11 +330,13 @@ void FollowOwnChange(Host& host, const Resolved& resolved, const std::string& re
     host.listings.erase(found);
     return;
   }
-  if (NanosOf(after.st_mtim) == listing.mtimeNs) return;  // the names did not change
   if (!removed.empty()) listing.byFoldedName.erase(Folded(removed));
   if (!added.empty()) AddListedName(listing, added);
-  listing.mtimeNs = NanosOf(after.st_mtim);
-  listing.provesAbsence = false;
+  if (NanosOf(after.st_mtim) != listing.mtimeNs) {
+    // The new time may also cover another program's change in the same tick.
+    listing.mtimeNs = NanosOf(after.st_mtim);
+    listing.provesAbsence = false;
+  }
 }
 
 // A name the listing held that is gone, or one it missed that exists: another program changed the
@@ -434,35 +463,8 @@ void ArmFault(Host& host, FaultKind kind, int n, FileResult code) {
 
 std::string ResolvePath(Host& host, const std::string& dosName) { return ResolveDetailed(host, dosName).path; }
 
-namespace {
-
-// A name that the remembered listing of its (already resolved) directory holds in exactly this
-// spelling is opened straight away: when that succeeds the exact name exists, which is what
-// resolving would have found, and the directory's stat is saved. Anything else (nothing
-// remembered, another spelling, a file gone since) takes the full way.
-bool OpenRememberedName(Host& host, const NameParts& name, int flags, DosFile& file) {
-  if (NamesNoFile(name.leaf)) return false;
-  const auto dir = host.resolvedDirectories.find(name.dirPart);
-  if (dir == host.resolvedDirectories.end()) return false;
-  const auto listing = host.listings.find(dir->second);
-  if (listing == host.listings.end()) return false;
-  const auto listed = listing->second.byFoldedName.find(Folded(name.leaf));
-  if (listed == listing->second.byFoldedName.end() || listed->second.spelling != name.leaf) return false;
-  std::string hostPath = dir->second + name.leaf;
-  const int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  file = DosFile{};
-  file.fd = fd;
-  file.hostPath = std::move(hostPath);
-  return true;
-}
-
-}  // namespace
-
 FileResult OpenExistingFile(Host& host, const std::string& dosName, DosFile& file) {
-  const NameParts name = SplitName(dosName);
-  if (OpenRememberedName(host, name, O_RDWR, file)) return kFileOk;
-  const Resolved resolved = ResolveParts(host, name, Lookup::Existing);
+  const Resolved resolved = ResolveDetailed(host, dosName);
   if (KnownMissing(host, resolved)) return kFileNotFound;
   return OpenResolved(host, resolved, O_RDWR, file, kFileNotFound);
 }
@@ -747,7 +749,7 @@ FileResult ListEntries(Host& host, const std::string& pattern, std::vector<DirEn
   // they come from the same pass, so the probe that follows (an area scan is followed by opening
   // a message) needs no listing of its own.
   const bool remember = !ListingRemembered(host, hostDir, dirStat);
-  DirectoryListing listing = remember ? StartListing(dirStat) : DirectoryListing{};
+  DirectoryListing listing = remember ? StartListing(hostDir, dirStat) : DirectoryListing{};
   DIR* dir = opendir(DirForSystem(hostDir));
   if (!dir) {
     const int error = errno;
@@ -829,18 +831,13 @@ bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxL
   uint8_t byte = 0;
   if (!PeekTextByte(host, reader, &byte)) return false;
   while (PeekTextByte(host, reader, &byte)) {
-    if (byte == '\n' || byte == '\r') {
-      ++reader.pos;
-      if (byte == '\r' && PeekTextByte(host, reader, &byte) && byte == '\n') ++reader.pos;
+    ++reader.pos;
+    if (byte == '\n') return true;
+    if (byte == '\r') {
+      if (PeekTextByte(host, reader, &byte) && byte == '\n') ++reader.pos;
       return true;
     }
-    // This byte and the ones after it in the buffer up to a line end or Ctrl-Z, taken at once.
-    const uint8_t* data = reader.buffer.data();
-    size_t end = reader.pos + 1;
-    while (end < reader.buffer.size() && data[end] != '\n' && data[end] != '\r' && data[end] != kCtrlZ) ++end;
-    const size_t room = maxLength - std::min(maxLength, line.size());
-    line.append(reinterpret_cast<const char*>(data) + reader.pos, std::min(end - reader.pos, room));
-    reader.pos = end;
+    if (line.size() < maxLength) line.push_back(static_cast<char>(byte));
   }
   return true;  // the last line without a line end
 }
@@ -848,29 +845,32 @@ bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxL
 namespace {
 
 // A directory text ending in a separator (or empty) is resolved by the same stat that reads it.
-bool StatDirectory(Host& host, const std::string& dosDirectory, struct stat& dirStat) {
+bool StatDirectory(Host& host, const std::string& dosDirectory, std::string& hostDir, struct stat& dirStat) {
   const NameParts name = SplitName(dosDirectory);
-  std::string hostDir;
   if (name.leaf.empty()) return ResolveDirectory(host, name.dirPart, hostDir, &dirStat);
-  return stat(DirForSystem(ResolvePath(host, dosDirectory)), &dirStat) == 0 && S_ISDIR(dirStat.st_mode);
+  hostDir = ResolvePath(host, dosDirectory);
+  return stat(DirForSystem(hostDir), &dirStat) == 0 && S_ISDIR(dirStat.st_mode);
 }
 
 }  // namespace
 
 DirectoryStamp StampDirectory(Host& host, const std::string& dosDirectory) {
+  std::string hostDir;
   struct stat dirStat;
-  if (!StatDirectory(host, dosDirectory, dirStat)) return DirectoryStamp{};
-  const DirectoryListing seen = StartListing(dirStat);
-  return DirectoryStamp{seen.mtimeNs, seen.device, seen.inode, seen.listedAtNs};
+  if (!StatDirectory(host, dosDirectory, hostDir, dirStat)) return DirectoryStamp{};
+  const DirectoryListing seen = StartListing(hostDir, dirStat);
+  return DirectoryStamp{seen.mtimeNs, seen.device, seen.inode, seen.listedAtNs, seen.localClockTimes};
 }
 
 bool DirectoryChangedSince(Host& host, const std::string& dosDirectory, const DirectoryStamp& stamp) {
+  std::string hostDir;
   struct stat dirStat;
-  if (!StatDirectory(host, dosDirectory, dirStat)) return true;
+  if (!StatDirectory(host, dosDirectory, hostDir, dirStat)) return true;
   DirectoryListing seen;
   seen.mtimeNs = stamp.mtimeNs;
   seen.device = stamp.device;
   seen.inode = stamp.inode;
   seen.listedAtNs = stamp.takenAtNs;
+  seen.localClockTimes = stamp.localClockTimes;
   return !ListingCurrent(seen, dirStat);
 }

@@ -65,6 +65,7 @@ struct DirectoryStamp {
   long long mtimeNs = -1;
   unsigned long long device = 0, inode = 0;
   long long takenAtNs = 0;
+  bool localClockTimes = false;  // see DirectoryListing
 };
 DirectoryStamp StampDirectory(Host& host, const std::string& dosDirectory);
 // True when the directory changed since the stamp, or when that cannot be told (a change in the

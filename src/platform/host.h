@@ -60,7 +60,8 @@ struct ListedName {
 
 // What a listing of one directory learnt: folded (lower-case) name -> name on disk.
 // A listing is trusted while the directory keeps its identity and modification time, and once it
-// was taken clearly after that time (a change in the same timestamp tick would not move it).
+// was taken clearly after that time (a change in the same timestamp tick would not move it; see
+// ListingSettled in files.cpp).
 // The program's own creates, deletes and renames update the names and the time instead of a new
 // listing; such a listing no longer proves a name absent (another program may have added one in
 // the same moment), so a probe that misses in it lists again.
@@ -70,6 +71,7 @@ struct DirectoryListing {
   long long listedAtNs = 0;  // wall-clock time when the listing started
   unsigned long long device = 0, inode = 0;
   bool provesAbsence = true;  // false once own changes were applied to it
+  bool localClockTimes = false;  // the directory's times come from this kernel's clock
 };
 
 // A backend is a plain record of functions over its own context.

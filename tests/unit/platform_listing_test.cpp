@@ -121,6 +121,79 @@ TEST(PerfListing, OwnChangesKeepTheRememberedNamesWhileOthersChangesAreStillSeen
   EXPECT_TRUE(FileExists(s.host, "AREA\\5.MSG"));
 }
 
+// Another process adds a file right after a listing, in the same timestamp tick, so that the
+// directory's time stays the one the listing saw: a later probe must still find the file. The
+// tick is made certain by setting the directory's time back (a fine one, and a whole second as
+// FAT or ext3 give); the last row is a plain create, in whatever tick it lands.
+TEST(PlatformListing, AFileAnotherProcessAddsInTheTickOfTheListingIsFound) {
+  struct Case {
+    const char* what;
+    bool wholeSecond, setTimeBack;
+  } cases[] = {
+      {"nanosecond time", false, true},
+      {"whole-second time", true, true},
+      {"plain create", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s;
+    s.MakeDir("area");
+    timespec tick;
+    clock_gettime(CLOCK_REALTIME, &tick);
+    if (c.wholeSecond) tick.tv_nsec = 0;
+    const timespec times[2] = {tick, tick};
+    ASSERT_EQ(utimensat(AT_FDCWD, "area", times, 0), 0);
+    EXPECT_FALSE(FileExists(s.host, "AREA\\1.MSG"));  // listed now
+
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = open("area/1.msg", O_CREAT | O_WRONLY, 0644);
+      if (fd < 0 || close(fd) != 0) _exit(1);
+      if (c.setTimeBack && utimensat(AT_FDCWD, "area", times, 0) != 0) _exit(2);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_TRUE(FileExists(s.host, "AREA\\1.MSG"));
+    EXPECT_EQ(ResolvePath(s.host, "AREA\\1.MSG"), "area/1.msg");
+    std::vector<DirEntry> entries;
+    EXPECT_EQ(ListMatchingNames(s.host, "AREA\\*.MSG", entries), kFileOk);
+  }
+}
+
+// A directory's stamp tells "unchanged" only once the stamp was taken more than the time stamps'
+// granularity and one clock tick (10 ms) after the directory's time: 20 ms after a fine time,
+// 2.01 s after a whole second (FAT stamps in steps of two seconds).
+TEST(PlatformListing, AStampTrustsTheDirectoryTimeOnlyPastGranularityAndTick) {
+  struct Case {
+    bool wholeSecond;
+    long long takenAfterMs;
+    bool told;  // the stamp can tell that nothing changed
+  } cases[] = {
+      {false, 5, false}, {false, 15, false}, {false, 25, true},
+      {true, 1500, false}, {true, 2005, false}, {true, 2015, true},
+  };
+  Scenario s;
+  s.MakeDir("area");
+  for (const Case& c : cases) {
+    timespec time;
+    clock_gettime(CLOCK_REALTIME, &time);
+    time.tv_sec -= 60;
+    if (c.wholeSecond) time.tv_nsec = 0;
+    const timespec times[2] = {time, time};
+    ASSERT_EQ(utimensat(AT_FDCWD, "area", times, 0), 0);
+    DirectoryStamp stamp = StampDirectory(s.host, "AREA\\");
+    ASSERT_TRUE(stamp.localClockTimes) << "the test directory lies on a file system that is not local";
+    stamp.takenAtNs = stamp.mtimeNs + c.takenAfterMs * 1000000;
+    EXPECT_EQ(DirectoryChangedSince(s.host, "AREA\\", stamp), !c.told)
+        << (c.wholeSecond ? "whole second, " : "fine time, ") << c.takenAfterMs << " ms";
+    stamp.localClockTimes = false;  // times from another machine's clock: never told
+    EXPECT_TRUE(DirectoryChangedSince(s.host, "AREA\\", stamp));
+  }
+}
+
 // Without root rights (which permissions do not bind), only the full listing marks a file that
 // cannot be written.
 TEST(PlatformListing, OnlyTheFullListingLooksUpTheReadOnlyBit) {
