@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "util/version.h"
 
-constexpr const char* kVersion = "korvane 2.51\n";
+namespace {
 
 constexpr const char* kUsage =
     "Usage: korvane [CONFIGURATION-FILE]\n"
@@ -53,6 +53,6 @@ std::optional<std::string> CommandLineAnswer(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   const char* word = argv[1];
   if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) return std::string(kUsage);
-  if (std::strcmp(word, "--version") == 0) return std::string(kVersion);
+  if (std::strcmp(word, "--version") == 0) return std::string("korvane ") + kVersionNumber + "\n";
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "reader/area_entry.h"
 #include "reader/display.h"
 #include "util/charset.h"
+#include "util/version.h"
 
 namespace {
 
@@ -21,9 +22,16 @@ void LoadConfiguration(State& state, int argc, char** argv) {
 }
 
 // With a CHARSET line: the tables, and from now on the console and the keyboard in that charset.
+// Without a converter a charset's every letter would show as U+FFFD, so start-up ends instead.
 void StartFullDisplay(State& state) {
   if (!FullDisplayOn(state)) return;
-  BuildCharsetTables(state.charsets, LocalCharset(state));
+  CharsetId missing;
+  if (!BuildCharsetTables(state.charsets, LocalCharset(state), &missing)) {
+    ConsoleLineEnd(state);
+    ConsoleWrite(state, std::string("charset ") + CharsetLabel(missing) + ": the C library has no converter for it");
+    ConsoleLineEnd(state);
+    EndProgram(*state.host, 3);
+  }
   ConsoleSetCharset(state, LocalCharset(state));
   state.host->typingGlyphs = state.charsets.typed;
 }
@@ -39,7 +47,7 @@ void ShowTitle(State& state) {
   std::string line;
   while (ReadTextLine(host, title, line, 255)) ConsoleWriteLine(state, line);
   ConsoleGotoXY(state, 13, 10);
-  ConsoleWrite(state, std::string("Version ") + " 2.51" + ", " + " 1 may 1987");
+  ConsoleWrite(state, std::string("Version  ") + kVersionNumber + ",  1 may 1987");
   ConsoleGotoXY(state, 1, 25);
   ConsoleWrite(state, "Available memory: ");
   ConsoleWriteNumber(state, static_cast<long>(HostFreeMemory(host) / 16));

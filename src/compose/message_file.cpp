@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kDirectoryAttribute = 0x10;
-
 // A new message of number n was found or written: the counters take it in.
 void CountMessage(AreaCursor& area, int16_t n) {
   if (area.HighMessage == 0) {

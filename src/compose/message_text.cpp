@@ -9,6 +9,7 @@
 #include "msgbase/stored_message.h"
 #include "util/charset.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void BuildForwardLines(State& state) {
              Address(fields.OrigNet, fields.OrigNode, fields.FromPoint) + ")";
   lines[1] = "* Original:  TO ....... " + fields.ToName + " ( " +
              Address(fields.DestNet, fields.DestNode, fields.ToPoint) + ")";
-  lines[2] = "* Forwarded: BY ....... Korvane  2.51 (" + std::to_string(settings.PointNet) + "/" +
-             std::to_string(settings.PointNode) + ")";
+  lines[2] = std::string("* Forwarded: BY ....... Korvane  ") + kVersionNumber + " (" +
+             std::to_string(settings.PointNet) + "/" + std::to_string(settings.PointNode) + ")";
   for (int i = 0; i < kForwardLineCount; ++i) lines[i] = CutTo(lines[i], kMaxForwardLineLength);
 }

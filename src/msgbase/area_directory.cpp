@@ -43,8 +43,6 @@ bool MessageFileOpens(State& state, int number) { return FileOpens(*state.host, 
 
 namespace {
 
-constexpr uint8_t kDirectoryBit = 0x10;
-
 // The count needs names only: a listing without the read-only bit saves a system call per file,
 // and the count does not depend on their order.
 void CountMessageFiles(State& state) {
@@ -54,7 +52,7 @@ void CountMessageFiles(State& state) {
   std::vector<DirEntry> entries;
   ListMatchingNames(*state.host, area.MailDirectory + "*.MSG", entries);
   for (const DirEntry& entry : entries) {
-    if (entry.attributes & kDirectoryBit) continue;
+    if (entry.attributes & kDirectoryAttribute) continue;
     ++count;
     // The name as the directory search gives it (7-bit, at most 80 characters). A number beyond
     // 32767 is counted but takes no part in the numbering.

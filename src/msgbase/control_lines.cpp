@@ -6,17 +6,18 @@
 #include <string_view>
 
 #include "config/configuration.h"
+#include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "util/datetime.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
-constexpr const char* kTearLine = "--- KORVANE 2.51";
+constexpr const char* kTearLineStart = "--- KORVANE ";
 constexpr const char* kOriginStart = " * Origin: ";
 constexpr size_t kOriginLineLength = 79;
 constexpr size_t kMaxKludgeValue = 255;
-constexpr size_t kSubjectLength = 72;
 constexpr const char* kSerialFile = "KORVANE.SER";
 
 FidoAddress OwnAddress(const State& state) {
@@ -201,8 +202,8 @@ std::string EchoTrailer(const State& state) {
   if (!FourDAddressing(state) || IsNetmail(state) || !CreatesNewMessage(state)) return std::string();
   const std::string address = " (" + FidoAddressText(OwnAddress(state)) + ")";
   const size_t room = kOriginLineLength - std::strlen(kOriginStart) - address.size();
-  return std::string(kTearLine) + kHardLineEnd + kOriginStart + CutTo(state.config.settings.originText, room) +
-         address + kHardLineEnd;
+  return kTearLineStart + std::string(kVersionNumber) + kHardLineEnd + kOriginStart +
+         CutTo(state.config.settings.originText, room) + address + kHardLineEnd;
 }
 
 uint32_t NextMsgIdSerial(State& state) {
@@ -287,7 +288,7 @@ void AddressReply(State& state) {
 std::string ReplySubject(const std::string& subject) {
   std::string head = subject.substr(0, 3);
   UpperCase(head);
-  return head == "RE:" ? subject : CutTo("Re: " + subject, kSubjectLength);
+  return head == "RE:" ? subject : CutTo("Re: " + subject, kSubjectWidth);
 }
 
 bool LeftOutOfQuote(const State& state, const std::string& line) {

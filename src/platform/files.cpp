@@ -427,10 +427,10 @@ bool IsFileOrDirectory(DIR* dir, const dirent& entry, bool* isDirectory) {
 enum class ListingDetail { Full, NamesOnly };
 
 uint8_t AttributesOf(DIR* dir, const std::string& name, bool isDirectory, ListingDetail detail) {
-  uint8_t attributes = isDirectory ? 0x10 : 0x20;
+  uint8_t attributes = isDirectory ? kDirectoryAttribute : kArchiveAttribute;
   const bool full = detail == ListingDetail::Full;
-  if (!isDirectory && full && faccessat(dirfd(dir), name.c_str(), W_OK, AT_EACCESS) != 0) attributes |= 0x01;
-  if (!name.empty() && name[0] == '.') attributes |= 0x02;
+  if (!isDirectory && full && faccessat(dirfd(dir), name.c_str(), W_OK, AT_EACCESS) != 0) attributes |= kReadOnlyAttribute;
+  if (!name.empty() && name[0] == '.') attributes |= kHiddenAttribute;
   return attributes;
 }
 
@@ -792,7 +792,6 @@ FileResult ListMatchingNames(Host& host, const std::string& pattern, std::vector
 namespace {
 
 constexpr size_t kTextChunk = 4096;
-constexpr uint8_t kCtrlZ = 26;
 
 // The next byte, reading another chunk when the buffer is used up; false at the end of the file.
 bool PeekTextByte(Host& host, TextReader& reader, uint8_t* byte) {
@@ -810,7 +809,7 @@ bool PeekTextByte(Host& host, TextReader& reader, uint8_t* byte) {
     }
   }
   *byte = reader.buffer[reader.pos];
-  if (*byte == kCtrlZ) {
+  if (*byte == kEndOfFile) {
     reader.atEnd = true;
     return false;
   }

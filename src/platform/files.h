@@ -84,8 +84,11 @@ void ArmFault(Host& host, FaultKind kind, int n, FileResult code);
 DosError LastSystemErrorCode(const Host& host);
 
 // Directory search: entries of a directory matching a DOS wildcard pattern ('*', '?'),
-// case-insensitively. Attribute bits as DOS gives them: 01h read-only, 02h hidden, 04h system,
-// 10h directory, 20h archive.
+// case-insensitively. Attribute bits as DOS gives them (04h system is never set).
+constexpr uint8_t kReadOnlyAttribute = 0x01;
+constexpr uint8_t kHiddenAttribute = 0x02;
+constexpr uint8_t kDirectoryAttribute = 0x10;
+constexpr uint8_t kArchiveAttribute = 0x20;
 struct DirEntry {
   std::string name;
   uint8_t attributes = 0;

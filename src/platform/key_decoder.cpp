@@ -120,11 +120,11 @@ DecodeResult DecodeKey(const uint8_t* bytes, size_t length, KeyStroke* out, cons
   if (MatchTable(bytes, length, out, &result)) return result;
   uint8_t first = bytes[0];
   if (first == kEsc) return DecodeEscape(bytes, length, out);
-  if (first >= 1 && first <= 26) {
+  if (IsCtrlLetter(first)) {
     *out = {first, ScanCodeOfChar(static_cast<uint8_t>('a' + first - 1))};
     return Consumed(1);
   }
-  if (first >= 0x20 && first < 0x7F) {
+  if (IsPrintableAscii(first)) {
     *out = {first, ScanCodeOfChar(first)};
     return Consumed(1);
   }
@@ -146,20 +146,20 @@ DecodeResult DecodePastedKey(const uint8_t* bytes, size_t length, bool timedOut,
     return timedOut ? NoMatch(length) : NeedMore();
   }
   const uint8_t first = bytes[0];
-  if (first == '\r') {  // CR LF, CR and LF are each one line end
+  if (first == kEnter) {  // CR LF, CR and LF are each one line end
     if (length == 1 && !timedOut) return NeedMore();
     *out = {kEnter, kScanEnter};
-    return Consumed(length > 1 && bytes[1] == '\n' ? 2 : 1);
+    return Consumed(length > 1 && bytes[1] == kLineFeed ? 2 : 1);
   }
-  if (first == '\n') {
+  if (first == kLineFeed) {
     *out = {kEnter, kScanEnter};
     return Consumed(1);
   }
-  if (first == '\t') {
+  if (first == kTab) {
     *out = {kTab, kScanTab};
     return Consumed(1);
   }
-  if (first >= 0x20 && first < 0x7F) {
+  if (IsPrintableAscii(first)) {
     *out = {first, ScanCodeOfChar(first)};
     return Consumed(1);
   }

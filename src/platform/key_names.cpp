@@ -148,8 +148,8 @@ std::string KeyName(KeyStroke key) {
     if (SameKey(key, named.key)) return std::string("<") + named.name + ">";
   if (key.ch == '<' && key.scan == ScanCodeOfChar('<')) return "<lt>";
   if (key.ch == '^' && key.scan == ScanCodeOfChar('^')) return "<^>";
-  if (key.ch >= 32 && key.ch < 127 && key.scan == ScanCodeOfChar(key.ch)) return std::string(1, static_cast<char>(key.ch));
-  if (key.ch >= 1 && key.ch <= 26 && key.scan == ScanCodeOfChar(static_cast<uint8_t>('A' + key.ch - 1)))
+  if (IsPrintableAscii(key.ch) && key.scan == ScanCodeOfChar(key.ch)) return std::string(1, static_cast<char>(key.ch));
+  if (IsCtrlLetter(key.ch) && key.scan == ScanCodeOfChar(static_cast<uint8_t>('A' + key.ch - 1)))
     return std::string("^") + static_cast<char>('A' + key.ch - 1);
   if (key.ch == 0) {
     for (char letter = 'A'; letter <= 'Z'; ++letter)

@@ -10,11 +10,17 @@ constexpr uint8_t Ctrl(char letter) { return static_cast<uint8_t>(letter & 31); 
 constexpr uint8_t kBell = 7;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
+constexpr uint8_t kLineFeed = 10;  // Ctrl-J
 constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCarriageReturn = kEnter;  // the byte Enter types, in texts a line end
+constexpr uint8_t kEndOfFile = 26;  // Ctrl-Z, which ends a text file
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kDeleteChar = 127;  // DEL, which terminals send for Backspace too
 constexpr uint8_t kCtrlBreak = 3;     // what the reader's key input makes of Ctrl-Break
 constexpr uint8_t kCtrlU = Ctrl('U');  // the editor's interrupt
+
+constexpr bool IsCtrlLetter(uint8_t ch) { return ch >= Ctrl('A') && ch <= Ctrl('Z'); }
+constexpr bool IsPrintableAscii(uint8_t ch) { return ch >= ' ' && ch < kDeleteChar; }
 
 // PC scan codes (set 1) of the keys that are not characters; an extended key has character 0.
 enum ScanCode : uint8_t {

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/cp437.h"
 #include "util/text.h"
@@ -27,11 +28,24 @@ constexpr CharsetName kNames[] = {
     {"UTF-8", CharsetId::Utf8},
 };
 
-// The C library converter's name of each charset, in CharsetId order.
-constexpr const char* kConverterNames[] = {
-    "CP437",  "CP850",  "CP852",      "CP866",      "CP1250",     "CP1251",      "CP1252", "KOI8-R",
-    "KOI8-U", "ISO-8859-1", "ISO-8859-2", "ISO-8859-9", "ISO-8859-15", "ASCII",  "UTF-8",
+// The C library converter's name of each 8-bit charset, indexed by CharsetId.
+struct ConverterName {
+  CharsetId id;
+  const char* name;
 };
+constexpr ConverterName kConverterNames[] = {
+    {CharsetId::Cp437, "CP437"},        {CharsetId::Cp850, "CP850"},        {CharsetId::Cp852, "CP852"},
+    {CharsetId::Cp866, "CP866"},        {CharsetId::Cp1250, "CP1250"},      {CharsetId::Cp1251, "CP1251"},
+    {CharsetId::Cp1252, "CP1252"},      {CharsetId::Koi8R, "KOI8-R"},       {CharsetId::Koi8U, "KOI8-U"},
+    {CharsetId::Latin1, "ISO-8859-1"},  {CharsetId::Latin2, "ISO-8859-2"},  {CharsetId::Latin5, "ISO-8859-9"},
+    {CharsetId::Latin9, "ISO-8859-15"}, {CharsetId::Ascii, "ASCII"},
+};
+constexpr bool ConverterNamesFollowIds() {
+  for (int i = 0; i < kEightBitCharsets; ++i)
+    if (static_cast<int>(kConverterNames[i].id) != i) return false;
+  return true;
+}
+static_assert(std::size(kConverterNames) == kEightBitCharsets && ConverterNamesFollowIds());
 
 // A byte as the classic display shows it: 0 a blank cell, every other byte its PC glyph.
 char32_t ClassicGlyph(int byte) { return byte == 0 ? 0 : Cp437Glyph(static_cast<uint8_t>(byte)); }
@@ -50,11 +64,13 @@ const struct ClassicTable {
   }
 } kClassicGlyphs;
 
-// The upper half from the converter. A control character (C1) or a byte it does not know shows as
-// the replacement character: neither may reach the terminal.
-void ConvertUpperHalf(char32_t* glyph, const char* converterName) {
+}  // namespace
+
+// A control character (C1) or a byte the converter does not know shows as the replacement
+// character: neither may reach the terminal.
+bool ConvertUpperHalf(char32_t* glyph, const char* converterName) {
   iconv_t cd = iconv_open("UTF-32LE", converterName);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   for (int byte = 128; byte < 256; ++byte) {
     char in = static_cast<char>(byte);
     unsigned char out[8];
@@ -68,7 +84,10 @@ void ConvertUpperHalf(char32_t* glyph, const char* converterName) {
     if (ch >= 0x20 && (ch < 0x7F || ch > 0x9F)) glyph[byte] = ch;
   }
   iconv_close(cd);
+  return true;
 }
+
+namespace {
 
 // East Asian wide and fullwidth characters and the emoji a terminal draws in two cells.
 struct Range {
@@ -149,19 +168,24 @@ int CharsetLevel(CharsetId id) {
 
 bool HasSoftReturn(CharsetId id) { return id == CharsetId::Cp437; }
 
-void BuildCharsetTables(CharsetTables& tables, CharsetId local) {
-  for (int id = 0; id < kEightBitCharsets; ++id) {
-    FillCommonBytes(tables.glyph[id]);
-    ConvertUpperHalf(tables.glyph[id], kConverterNames[id]);
+bool BuildCharsetTables(CharsetTables& tables, CharsetId local, CharsetId* missing) {
+  for (const ConverterName& converter : kConverterNames) {
+    char32_t* glyph = tables.glyph[static_cast<int>(converter.id)];
+    FillCommonBytes(glyph);
+    if (!ConvertUpperHalf(glyph, converter.name)) {
+      if (missing != nullptr) *missing = converter.id;
+      return false;
+    }
   }
   tables.built = true;
   for (int byte = 0; byte < 256; ++byte) tables.typed[byte] = 0;
-  if (local == CharsetId::Utf8) return;
+  if (local == CharsetId::Utf8) return true;
   const char32_t* glyphs = tables.glyph[static_cast<int>(local)];
   for (int byte = 128; byte < 256; ++byte) {
     const bool softReturn = HasSoftReturn(local) && byte == kSoftReturn;
     if (glyphs[byte] != kReplacementCharacter && !softReturn) tables.typed[byte] = glyphs[byte];
   }
+  return true;
 }
 
 const char32_t* CharsetGlyphs(const CharsetTables& tables, CharsetId id) {

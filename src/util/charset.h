@@ -23,8 +23,12 @@ int CharsetLevel(CharsetId id);
 bool HasSoftReturn(CharsetId id);
 
 // --- tables ----------------------------------------------------------------------------------
-// The 8-bit tables from the C library's converter, and the typing table of the local charset.
-void BuildCharsetTables(CharsetTables& tables, CharsetId local);
+// The 8-bit tables from the C library's converters, and the typing table of the local charset.
+// False when the C library has no converter for a charset, which *missing then names.
+bool BuildCharsetTables(CharsetTables& tables, CharsetId local, CharsetId* missing = nullptr);
+// The upper half (128..255) of one 8-bit table from the converter of that name; false when the C
+// library has none.
+bool ConvertUpperHalf(char32_t* glyph, const char* converterName);
 // The glyph table of an 8-bit charset. CP437 always has one: the classic display's own.
 const char32_t* CharsetGlyphs(const CharsetTables& tables, CharsetId id);
 

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// Bytes with a meaning in stored texts and text files.
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kCarriageReturn = 13;
+#include "platform/keys.h"  // the control bytes: kLineFeed, kCarriageReturn, kEndOfFile
+
+// Bytes with a meaning in stored texts (beside the control bytes).
 constexpr uint8_t kSoftReturn = 141;  // a line end made by word wrap
-constexpr uint8_t kEndOfFile = 26;    // Ctrl-Z
 constexpr uint8_t kKludgeMark = 1;    // ^A: starts a control line
 // How lines end in stored texts and text files: CR LF after a hard end, 141 LF after a soft one.
 inline constexpr char kHardLineEnd[] = "\r\n";
