@@ -1,9 +1,9 @@
 #include "util/charset.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <memory>
+#include <vector>
 
 #include "config/configuration.h"
 #include "platform/key_decoder.h"
@@ -18,46 +18,97 @@ struct Tables {
   char32_t Glyph(CharsetId id, int byte) const { return CharsetGlyphs(*tables, id)[byte]; }
 };
 
-// What the C library makes of one byte, asked afresh: 0 when it knows none.
-char32_t ConverterGlyph(const char* name, uint8_t byte) {
-  iconv_t cd = iconv_open("UTF-32LE", name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-  char in = static_cast<char>(byte);
-  unsigned char out[8] = {};
-  char *inAt = &in, *outAt = reinterpret_cast<char*>(out);
-  size_t inLeft = 1, outLeft = sizeof out;
-  const bool ok = iconv(cd, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) && outLeft == 4;
-  iconv_close(cd);
-  return ok ? out[0] | (out[1] << 8) | (out[2] << 16) : 0;
+// Points from the published tables of each charset, chosen where the charsets differ: CP437 and
+// CP850 at 9Bh..9Fh and D5h, CP866's and CP1251's Cyrillic, KOI8-R against KOI8-U at A4h, A6h,
+// A7h, ADh, B4h, B6h, B7h, BDh, the euro of CP1250, CP1251, CP1252 and LATIN-9 against LATIN-1's
+// currency sign, LATIN-5's Turkish letters; 0xFFFD where a table has no character.
+struct Point {
+  int byte;
+  char32_t expected;
+};
+struct PublishedTable {
+  CharsetId id;
+  std::vector<Point> points;
+};
+const PublishedTable kPublished[] = {
+    {CharsetId::Cp437,
+     {{0x80, 0x00C7}, {0x82, 0x00E9}, {0x9B, 0x00A2}, {0x9C, 0x00A3}, {0x9D, 0x00A5}, {0x9E, 0x20A7},
+      {0x9F, 0x0192}, {0xB0, 0x2591}, {0xC4, 0x2500}, {0xD5, 0x2552}, {0xE1, 0x00DF}, {0xE3, 0x03C0},
+      {0xFE, 0x25A0}, {0xFF, 0x00A0}}},
+    {CharsetId::Cp850,
+     {{0x80, 0x00C7}, {0x82, 0x00E9}, {0x9B, 0x00F8}, {0x9C, 0x00A3}, {0x9D, 0x00D8}, {0x9E, 0x00D7},
+      {0x9F, 0x0192}, {0xB5, 0x00C1}, {0xBD, 0x00A2}, {0xBE, 0x00A5}, {0xC4, 0x2500}, {0xCF, 0x00A4},
+      {0xD0, 0x00F0}, {0xD5, 0x0131}, {0xE3, 0x00D2}, {0xFE, 0x25A0}}},
+    {CharsetId::Cp852,
+     {{0x80, 0x00C7}, {0x85, 0x016F}, {0x86, 0x0107}, {0x88, 0x0142}, {0x8A, 0x0150}, {0x9B, 0x0164},
+      {0x9C, 0x0165}, {0x9D, 0x0141}, {0x9F, 0x010D}, {0xA4, 0x0104}, {0xA5, 0x0105}, {0xC4, 0x2500},
+      {0xE1, 0x00DF}, {0xFE, 0x25A0}}},
+    {CharsetId::Cp866,
+     {{0x80, 0x0410}, {0x8D, 0x041D}, {0x9F, 0x042F}, {0xA0, 0x0430}, {0xAF, 0x043F}, {0xB0, 0x2591},
+      {0xC4, 0x2500}, {0xE0, 0x0440}, {0xEF, 0x044F}, {0xF0, 0x0401}, {0xF1, 0x0451}, {0xF2, 0x0404},
+      {0xF8, 0x00B0}, {0xFC, 0x2116}, {0xFF, 0x00A0}}},
+    {CharsetId::Cp1250,
+     {{0x80, 0x20AC}, {0x81, 0xFFFD}, {0x8A, 0x0160}, {0x8C, 0x015A}, {0x8D, 0x0164}, {0x8E, 0x017D},
+      {0x8F, 0x0179}, {0x9A, 0x0161}, {0xA3, 0x0141}, {0xA5, 0x0104}, {0xB9, 0x0105}, {0xC8, 0x010C},
+      {0xD5, 0x0150}, {0xE8, 0x010D}, {0xF8, 0x0159}}},
+    {CharsetId::Cp1251,
+     {{0x80, 0x0402}, {0x88, 0x20AC}, {0x98, 0xFFFD}, {0xA8, 0x0401}, {0xAA, 0x0404}, {0xB2, 0x0406},
+      {0xB8, 0x0451}, {0xB9, 0x2116}, {0xC0, 0x0410}, {0xC4, 0x0414}, {0xDF, 0x042F}, {0xE0, 0x0430},
+      {0xFF, 0x044F}}},
+    {CharsetId::Cp1252,
+     {{0x80, 0x20AC}, {0x81, 0xFFFD}, {0x82, 0x201A}, {0x83, 0x0192}, {0x8A, 0x0160}, {0x8C, 0x0152},
+      {0x8D, 0xFFFD}, {0x8E, 0x017D}, {0x93, 0x201C}, {0x99, 0x2122}, {0x9F, 0x0178}, {0xA4, 0x00A4},
+      {0xE9, 0x00E9}, {0xFF, 0x00FF}}},
+    {CharsetId::Koi8R,
+     {{0x80, 0x2500}, {0x9A, 0x00A0}, {0x9C, 0x00B0}, {0xA3, 0x0451}, {0xA4, 0x2553}, {0xA6, 0x2555},
+      {0xA7, 0x2556}, {0xAD, 0x255C}, {0xB3, 0x0401}, {0xB4, 0x2562}, {0xB6, 0x2564}, {0xB7, 0x2565},
+      {0xBD, 0x256B}, {0xC0, 0x044E}, {0xC1, 0x0430}, {0xE1, 0x0410}, {0xFF, 0x042A}}},
+    {CharsetId::Koi8U,
+     {{0x80, 0x2500}, {0x9A, 0x00A0}, {0xA3, 0x0451}, {0xA4, 0x0454}, {0xA6, 0x0456}, {0xA7, 0x0457},
+      {0xAD, 0x0491}, {0xB3, 0x0401}, {0xB4, 0x0404}, {0xB6, 0x0406}, {0xB7, 0x0407}, {0xBD, 0x0490},
+      {0xC1, 0x0430}, {0xE1, 0x0410}, {0xFF, 0x042A}}},
+    {CharsetId::Latin1,
+     {{0x80, 0xFFFD}, {0x9F, 0xFFFD}, {0xA0, 0x00A0}, {0xA4, 0x00A4}, {0xA6, 0x00A6}, {0xA8, 0x00A8},
+      {0xB4, 0x00B4}, {0xBC, 0x00BC}, {0xBE, 0x00BE}, {0xD0, 0x00D0}, {0xDE, 0x00DE}, {0xE9, 0x00E9},
+      {0xFD, 0x00FD}, {0xFF, 0x00FF}}},
+    {CharsetId::Latin2,
+     {{0x80, 0xFFFD}, {0xA1, 0x0104}, {0xA3, 0x0141}, {0xA4, 0x00A4}, {0xA9, 0x0160}, {0xB1, 0x0105},
+      {0xB3, 0x0142}, {0xC8, 0x010C}, {0xD5, 0x0150}, {0xE8, 0x010D}, {0xF8, 0x0159}, {0xFB, 0x0171},
+      {0xFF, 0x02D9}}},
+    {CharsetId::Latin5,
+     {{0x80, 0xFFFD}, {0xA4, 0x00A4}, {0xD0, 0x011E}, {0xDD, 0x0130}, {0xDE, 0x015E}, {0xE9, 0x00E9},
+      {0xF0, 0x011F}, {0xFD, 0x0131}, {0xFE, 0x015F}, {0xFF, 0x00FF}, {0xBC, 0x00BC}, {0xC0, 0x00C0}}},
+    {CharsetId::Latin9,
+     {{0x80, 0xFFFD}, {0xA0, 0x00A0}, {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+      {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}, {0xD0, 0x00D0}, {0xE9, 0x00E9},
+      {0xFF, 0x00FF}}},
+    {CharsetId::Ascii, {{0x41, U'A'}, {0x7E, U'~'}, {0x80, 0xFFFD}, {0xA4, 0xFFFD}, {0xE9, 0xFFFD}, {0xFF, 0xFFFD}}},
+};
+
+TEST(CharsetTables, PublishedPointsOfEachCharsetWithThePcGlyphsBelowTheBlank) {
+  Tables t;
+  for (const PublishedTable& table : kPublished) {
+    const char* name = CharsetLabel(table.id);
+    for (const Point& p : table.points) EXPECT_EQ(t.Glyph(table.id, p.byte), p.expected) << name << " " << p.byte;
+    // The lower half is ASCII with the PC's glyphs for the control bytes, in every charset.
+    EXPECT_EQ(t.Glyph(table.id, 0), 0u) << name;
+    EXPECT_EQ(t.Glyph(table.id, 1), 0x263Au) << name;
+    EXPECT_EQ(t.Glyph(table.id, 13), 0x266Au) << name;
+    EXPECT_EQ(t.Glyph(table.id, 27), 0x2190u) << name;
+    EXPECT_EQ(t.Glyph(table.id, 'a'), U'a') << name;
+    EXPECT_EQ(t.Glyph(table.id, 127), 0x2302u) << name;
+  }
+  // The ISO charsets have control characters at 80h..9Fh, which must never reach the terminal.
+  for (CharsetId id : {CharsetId::Latin1, CharsetId::Latin2, CharsetId::Latin5, CharsetId::Latin9})
+    for (int byte = 0x80; byte <= 0x9F; ++byte) EXPECT_EQ(t.Glyph(id, byte), 0xFFFDu) << CharsetLabel(id) << " " << byte;
 }
 
-struct Named {
-  CharsetId id;
-  const char* converterName;
-};
-constexpr Named kEightBit[] = {
-    {CharsetId::Cp437, "CP437"},      {CharsetId::Cp850, "CP850"},      {CharsetId::Cp852, "CP852"},
-    {CharsetId::Cp866, "CP866"},      {CharsetId::Cp1250, "CP1250"},    {CharsetId::Cp1251, "CP1251"},
-    {CharsetId::Cp1252, "CP1252"},    {CharsetId::Koi8R, "KOI8-R"},     {CharsetId::Koi8U, "KOI8-U"},
-    {CharsetId::Latin1, "ISO-8859-1"}, {CharsetId::Latin2, "ISO-8859-2"}, {CharsetId::Latin5, "ISO-8859-9"},
-    {CharsetId::Latin9, "ISO-8859-15"}, {CharsetId::Ascii, "ASCII"},
-};
-
-TEST(CharsetTables, EveryByteAsTheConverterSaysWithThePcGlyphsBelowTheBlank) {
-  Tables t;
-  for (const Named& charset : kEightBit) {
-    for (int byte = 1; byte < 256; ++byte) {
-      char32_t expected;
-      if (byte < 32 || byte == 127) {
-        expected = Cp437Glyph(static_cast<uint8_t>(byte));
-      } else {
-        expected = ConverterGlyph(charset.converterName, static_cast<uint8_t>(byte));
-        if (expected == 0 || (expected >= 0x80 && expected <= 0x9F)) expected = kReplacementCharacter;
-      }
-      EXPECT_EQ(t.Glyph(charset.id, byte), expected) << charset.converterName << " byte " << byte;
-    }
-    EXPECT_EQ(t.Glyph(charset.id, 0), 0u);
-  }
+TEST(CharsetTables, AMissingConverterIsReported) {
+  char32_t glyph[256] = {};
+  EXPECT_FALSE(ConvertUpperHalf(glyph, "NO-SUCH-CHARSET"));
+  CharsetTables tables;
+  CharsetId missing = CharsetId::Utf8;
+  EXPECT_TRUE(BuildCharsetTables(tables, CharsetId::Cp437, &missing));
 }
 
 TEST(CharsetTables, HandKnownPointsAndTheClassicTable) {

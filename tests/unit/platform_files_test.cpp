@@ -218,8 +218,8 @@ TEST(PlatformFiles, RememberedListingsFollowChangesMadeBehindTheirBack) {
   EXPECT_FALSE(FileExists(s.host, "AREA\\5.MSG"));  // the listing is now remembered
   EXPECT_TRUE(FileExists(s.host, "AREA\\1.MSG"));
 
-  // A name remembered in exactly its spelling opens without a new look at the directory, and
-  // still follows another program removing or renaming it.
+  // A name remembered in exactly its spelling still follows another program removing or
+  // renaming it.
   s.WriteFile("area/2.msg", "2");
   s.WriteFile("area/3.msg", "3");
   EXPECT_EQ(OpenedName(s.host, "AREA\\2.msg"), "area/2.msg");
