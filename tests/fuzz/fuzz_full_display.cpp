@@ -40,11 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::MessageInput input;
   if (!fuzz::SplitMessageInput(data, size, input)) return 0;
 
-  const std::string_view rewritten[] = {"1.MSG", "LASTREAD"};
-  fuzz::Program program(rewritten);
+  fuzz::Program program;
   fuzz::WriteFile("1.MSG", input.file);
-  // LASTREAD at the message, so that showing it neither makes nor replaces one: no input changes that.
-  fuzz::WriteFile("LASTREAD", std::string_view("\1\0", 2));
   program.Run([&](State& s) {
     s.charsets = fuzz::BuiltCharsetTables();
     s.config.settings.fullDisplay = true;

@@ -138,12 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int number = (options & 8) ? 32767 : 1;
   const std::string name = std::to_string(number) + ((options & 4) ? ".msg" : ".MSG");
 
-  const std::string_view rewritten[] = {name, "LASTREAD", kNodelistFiles[0], kNodelistFiles[1], kNodelistFiles[2]};
-  fuzz::Program program(std::span(rewritten, (options & 16) ? 5 : 2));
+  fuzz::Program program;
   fuzz::WriteFile(name, file);
-  // LASTREAD at the message: entering the area then probes no message numbers below it
-  // (hundreds for 32767), and showing it replaces no LASTREAD, work that no input changes.
-  const char lastRead[2] = {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8)};
+  // LASTREAD just below the message: entering the area then probes no message numbers below it
+  // (hundreds for 32767), work that no input changes.
+  const char lastRead[2] = {static_cast<char>((number - 1) & 0xFF), static_cast<char>((number - 1) >> 8)};
   fuzz::WriteFile("LASTREAD", std::string_view(lastRead, 2));
   if (options & 16) WriteDemoNodelist();
   program.Run([&](State& s) {

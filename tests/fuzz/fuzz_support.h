@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,11 +60,9 @@ class WorkDirectory {
     static const int fd = Open(Path().c_str());
     return fd;
   }
-  // Empties the directory, so that no input sees what an earlier one left behind. Files named
-  // in `rewritten`, which the input writes again at once (WriteFile truncates), stay: a file made
-  // anew on tmpfs costs twice what rewriting it does.
-  FUZZ_UNTRACED static void Clear(std::span<const std::string_view> rewritten = {}) {
-    RemoveContents(Descriptor(), rewritten);
+  // Empties the directory, so that no input sees what an earlier one left behind.
+  FUZZ_UNTRACED static void Clear() {
+    RemoveContents(Descriptor());
     folders_.clear();
   }
   // Makes a folder (relative to the directory) and the folders above it, remembered for Age.
@@ -99,7 +96,7 @@ class WorkDirectory {
   }
   // Reads the entries straight into a buffer on the stack. A read that leaves room for the
   // longest entry was the last one, which saves the empty read at the end.
-  FUZZ_UNTRACED static void RemoveContents(int dir, std::span<const std::string_view> kept = {}) {
+  FUZZ_UNTRACED static void RemoveContents(int dir) {
     alignas(dirent64) char buffer[8192];
     lseek(dir, 0, SEEK_SET);
     for (;;) {
@@ -117,7 +114,7 @@ class WorkDirectory {
             close(folder);
           }
           unlinkat(dir, name, AT_REMOVEDIR);
-        } else if (entry->d_type != DT_REG || std::find(kept.begin(), kept.end(), name) == kept.end()) {
+        } else {
           unlinkat(dir, name, 0);
         }
       }
@@ -270,9 +267,8 @@ struct Program {
   HeadlessBackend& backend = ProcessProgram::Get().backend;
   std::unique_ptr<State>& state = ProcessProgram::Get().state;
 
-  // rewritten: the files this input writes again before it runs (see WorkDirectory::Clear).
-  FUZZ_UNTRACED explicit Program(std::span<const std::string_view> rewritten = {}) {
-    WorkDirectory::Clear(rewritten);
+  FUZZ_UNTRACED Program() {
+    WorkDirectory::Clear();
     if (fchdir(WorkDirectory::Descriptor()) != 0) Fail("cannot enter " + WorkDirectory::Path());
     AttachHeadless(host, backend);
     backend.maxIdleProbes = 1000;
