@@ -429,7 +429,8 @@ enum class ListingDetail { Full, NamesOnly };
 uint8_t AttributesOf(DIR* dir, const std::string& name, bool isDirectory, ListingDetail detail) {
   uint8_t attributes = isDirectory ? kDirectoryAttribute : kArchiveAttribute;
   const bool full = detail == ListingDetail::Full;
-  if (!isDirectory && full && faccessat(dirfd(dir), name.c_str(), W_OK, AT_EACCESS) != 0) attributes |= kReadOnlyAttribute;
+  if (!isDirectory && full && faccessat(dirfd(dir), name.c_str(), W_OK, AT_EACCESS) != 0)
+    attributes |= kReadOnlyAttribute;
   if (!name.empty() && name[0] == '.') attributes |= kHiddenAttribute;
   return attributes;
 }
@@ -831,9 +832,9 @@ bool ReadTextLine(Host& host, TextReader& reader, std::string& line, size_t maxL
   if (!PeekTextByte(host, reader, &byte)) return false;
   while (PeekTextByte(host, reader, &byte)) {
     ++reader.pos;
-    if (byte == '\n') return true;
-    if (byte == '\r') {
-      if (PeekTextByte(host, reader, &byte) && byte == '\n') ++reader.pos;
+    if (byte == kLineFeed) return true;
+    if (byte == kCarriageReturn) {
+      if (PeekTextByte(host, reader, &byte) && byte == kLineFeed) ++reader.pos;
       return true;
     }
     if (line.size() < maxLength) line.push_back(static_cast<char>(byte));
