@@ -114,6 +114,10 @@ bool ListingSettled(const DirectoryListing& listing) {
   return listing.localClockTimes && listing.listedAtNs - listing.mtimeNs > margin;
 }
 
+// File system types that <linux/magic.h> does not name.
+constexpr unsigned long kZfsMagic = 0x2FC12FC1, kNtfs3Magic = 0x7366746E, kJfsMagic = 0x3153464A,
+                        kBcachefsMagic = 0xCA451A4E;
+
 // Whether the kernel itself stamps the directory's changes: a local file system.
 bool TimesFromLocalClock(const std::string& hostDir) {
   struct statfs fs {};
@@ -123,11 +127,17 @@ bool TimesFromLocalClock(const std::string& hostDir) {
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
     case F2FS_SUPER_MAGIC:
+    case REISERFS_SUPER_MAGIC:
+    case NILFS_SUPER_MAGIC:
     case TMPFS_MAGIC:
     case RAMFS_MAGIC:
     case OVERLAYFS_SUPER_MAGIC:
     case MSDOS_SUPER_MAGIC:  // also vfat
-    case EXFAT_SUPER_MAGIC: return true;
+    case EXFAT_SUPER_MAGIC:
+    case kZfsMagic:
+    case kNtfs3Magic:
+    case kJfsMagic:
+    case kBcachefsMagic: return true;
     default: return false;
   }
 }
