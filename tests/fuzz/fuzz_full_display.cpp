@@ -14,23 +14,12 @@
 
 namespace {
 
-// IsWide's answer for the characters of the basic plane, remembered once asked (0 not asked
-// yet, 1 narrow, 2 wide): the check asks for every cell of every page, and the program's
-// function, traced, cost more than drawing the page did.
-FUZZ_UNTRACED void CheckCells(const Host& host) {
-  static uint8_t known[0x10000] = {};
+void CheckCells(const Host& host) {
   for (const auto& row : host.screen.cell)
     for (const Cell& cell : row) {
       const char32_t ch = cell.ch;
       fuzz::Check(ch == 0 || (ch >= 0x20 && (ch < 0x7F || ch > 0x9F)), "a control character in a cell");
-      bool wide;
-      if (ch < std::size(known)) {
-        if (known[ch] == 0) known[ch] = IsWide(ch) ? 2 : 1;
-        wide = known[ch] == 2;
-      } else {
-        wide = IsWide(ch);
-      }
-      fuzz::Check(!wide, "a wide character in a cell");
+      fuzz::Check(!IsWide(ch), "a wide character in a cell");
     }
 }
 
