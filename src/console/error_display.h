@@ -25,6 +25,7 @@ enum EditorError : uint8_t {
   kErrDiskFull = 39,
   kErrReadNoMemory = 40,
   kErrLineTooLong = 41,
+  kErrTextTooLong = 42,  // a message text beyond kMaxMessageText
 };
 
 // The one mapping from what a file operation gives to the number shown: the same number, whose
