@@ -164,4 +164,17 @@ TEST_F(ReliabilityMessages, ALongMessageIsReadQuotedChangedAndForwardedWhole) {
   EXPECT_TRUE(forward.ends_with(text + '\0'));
 }
 
+// The editor holds what memory allows: a change it cannot load whole says so and writes nothing.
+TEST_F(ReliabilityMessages, AChangeThatCannotBeLoadedWholeLeavesTheMessageAlone) {
+  FixtureMessage big = Numbered(7);
+  for (int line = 1; big.text.size() < 60000; ++line) big.text += "Line " + std::to_string(line) + "\r\n";
+  Put("MAIL/7.MSG", big);
+  ASSERT_EQ(Start(), -1);
+  const std::string before = File("MAIL/7.MSG");
+  s.host.memoryBudget = s.host.memoryInUse + 64 * 1024;
+  ASSERT_EQ(Continue("C<Enter><Esc>"), -1);
+  EXPECT_EQ(File("MAIL/7.MSG").substr(kHeaderSize), before.substr(kHeaderSize));  // shown again: counted
+  EXPECT_FALSE(s.state->compose.saved);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
+#include "scenario/editor_text.h"
 #include "scenario/writing_session.h"
 
 namespace {
@@ -172,6 +173,25 @@ TEST(WritingSaveFailure, IsShownByNumberOnThePromptLineAndTheEditorStays) {
   EXPECT_FALSE(st.compose.saved);
   EXPECT_EQ(st.msgbase.area.HighMessage, 0);
   EXPECT_EQ(st.msgbase.area.MessageCount, 0);
+  EndEditing(st);
+}
+
+// Past the ceiling a save keeps the editor open with an error naming the limit; nothing is cut.
+TEST(WritingSaveFailure, ATextBeyondTheCeilingIsNotSavedAndTheEditorStays) {
+  Scenario sc;
+  State& st = *sc.state;
+  sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
+  sc.MakeDir("MAIL");
+  st.msgbase.area.MailDirectory = "MAIL/";
+  st.msgbase.fields.ToName = "John Doe";
+  ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
+  SetEditorText(st, std::vector<std::string>(40, std::string(30000, 'x')));
+  sc.Keys("<Esc>");
+  EXPECT_EQ(sc.Run(SaveMessage), -1);
+  EXPECT_EQ(sc.RowTrimmed(6), "Not saved: Message text longer than 1048576 bytes - Press <Esc>");
+  EXPECT_FALSE(st.editor.quitRequest);
+  EXPECT_FALSE(st.compose.saved);
+  EXPECT_EQ(st.msgbase.area.HighMessage, 0);
   EndEditing(st);
 }
 
