@@ -157,42 +157,37 @@ TEST_F(WritingSave, AFailedSaveKeepsTheTextInTheEditorForAnotherTry) {
   }
 }
 
+// A save that cannot be written is shown by number and the editor keeps its text; so is one past
+// the 1 MiB ceiling, which is never saved cut.
 TEST(WritingSaveFailure, IsShownByNumberOnThePromptLineAndTheEditorStays) {
-  Scenario sc;
-  State& st = *sc.state;
-  sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
-  sc.MakeDir("MAIL");
-  st.msgbase.area.MailDirectory = "MAIL/";
-  st.msgbase.fields.ToName = "John Doe";
-  ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
-  ArmFault(sc.host, FaultKind::Write, 1, kFileDiskWriteError);
-  sc.Keys("<Esc>");
-  EXPECT_EQ(sc.Run(SaveMessage), -1);
-  EXPECT_EQ(sc.RowTrimmed(6), "Not saved: Disk write error - Press <Esc>");
-  EXPECT_FALSE(st.editor.quitRequest);
-  EXPECT_FALSE(st.compose.saved);
-  EXPECT_EQ(st.msgbase.area.HighMessage, 0);
-  EXPECT_EQ(st.msgbase.area.MessageCount, 0);
-  EndEditing(st);
-}
-
-// Past the ceiling a save keeps the editor open with an error naming the limit; nothing is cut.
-TEST(WritingSaveFailure, ATextBeyondTheCeilingIsNotSavedAndTheEditorStays) {
-  Scenario sc;
-  State& st = *sc.state;
-  sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
-  sc.MakeDir("MAIL");
-  st.msgbase.area.MailDirectory = "MAIL/";
-  st.msgbase.fields.ToName = "John Doe";
-  ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
-  SetEditorText(st, std::vector<std::string>(40, std::string(30000, 'x')));
-  sc.Keys("<Esc>");
-  EXPECT_EQ(sc.Run(SaveMessage), -1);
-  EXPECT_EQ(sc.RowTrimmed(6), "Not saved: Message text longer than 1048576 bytes - Press <Esc>");
-  EXPECT_FALSE(st.editor.quitRequest);
-  EXPECT_FALSE(st.compose.saved);
-  EXPECT_EQ(st.msgbase.area.HighMessage, 0);
-  EndEditing(st);
+  struct Case {
+    const char* shown;
+    void (*arrange)(Scenario&);
+  } cases[] = {
+      {"Not saved: Disk write error - Press <Esc>",
+       [](Scenario& sc) { ArmFault(sc.host, FaultKind::Write, 1, kFileDiskWriteError); }},
+      {"Not saved: Message text longer than 1048576 bytes - Press <Esc>",
+       [](Scenario& sc) { SetEditorText(*sc.state, std::vector<std::string>(40, std::string(30000, 'x'))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Scenario sc;
+    State& st = *sc.state;
+    sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
+    sc.MakeDir("MAIL");
+    st.msgbase.area.MailDirectory = "MAIL/";
+    st.msgbase.fields.ToName = "John Doe";
+    ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
+    c.arrange(sc);
+    sc.Keys("<Esc>");
+    EXPECT_EQ(sc.Run(SaveMessage), -1);
+    EXPECT_EQ(sc.RowTrimmed(6), c.shown);
+    EXPECT_FALSE(st.editor.quitRequest);
+    EXPECT_FALSE(st.compose.saved);
+    EXPECT_EQ(st.msgbase.area.HighMessage, 0);
+    EXPECT_EQ(st.msgbase.area.MessageCount, 0);
+    EndEditing(st);
+  }
 }
 
 TEST(WritingSaveFailure, ABroadcastWhoseListIsGoneKeepsTheEditorOpen) {
