@@ -215,6 +215,18 @@ TEST_F(FourD, EveryCopyGetsItsOwnMsgidAndIntl) {
   EXPECT_EQ(File("KORVANE.SER"), Serial(kSerialNow + 1) + "\r\n");
 }
 
+// A carbon copy's own control lines come before its notice, which names the user in 4D.
+TEST_F(FourD, ACarbonCopyStartsWithItsControlLinesThenTheNotice) {
+  ASSERT_EQ(Session("EJohn Doe<Enter>1:2/3<Enter>Plans<Enter><Enter>512/4 Ann Other^KAy^QEHi^KD"), 0);
+  const std::string copy = Text(File("MAIL/9.MSG"));
+  const std::string lines = "\x01INTL 2:512/4 2:2426/100\r\n\x01" "FMPT 7\r\n" + MsgId(kSerialNow + 1) + kTzUtc;
+  ASSERT_EQ(copy.substr(0, lines.size()), lines) << copy;
+  EXPECT_TRUE(copy.substr(lines.size()).starts_with("*  Carbon Copy by Tom Gardner (2:2426/100.7) from a message "
+                                                     "originally to\r\n*  John Doe on 1:2/3.0 "))
+      << copy;
+  EXPECT_TRUE(copy.ends_with("\r\n\r\nHi\r\n" + std::string(1, '\0'))) << copy;
+}
+
 TEST_F(FourD, TheSerialRisesAboveTheLastOneAcrossARestart) {
   s.WriteFile("KORVANE.SER", "ffffff00\r\n");  // a clock that went back since
   ASSERT_EQ(Session("EJohn<Enter>5<Enter>One<Enter><Enter>x^KD"), 0);

@@ -94,6 +94,19 @@ TEST_F(ComposeText, CarbonCopyNoticeNamesTheOriginalAddressee) {
   s.nodelist.LastNodeName = std::string(300, 'n');
   const std::string start = "*  Carbon Copy from a message originally to\r\n*  John Doe on 512/3.0 ";
   EXPECT_EQ(CarbonCopyNotice(s), start + std::string(255 - start.size(), 'n'));
+
+  // With 4D addressing it names who copied it, by full address, and the addressee's zone.
+  ConfigSettings& settings = s.config.settings;
+  settings.UserName = "Tom Gardner";
+  settings.pointAddressGiven = true;
+  settings.pointZone = 2;
+  settings.PointNet = 2426;
+  settings.PointNode = 100;
+  settings.pointNumber = 7;
+  fields.destZone = 1;
+  s.nodelist.LastNodeName = "Far Node";
+  EXPECT_EQ(CarbonCopyNotice(s), "*  Carbon Copy by Tom Gardner (2:2426/100.7) from a message originally to\r\n"
+                                 "*  John Doe on 1:512/3.0 Far Node\r\n\r\n");
 }
 
 TEST(ComposeAddressList, LinesWithASlashAreEntries) {
