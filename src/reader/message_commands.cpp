@@ -52,7 +52,10 @@ bool NoShownMessage(State& state, bool damagedWillDo = false) {
 bool TextTooLong(State& state) {
   if (!state.msgbase.textCut) return false;
   ConsoleClearRow(state, 25);
-  ConsoleWrite(state, "\a" + ErrorText(state, kErrTextTooLong) + ", not loaded");
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, "\a" + ErrorText(state, kErrTextTooLong) + ", not loaded ! Hit any key....");
+  ConsoleLowIntensity(state);
+  ReadConsoleKey(state);
   return true;
 }
 

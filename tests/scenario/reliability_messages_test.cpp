@@ -177,4 +177,25 @@ TEST_F(ReliabilityMessages, AChangeThatCannotBeLoadedWholeLeavesTheMessageAlone)
   EXPECT_FALSE(s.state->compose.saved);
 }
 
+// A stored text beyond the ceiling is shown as far as it goes, and Change, a quote or a forward,
+// which would save it cut, are refused; Move copies it whole.
+TEST_F(ReliabilityMessages, ATextBeyondTheCeilingIsNeverSavedCut) {
+  s.WriteFile("KORVAERR.MSG", "042 Message text longer than 1048576 bytes\r\n");
+  FixtureMessage huge = Numbered(7);
+  huge.text = std::string(kMaxMessageText + 1000, 'y');
+  Put("MAIL/7.MSG", huge);
+  ASSERT_EQ(Start(), -1);
+  EXPECT_TRUE(s.state->msgbase.textCut);
+  const std::string stored = File("MAIL/7.MSG");
+  for (const char* command : {"C", ">", "F"}) {
+    const int bells = s.backend.bells;
+    ASSERT_EQ(Continue(std::string(command) + "Y"), -1) << "the notice waits for a key";
+    EXPECT_EQ(s.backend.bells, bells + 1) << command;
+    EXPECT_TRUE(File("MAIL/7.MSG").substr(kHeaderSize) == stored.substr(kHeaderSize)) << command;
+    EXPECT_FALSE(s.Exists("MAIL/8.msg") || s.Exists("MAIL/8.MSG")) << command;
+  }
+  ASSERT_EQ(Continue("M1<Enter>"), -1);
+  EXPECT_TRUE(File("ECHO/2.msg").substr(kHeaderSize) == stored.substr(kHeaderSize));
+}
+
 }  // namespace
