@@ -114,7 +114,8 @@ struct TreeWriter {
 
 void SortIndexEntries(std::vector<IndexEntry>& entries) {
   std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
-    // std::string compares as unsigned bytes, a prefix first: the key order.
+    // std::string compares as unsigned bytes, a prefix first, as CompareKeys does, but a
+    // machine word at a time: names share long prefixes.
     const int order = a.key.compare(b.key);
     return order != 0 ? order < 0 : a.dataRef < b.dataRef;
   });
