@@ -28,7 +28,7 @@ int16_t WordAt(const std::string& bytes, size_t at) {
 // An index file read by its documented layout alone, not through the program's index layer:
 // record 0 the header (FirstFree, NumberFree, RootPage, record count, signed 16-bit little-endian),
 // then pages of an item count, a left page and 16 items of data reference, right page, length
-// byte and L key bytes. Checks what a reader relies on and gathers the keys in tree order.
+// byte and L key bytes. Checks what the layout documents and gathers the keys in tree order.
 struct IndexLayout {
   const std::string& file;
   int keyLength;
@@ -448,6 +448,19 @@ TEST_F(NodelistCompiler, MalformedLinesAreReportedAndSkipped) {
   EXPECT_EQ(NameIndexWalk(), (std::vector<std::string>{"GUS GOOD -@ 2426/    2", "HAL -@ 2426/    0",
                                                        "NED -@ 2426/    1", "PAULA POINT 4@ 2426/    1",
                                                        "ZED -@    2/    0"}));
+}
+
+// Without a single sysop name the name index is its header alone, and the program opens it.
+TEST_F(NodelistCompiler, NoNamesWriteAnEmptyNameIndex) {
+  ASSERT_TRUE(Compile("Zone,2,Z,E,,1,9600\r\nHost,5,H,T,___,1,9600\r\n,1,N,T, ,1,9600\r\n")) << result.error;
+  EXPECT_EQ(result.nodes, 3);
+  const std::string names = s.ReadFile("Nodelist.k2");
+  EXPECT_EQ(names.size(), 16u * 46 + 3);
+  EXPECT_EQ(WordAt(names, 4), 0);  // no root page
+  EXPECT_TRUE(IndexByLayout(names, 41).empty());
+  EXPECT_EQ(IndexByLayout(s.ReadFile("Nodelist.k1"), 10).size(), 3u);
+  OpenWithProgram();
+  EXPECT_TRUE(ProgramWalk(state.nodelist.NameIndex).empty());
 }
 
 TEST_F(NodelistCompiler, NodeBeforeAnyNetIsSkipped) {
