@@ -361,16 +361,15 @@ JamResult CreateBase(JamBase& base, uint32_t date) {
       return JamResult::WriteFailed;
   }
   // Made here or by another program a moment ago: opened as any base.
-  const int wait = base.lockWaitMs;
   const JamResult result = OpenJamBase(base.path, base);
-  base.lockWaitMs = wait;
   if (result == JamResult::Ok && !base.exists) return JamResult::WriteFailed;
   return result;
 }
 
 }  // namespace
 
-JamResult OpenJamBase(const std::string& path, JamBase& base) {
+JamResult OpenJamBase(const std::string& basePath, JamBase& base) {
+  const std::string path = basePath;  // may be base.path itself, which the reset empties
   const int wait = base.lockWaitMs;
   base = JamBase{};
   base.lockWaitMs = wait;
@@ -525,11 +524,10 @@ JamResult ReplaceJamMessage(JamBase& base, uint32_t number, const DecodedMessage
 JamResult RemoveJamMessage(JamBase& base, uint32_t number) {
   return Update(base, [&] {
     size_t position;
+    DecodedMessage message;
     MessageHeader header;
-    if (!PositionOf(base, number, position)) return JamResult::NoMessage;
-    const HeaderState state = ProbeHeader(base, position, &header);
-    if (state == HeaderState::Killed || state == HeaderState::Deleted) return JamResult::NoMessage;
-    if (state == HeaderState::Unreadable) return JamResult::Damaged;
+    const JamResult result = ReadForUpdate(base, number, position, message, header);
+    if (result != JamResult::Ok) return result;
     header.attribute |= kJamDeleted;
     if (!WriteHeaderAt(base, base.index[position].headerOffset, header)) return JamResult::WriteFailed;
     const JamIndexRecord killed{kJamNoHeader, kJamNoHeader};
