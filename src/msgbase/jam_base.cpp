@@ -355,10 +355,11 @@ JamResult CreateBase(JamBase& base, uint32_t date) {
     jam::FixedHeader fixed;
     fixed.dateCreated = date;
     jam::EncodeFixedHeader(fixed, bytes);
-    BinaryFile jdt, jdx;
-    if (!WriteBinaryAt(jhr, 0, bytes, sizeof bytes) || !OpenBinaryFile(base.path + ".jdt", BinaryOpen::CreateOrOpen, jdt) ||
-        !OpenBinaryFile(base.path + ".jdx", BinaryOpen::CreateOrOpen, jdx))
-      return JamResult::WriteFailed;
+    // The last-read file too: other readers open all four files of a base.
+    BinaryFile part;
+    if (!WriteBinaryAt(jhr, 0, bytes, sizeof bytes)) return JamResult::WriteFailed;
+    for (const char* extension : {".jdt", ".jdx", ".jlr"})
+      if (!OpenBinaryFile(base.path + extension, BinaryOpen::CreateOrOpen, part)) return JamResult::WriteFailed;
   }
   // Made here or by another program a moment ago: opened as any base.
   const JamResult result = OpenJamBase(base.path, base);
