@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -55,11 +56,17 @@ JamResult ReadIndex(JamBase& base) {
   if (length < 0) return Damage(base, "the .jdx file cannot be read");
   const size_t records = static_cast<size_t>(length) / jam::kIndexRecordSize;
   if (records > 0xFFFFFFFFull - FirstNumber(base)) return Damage(base, "the .jdx file holds more numbers than there are");
-  std::vector<uint8_t> bytes(records * jam::kIndexRecordSize);
-  if (!ReadBinaryAt(base.jdx, 0, bytes.data(), bytes.size())) return Damage(base, "the .jdx file cannot be read");
+  // Read straight into the records, whose two words are the file's on a little-endian host.
+  static_assert(sizeof(JamIndexRecord) == jam::kIndexRecordSize);
   base.index.resize(records);
-  for (size_t i = 0; i < records; ++i)
-    base.index[i] = JamIndexRecord{jam::Get32(&bytes[i * 8]), jam::Get32(&bytes[i * 8 + 4])};
+  if (!ReadBinaryAt(base.jdx, 0, base.index.data(), records * jam::kIndexRecordSize))
+    return Damage(base, "the .jdx file cannot be read");
+  if constexpr (std::endian::native != std::endian::little) {
+    for (JamIndexRecord& record : base.index) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+      record = JamIndexRecord{jam::Get32(bytes), jam::Get32(bytes + 4)};
+    }
+  }
   return JamResult::Ok;
 }
 
