@@ -144,6 +144,22 @@ TEST_F(Jam, ANewMessageStoresItsControlLinesAsSubfieldsWithTheirCrcs) {
   EXPECT_EQ(ControlLineText(read.controlLines[0]), "\x01MSGID: 2:2426/100.7 0badcafe");
 }
 
+// Move keeps the message as stored: its attributes and times read, with the target's type only.
+TEST_F(Jam, AMovedMessageKeepsItsAttributesAndGainsTheTargetsType) {
+  ASSERT_EQ(OpenJamBase(path, base), JamResult::Ok);
+  DecodedMessage m = NewMessage("Ann Other", "Moved", "Text\r\nSEEN-BY: 2426/100\r\n");
+  m.attributes = JamAttributesFromStored((1u << kAttrPrivate) | (1u << kAttrSent)) | kJamTypeEcho;
+  m.timesRead = 2;
+  uint32_t number = 0;
+  ASSERT_EQ(WriteJamMessage(base, m, JamMessageKind::Netmail, true, &number), JamResult::Ok);
+  const jamfix::Header h = HeaderOf(number - 1);
+  EXPECT_EQ(h.attributes, 0x00000004u | 0x00000010u | 0x02000000u);  // Private, Sent, TypeNet
+  EXPECT_EQ(h.timesRead, 2u);
+  EXPECT_EQ(h.fields.back().id, 2001);
+  EXPECT_EQ(h.fields.back().data, "2426/100");
+  EXPECT_EQ(File(".jdt").substr(h.textOffset, h.textLength), "Text\r");
+}
+
 TEST_F(Jam, AReplyLinksItselfIntoItsParentsChain) {
   ASSERT_EQ(OpenJamBase(path, base), JamResult::Ok);
   // 1 <- 2, 3, 5;  2 <- 4
