@@ -20,9 +20,10 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Starts the program on a fresh copy of the bundled demo setup, so the repository's files are
-# never changed by reading them.
+# never changed by reading them. Only the program and the nodelist compiler are built for it.
 demo: deps
-	$(MAKE) build
+	$(MAKE) $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target korvane korvane-nodelist
 	rm -rf $(DEMO_RUN)
 	cp -r demo $(DEMO_RUN)
 	cp data/KORVAERR.MSG data/KORVAED.TLT $(DEMO_RUN)/ 2>/dev/null || true

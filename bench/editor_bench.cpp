@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/stored_message.h"
 #include "console/key_queue.h"
 #include "editor/cursor_commands.h"
 #include "editor/editor.h"
@@ -140,7 +141,7 @@ void BM_LoadQuoted8KMessage(benchmark::State& bench) {
   auto state = std::make_unique<State>();
   state->host = &host;
   const std::string text = QuotedMessageText();
-  std::memcpy(state->msgbase.MessageText, text.data(), text.size());
+  SetMessageText(state->msgbase, text);
   for (auto _ : bench) {
     BeginEditing(*state, EditorEntry{"REPLY A MESSAGE", true, true});
     LoadMessageText(*state, true);

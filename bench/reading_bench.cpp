@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "msgbase/stored_message.h"
 #include "bench_support.h"
 #include "compose/message_file.h"
 #include "msgbase/area_directory.h"
@@ -20,6 +21,9 @@
 #include "util/charset.h"
 
 namespace {
+
+constexpr size_t kEightKilobytes = 8192;  // the size of the texts these figures were first taken on
+
 
 // A directory of message files, made once per size and run.
 struct BenchArea {
@@ -155,17 +159,17 @@ BENCHMARK(BM_OpenMissingFilesBaseline)->Unit(benchmark::kMillisecond);
 std::string EightKilobyteText() {
   std::string text = "\x01MSGID: 2:2426/1 12345678\r\n\x01PID: bench\r\n";
   const std::string sentence = "The quick brown fox jumps over the lazy dog near the river bank, ";
-  for (int line = 0; text.size() < kMessageTextSize - 200; ++line) {
+  for (int line = 0; text.size() < kEightKilobytes - 200; ++line) {
     text += (line % 7 == 3) ? " TG> " : "";
     text += sentence;
     text += (line % 3 == 0) ? "\r\n" : " \x8d\n";
   }
-  return text.substr(0, kMessageTextSize - 1);
+  return text.substr(0, kEightKilobytes - 1);
 }
 
 // Page 1 of text, drawn again and again.
 void DrawPageOne(benchmark::State& state, Reader& reader, const std::string& text) {
-  std::memcpy(reader.state.msgbase.MessageText, text.data(), text.size());
+  SetMessageText(reader.state.msgbase, text);
   for (auto _ : state) {
     int page = 1;
     ShowTextPage(reader.state, page);
@@ -190,7 +194,7 @@ void BM_DrawTextPageFullDisplay(benchmark::State& state) {
   if (state.range(0) == 1) {
     text = "\x01" "CHRS: UTF-8 4\r\n" + text;
     for (size_t at = 0; (at = text.find("fox", at)) != std::string::npos;) text.replace(at, 3, "f\xC3\xBC" "chs");
-    text.resize(kMessageTextSize - 1);
+    text.resize(kEightKilobytes - 1);
   }
   DrawPageOne(state, reader, text);
 }
@@ -201,7 +205,7 @@ BENCHMARK(BM_DrawTextPageFullDisplay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 void BM_CopyPageBytesIntoCells(benchmark::State& state) {
   Reader reader("");
   const std::string text = EightKilobyteText();
-  std::memcpy(reader.state.msgbase.MessageText, text.data(), text.size());
+  SetMessageText(reader.state.msgbase, text);
   int page = 1;
   ShowTextPage(reader.state, page);
   const int bytes = reader.state.reader.PageStart[2];
@@ -209,7 +213,7 @@ void BM_CopyPageBytesIntoCells(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < bytes; ++i) {
       Cell& cell = screen.cell[6 + (i / kScreenColumns) % 16][i % kScreenColumns];
-      cell.ch = reader.state.msgbase.MessageText[i];
+      cell.ch = reader.state.msgbase.MessageText[static_cast<size_t>(i)];
       cell.attr = 0x07;
     }
     MarkScreenChanged(reader.host);

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "msgbase/stored_message.h"
 #include "app/startup.h"
 #include "bench_support.h"
 #include "editor/editor.h"
@@ -30,6 +31,9 @@
 
 namespace {
 
+constexpr size_t kEightKilobytes = 8192;  // the size of the texts these figures were first taken on
+
+
 constexpr int kIdleSeconds = 10;
 
 // About 8 KB of prose in lines of 50..75 characters: seven editor pages.
@@ -39,7 +43,7 @@ std::string EditorText() {
       "nodelists, tossers and the weather in the Havelland, quoting the earlier message ";
   std::string text;
   size_t at = 0;
-  for (int line = 0; text.size() < kMessageTextSize - 100; ++line) {
+  for (int line = 0; text.size() < kEightKilobytes - 100; ++line) {
     const size_t length = 50 + (line * 7) % 26;
     std::string row;
     while (row.size() < length) {
@@ -48,7 +52,7 @@ std::string EditorText() {
     }
     text += row + "\r\n";
   }
-  return text.substr(0, kMessageTextSize - 1);
+  return text.substr(0, kEightKilobytes - 1);
 }
 
 const EditorEntry kEditorEntry{"ENTER NEW MESSAGE", true, false};
@@ -61,7 +65,7 @@ State& StateOnTerminal() {
   if (!AttachTerminal(*host)) _exit(2);
   state->host = host;
   const std::string text = EditorText();
-  std::memcpy(state->msgbase.MessageText, text.data(), text.size());
+  SetMessageText(state->msgbase, text);
   return *state;
 }
 

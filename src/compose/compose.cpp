@@ -1,5 +1,7 @@
 #include "compose/compose.h"
 
+#include <string_view>
+
 #include "compose/address_list.h"
 #include "compose/message_file.h"
 #include "compose/message_text.h"
@@ -7,6 +9,7 @@
 #include "console/console.h"
 #include "console/error_display.h"
 #include "console/prompt_line.h"
+#include "config/configuration.h"
 #include "editor/editor.h"
 #include "msgbase/stored_message.h"
 #include "util/charset.h"
@@ -34,29 +37,34 @@ void ClearSavingNotice(State& state) {
 
 // A save that could not be written: in the editor through the error display, by number; on the
 // reader screen (direct save) as a line on row 25 that waits for a key.
-void ReportFailedSave(State& state, FileResult code, const std::string& who) {
+void ReportFailedSave(State& state, EditorError error, const std::string& who) {
   if (!SavesDirectly(state.compose.request.kind)) {
     ClearPrompt(state);
     ShowPrompt(state, who);
-    ShowError(state, ErrorOf(code));
+    ShowError(state, error);
     return;
   }
   ConsoleClearRow(state, 25);
   ConsoleHighIntensity(state);
-  ConsoleWrite(state, who + ErrorText(state, ErrorOf(code)) + " ! Hit any key....");
+  ConsoleWrite(state, who + ErrorText(state, error) + " ! Hit any key....");
   ConsoleLowIntensity(state);
   ReadConsoleKey(state);
 }
 
 std::string MessageFileBytes(State& state, bool withNotice, const std::string& notice) {
   const MsgbaseState& base = state.msgbase;
+  std::string front;
+  if (SavesDirectly(state.compose.request.kind)) front += InWriteCharset(state, ForwardPreamble(state));
+  if (withNotice) front += InWriteCharset(state, notice);
+  const std::string_view text = MessageTextView(base);
+  // Tossers read control lines from the top of the text, so with 4D addressing the message's own
+  // go before the forward lines and the carbon-copy notice.
+  const size_t at = FourDAddressing(state) ? ControlLinesEnd(text) : 0;
   std::string bytes(reinterpret_cast<const char*>(base.MessageHeader), kHeaderSize);
-  if (SavesDirectly(state.compose.request.kind)) bytes += InWriteCharset(state, ForwardPreamble(state));
-  if (withNotice) bytes += InWriteCharset(state, notice);
-  const uint8_t* text = base.MessageText;
-  int length = 0;
-  while (length < kMessageTextSize - 1 && text[length] != 0) ++length;
-  bytes.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length) + 1);  // with its NUL
+  bytes.append(text.substr(0, at));
+  bytes += front;
+  bytes.append(text.substr(at));
+  bytes += '\0';
   return bytes;
 }
 
@@ -99,7 +107,10 @@ int WriteCopies(State& state, AddressList& list) {
       ShowAddresseeRow(state);
     }
     if (carbonCopy) request.Broadcast = true;
-    BuildMessageText(state, FirstLineOfText(state));
+    if (!BuildMessageText(state, FirstLineOfText(state))) {
+      ReportFailedSave(state, kErrTextTooLong, "Not saved:");
+      return failures + 1;
+    }
     BuildHeader(state, fields.OrigNet, fields.OrigNode, InWriteCharset(state, fields.FromName, kNameWidth),
                 fields.DestNet, fields.DestNode, InWriteCharset(state, fields.ToName, kNameWidth),
                 InWriteCharset(state, fields.Subject, kSubjectWidth));
@@ -107,7 +118,7 @@ int WriteCopies(State& state, AddressList& list) {
     const FileResult code = changing ? ReplaceCurrentMessageFile(state, bytes) : WriteNewMessageFile(state, extension, bytes);
     if (code != kFileOk) {
       ++failures;
-      ReportFailedSave(state, code, request.Broadcast ? "Not saved for " + fields.ToName + ":" : "Not saved:");
+      ReportFailedSave(state, ErrorOf(code), request.Broadcast ? "Not saved for " + fields.ToName + ":" : "Not saved:");
     }
     if (!request.Broadcast) break;
   }
@@ -131,6 +142,13 @@ bool ComposeMessage(State& state) {
   return state.compose.saved;
 }
 
+bool SaveMovedMessage(State& state, const std::string& storedBytes) {
+  std::string extension = NewMessageExtension(state);
+  const FileResult code = WriteNewMessageFile(state, extension, storedBytes);
+  if (code != kFileOk) ReportFailedSave(state, ErrorOf(code), "Not saved:");
+  return code == kFileOk;
+}
+
 void SaveMessage(State& state) {
   ReaderState& reader = state.reader;
   const ComposeRequest& request = state.compose.request;
@@ -145,7 +163,7 @@ void SaveMessage(State& state) {
   if (request.Broadcast && !carbonCopy && !list.open) {
     // A broadcast whose list has gone since it was chosen would write nothing and lose the text.
     failures = 1;
-    ReportFailedSave(state, kFileNotFound, "Not saved, no " + reader.AddressListFile + ":");
+    ReportFailedSave(state, ErrorOf(kFileNotFound), "Not saved, no " + reader.AddressListFile + ":");
   } else {
     failures = WriteCopies(state, list);
   }

@@ -1,6 +1,8 @@
 // The last stage of every composing command: the editor on the prepared header, and the save
 // that writes the message file, once per address for broadcasts and carbon copies.
 #pragma once
+#include <string>
+
 #include "state/state.h"
 
 // Runs the editor (or saves at once when the request saves directly). True when the message was saved and every
@@ -9,3 +11,6 @@ bool ComposeMessage(State& state);
 // The editor's save (^K D, F2): writes the message and leaves the editor. When a file cannot be
 // written the failure is shown and, in the editor, the editor stays open with its text.
 void SaveMessage(State& state);
+// Move's save: the stored bytes of a message, unchanged, as a new message of the current area.
+// True when written; a failure is shown on row 25 and waits for a key.
+bool SaveMovedMessage(State& state, const std::string& storedBytes);

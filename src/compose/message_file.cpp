@@ -1,5 +1,6 @@
 #include "compose/message_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "msgbase/area_directory.h"
@@ -28,6 +29,17 @@ FileResult WriteAndClose(Host& host, DosFile& file, const std::string& bytes) {
   return code != kFileOk ? code : closed;
 }
 
+// A directory that refuses the file is no full directory: the user must be told why.
+FileResult WithAccessDenied(const Host& host, FileResult code) {
+  return code == kFileDirectoryFull && LastSystemErrorCode(host) == kDosAccessDenied ? kFileAccessDenied : code;
+}
+
+// Number 1 is where tossers keep their high-water mark, and a tosser exports only above the
+// number its mark records: a new message goes above both and above the highest message.
+int FirstNumberToTry(const AreaCursor& area) {
+  return std::max<int>({area.HighMessage, area.highWaterNumber, 1}) + 1;
+}
+
 }  // namespace
 
 std::string NewMessageExtension(State& state) {
@@ -54,8 +66,8 @@ FileResult WriteNewMessageFile(State& state, std::string& extension, const std::
   Host& host = *state.host;
   AreaCursor& area = state.msgbase.area;
   // Past the highest number there is none to take; the numbers never wrap to negative ones.
-  while (area.HighMessage < kHighestMessageNumber && area.HighMessage >= 0) {
-    const int16_t n = static_cast<int16_t>(area.HighMessage + 1);
+  for (int next = FirstNumberToTry(area); next <= kHighestMessageNumber && area.HighMessage >= 0; ++next) {
+    const int16_t n = static_cast<int16_t>(next);
     const std::string name = area.MailDirectory + std::to_string(n) + extension;
     DosFile file;
     bool existed = false;
@@ -66,7 +78,7 @@ FileResult WriteNewMessageFile(State& state, std::string& extension, const std::
       extension = ExtensionOf(ResolvePath(host, name));
       continue;
     }
-    if (code != kFileOk) return code;
+    if (code != kFileOk) return WithAccessDenied(host, code);
     code = WriteAndClose(host, file, bytes);
     if (code != kFileOk) {
       DeleteFile(host, name);  // never leave a half-written message for a tosser to send
@@ -79,6 +91,6 @@ FileResult WriteNewMessageFile(State& state, std::string& extension, const std::
 }
 
 FileResult ReplaceCurrentMessageFile(State& state, const std::string& bytes) {
-  return ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.area.CurrentMessage), bytes.data(),
-                               bytes.size());
+  return WithAccessDenied(*state.host, ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.area.CurrentMessage),
+                                                             bytes.data(), bytes.size()));
 }

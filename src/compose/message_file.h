@@ -9,7 +9,8 @@
 // ".msg" or ".MSG", as the area's highest-numbered message file spells it; ".msg" in an area
 // without message files (tossers on Linux only pick up lower-case names).
 std::string NewMessageExtension(State& state);
-// Creates a new message file after HighMessage and writes bytes into it. A number that another
+// Creates a new message file after HighMessage (and after a tosser's high-water mark and the number
+// it records; never number 1) and writes bytes into it. A number that another
 // program took meanwhile is kept and counted, and the next one tried. The counters
 // (HighMessage, MessageCount, LowMessage and CurrentMessage of an empty area) follow the files
 // that exist afterwards, and extension follows a file found in the way. Returns the file result

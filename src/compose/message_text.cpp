@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "compose/request.h"
 #include "editor/editor.h"
@@ -16,22 +18,13 @@ namespace {
 constexpr size_t kMaxNoticeLength = 255;
 constexpr size_t kMaxForwardLineLength = 255;
 
-struct TextBuilder {
-  uint8_t* text;
-  int pos = 0;
-  void Put(uint8_t c) { text[pos++] = c; }
-  void Put(const std::string& bytes) {
-    for (char c : bytes) Put(static_cast<uint8_t>(c));
-  }
-};
-
 // A tosser appends its SEEN-BY and path lines right after the last byte of the text, so the
 // text must end with a line end of its own; a soft one at the very end becomes hard.
-void EndWithHardLineEnd(TextBuilder& out) {
-  const uint8_t* end = out.text + out.pos;
-  if (out.pos >= 2 && end[-1] == kLineFeed && end[-2] == kCarriageReturn) return;
-  if (out.pos >= 2 && end[-1] == kLineFeed && end[-2] == kSoftReturn) out.pos -= 2;
-  out.Put(kHardLineEnd);
+void EndWithHardLineEnd(std::string& out) {
+  const size_t n = out.size();
+  if (n >= 2 && out[n - 1] == kLineFeed && out[n - 2] == kCarriageReturn) return;
+  if (n >= 2 && out[n - 1] == kLineFeed && static_cast<uint8_t>(out[n - 2]) == kSoftReturn) out.resize(n - 2);
+  out += kHardLineEnd;
 }
 
 std::string Address(int16_t net, int16_t node, int16_t point) {
@@ -46,59 +39,50 @@ std::string CharsetLine(const State& state) {
   return KludgeLine("CHRS: " + std::string(CharsetLabel(write)) + " " + std::to_string(CharsetLevel(write)));
 }
 
-// The charset line goes after the control lines the text begins with.
-void InsertAfterControlLines(TextBuilder& out, const std::string& line) {
-  if (line.empty()) return;
-  int at = 0;
-  while (at < out.pos && out.text[at] == kKludgeMark) {
-    while (at < out.pos && out.text[at] != '\r' && out.text[at] != '\n') ++at;
-    if (at < out.pos && out.text[at] == '\r') ++at;
-    if (at < out.pos && out.text[at] == '\n') ++at;
-  }
-  if (at > 0 && out.text[at - 1] != '\r' && out.text[at - 1] != '\n') at = 0;  // no line end to follow
-  std::memmove(out.text + at + line.size(), out.text + at, static_cast<size_t>(out.pos - at));
-  std::memcpy(out.text + at, line.data(), line.size());
-  out.pos += static_cast<int>(line.size());
-}
-
 }  // namespace
 
-void BuildMessageText(State& state, const TextLine* first) {
-  MsgbaseState& base = state.msgbase;
-  std::memset(base.MessageText, 0, sizeof base.MessageText);
-  TextBuilder out{base.MessageText};
-  out.Put(ControlLines(state));
-  // The tear and origin lines of echomail, after the text's line end, always find room; so does
-  // the charset line.
+size_t ControlLinesEnd(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && static_cast<uint8_t>(text[at]) == kKludgeMark) {
+    while (at < text.size() && text[at] != '\r' && text[at] != '\n') ++at;
+    if (at < text.size() && text[at] == '\r') ++at;
+    if (at < text.size() && text[at] == '\n') ++at;
+  }
+  if (at > 0 && text[at - 1] != '\r' && text[at - 1] != '\n') at = 0;  // no line end to follow
+  return at;
+}
+
+bool BuildMessageText(State& state, const TextLine* first) {
+  std::string out = ControlLines(state);
   const std::string trailer = InWriteCharset(state, EchoTrailer(state));
   const std::string charsetLine = CharsetLine(state);
   const bool softReturns = HasSoftReturn(WriteCharset(state));
-  const int reserved = static_cast<int>(trailer.size() + charsetLine.size());
   for (const TextLine* line = first; line; line = line->next) {
-    const int room = kTextRoom - reserved - out.pos;
-    if (room <= 0) break;
     std::string content = LineTextForSaving(*line);
     // An empty last line is where the cursor stood after the final line end: it adds nothing.
     if (!line->next && content.find_first_not_of(' ') == std::string::npos) break;
     // A changed message's old charset line gives way to the new one.
     if (!charsetLine.empty() && IsCharsetKludge(content)) continue;
     content = InWriteCharset(state, content);
-    const bool cut = static_cast<int>(content.size()) > room;
-    if (cut) content = CutToCharacters(content, static_cast<size_t>(room), WriteCharset(state));
     // A NUL (read in with ^K R) would end the stored text there and lose the rest.
     std::replace(content.begin(), content.end(), '\0', ' ');
-    out.Put(content);
-    if (cut || !line->next) break;
+    out += content;
+    if (!line->next) break;
     if (EndsSoft(*line)) {
-      if (out.text[out.pos - 1] != ' ') out.Put(' ');
-      out.Put(softReturns ? kSoftLineEnd : "\n");
+      if (out.empty() || out.back() != ' ') out += ' ';
+      out += softReturns ? kSoftLineEnd : "\n";
     } else {
-      out.Put(kHardLineEnd);
+      out += kHardLineEnd;
     }
+    // Past the ceiling the text cannot be saved whole, and nothing is saved cut.
+    if (out.size() > kMaxMessageText) return false;
   }
   EndWithHardLineEnd(out);
-  out.Put(trailer);
-  InsertAfterControlLines(out, charsetLine);
+  out += trailer;
+  out.insert(ControlLinesEnd(out), charsetLine);
+  if (out.size() > kMaxMessageText) return false;
+  SetMessageText(state.msgbase, out);
+  return true;
 }
 
 namespace {
@@ -106,51 +90,47 @@ namespace {
 bool IsLineEnd(uint8_t c) { return c == kCarriageReturn || c == kLineFeed; }
 
 // The position of the CR or LF that ends the line at i, or of the text's NUL.
-int LineEndFrom(const uint8_t* text, int i) {
-  while (i < kMessageTextSize && text[i] != 0 && !IsLineEnd(text[i])) ++i;
+size_t LineEndFrom(const uint8_t* text, size_t i) {
+  while (text[i] != 0 && !IsLineEnd(text[i])) ++i;
   return i;
 }
 
 }  // namespace
 
 void DisarmControlLines(State& state) {
-  uint8_t* text = state.msgbase.MessageText;
+  uint8_t* text = state.msgbase.MessageText.data();
   bool lineStart = true;
-  for (int i = 0; i < kMessageTextSize && text[i] != 0; ++i) {
+  for (size_t i = 0; text[i] != 0; ++i) {
     if (lineStart && text[i] == kKludgeMark) text[i] = '@';
     lineStart = IsLineEnd(text[i]);
   }
 }
 
 void DropControlLines(State& state) {
-  uint8_t* text = state.msgbase.MessageText;
-  int kept = 0;
+  std::vector<uint8_t>& buffer = state.msgbase.MessageText;
+  uint8_t* text = buffer.data();
+  size_t kept = 0;
   bool lineStart = true;
-  for (int i = 0; i < kMessageTextSize && text[i] != 0;) {
+  for (size_t i = 0; text[i] != 0;) {
     if (lineStart && (text[i] == kKludgeMark ||
                       LeftOutOfQuote(state, std::string(text + i, text + LineEndFrom(text, i))))) {
       i = LineEndFrom(text, i);
-      if (i < kMessageTextSize && text[i] == kCarriageReturn) ++i;
-      if (i < kMessageTextSize && text[i] == kLineFeed) ++i;
+      if (text[i] == kCarriageReturn) ++i;
+      if (text[i] == kLineFeed) ++i;
       continue;
     }
     lineStart = IsLineEnd(text[i]);
     text[kept++] = text[i++];
   }
-  std::memset(text + kept, 0, static_cast<size_t>(kMessageTextSize - kept));
-}
-
-void TakeStoredHeaderTexts(State& state) {
-  const uint8_t* header = state.msgbase.MessageHeader;
-  MessageFields& fields = state.msgbase.fields;
-  fields.FromName = HeaderText(header, kHdrFromName, kNameWidth);
-  fields.ToName = HeaderText(header, kHdrToName, kNameWidth);
-  fields.Subject = HeaderText(header, kHdrSubject, kSubjectWidth);
+  buffer.resize(kept);
+  buffer.push_back(0);
 }
 
 std::string CarbonCopyNotice(State& state) {
   const MessageFields& fields = state.msgbase.fields;
-  std::string notice = "*  Carbon Copy from a message originally to\r\n*  " + fields.ToName + " on " +
+  const std::string by = ForwarderText(state);
+  std::string notice = "*  Carbon Copy" + (by.empty() ? "" : " by " + by) + " from a message originally to\r\n*  " +
+                       fields.ToName + " on " + ZonePrefix(by.empty() ? 0 : fields.destZone) +
                        Address(fields.DestNet, fields.DestNode, fields.ToPoint) + " ";
   if (fields.ToPoint != 0) notice += "Point under ";
   notice += state.nodelist.LastNodeName + "\r\n\r\n";
@@ -173,7 +153,10 @@ void BuildForwardLines(State& state) {
              Address(fields.OrigNet, fields.OrigNode, fields.FromPoint) + ")";
   lines[1] = "* Original:  TO ....... " + fields.ToName + " ( " +
              Address(fields.DestNet, fields.DestNode, fields.ToPoint) + ")";
-  lines[2] = std::string("* Forwarded: BY ....... Korvane  ") + kVersionNumber + " (" +
-             std::to_string(settings.PointNet) + "/" + std::to_string(settings.PointNode) + ")";
+  const std::string by = ForwarderText(state);
+  lines[2] = "* Forwarded: BY ....... " +
+             (by.empty() ? std::string("Korvane  ") + kVersionNumber + " (" +
+                               std::to_string(settings.PointNet) + "/" + std::to_string(settings.PointNode) + ")"
+                         : by);
   for (int i = 0; i < kForwardLineCount; ++i) lines[i] = CutTo(lines[i], kMaxForwardLineLength);
 }

@@ -1,6 +1,7 @@
 #include "config/configuration.h"
 
 #include "console/console.h"
+#include "state/editor.h"
 #include "platform/files.h"
 #include "util/charset.h"
 #include "util/datetime.h"
@@ -23,17 +24,20 @@ struct Keyword {
   std::string ConfigSettings::* textSetting;
   int16_t ConfigSettings::* numberSetting;
   size_t maxLength;  // 0 for the directory: whole, or refused when longer than kDirectoryLength
+  int16_t lowest, highest;  // a number's range: a value outside it (or no number) ends start-up
 };
+// A margin below 10 leaves the editor no room for a word; one above the longest line is no margin.
+constexpr int16_t kLowestMargin = 10;
 constexpr Keyword kKeywords[] = {
-    {"POINT USERNAME", &ConfigSettings::UserName, nullptr, kNameLength},
-    {"DIRECTORY MAIL", &ConfigSettings::MailDirectory, nullptr, 0},
-    {"POINT NET", nullptr, &ConfigSettings::PointNet, 0},
-    {"POINT NODE", nullptr, &ConfigSettings::PointNode, 0},
-    {"BOSS NET", nullptr, &ConfigSettings::BossNet, 0},
-    {"BOSS NODE", nullptr, &ConfigSettings::BossNode, 0},
-    {"EXPERT", &ConfigSettings::Expert, nullptr, kValueLength},
-    {"EXTERNAL NODESEARCH", &ConfigSettings::NodeSearch, nullptr, kValueLength},
-    {"EDITOR RIGHTMARGIN", nullptr, &ConfigSettings::RightMargin, 0},
+    {"POINT USERNAME", &ConfigSettings::UserName, nullptr, kNameLength, 0, 0},
+    {"DIRECTORY MAIL", &ConfigSettings::MailDirectory, nullptr, 0, 0, 0},
+    {"POINT NET", nullptr, &ConfigSettings::PointNet, 0, 0, 32767},
+    {"POINT NODE", nullptr, &ConfigSettings::PointNode, 0, 0, 32767},
+    {"BOSS NET", nullptr, &ConfigSettings::BossNet, 0, 0, 32767},
+    {"BOSS NODE", nullptr, &ConfigSettings::BossNode, 0, 0, 32767},
+    {"EXPERT", &ConfigSettings::Expert, nullptr, kValueLength, 0, 0},
+    {"EXTERNAL NODESEARCH", &ConfigSettings::NodeSearch, nullptr, kValueLength, 0, 0},
+    {"EDITOR RIGHTMARGIN", nullptr, &ConfigSettings::RightMargin, 0, kLowestMargin, kMaxLineLength},
 };
 
 // The text after the keyword and one more character, whatever that is; false when absent.
@@ -53,9 +57,9 @@ int DigitValue(char ch, int base) {
   return digit < base ? digit : -1;
 }
 
-// Stores the number the value starts with (0 when it starts with no digit); a number out of
-// range stores nothing.
-void StoreNumber(const std::string& value, int16_t& setting) {
+// The number the value starts with (decimal, or hexadecimal after '$'); false when it starts with
+// no digit or the number is beyond 16 bits. What follows the number is passed over.
+bool ReadNumber(const std::string& value, long& result) {
   size_t pos = 0;
   bool negative = pos < value.size() && value[pos] == '-';
   if (negative) ++pos;
@@ -64,14 +68,14 @@ void StoreNumber(const std::string& value, int16_t& setting) {
     base = 16;
     ++pos;
   }
+  const size_t first = pos;
   long magnitude = 0;
   for (int digit; pos < value.size() && (digit = DigitValue(value[pos], base)) >= 0; ++pos) {
     magnitude = magnitude * base + digit;
-    if (magnitude > 32768) return;
+    if (magnitude > 32768) return false;
   }
-  long result = negative ? -magnitude : magnitude;
-  if (result < -32768 || result > 32767) return;
-  setting = static_cast<int16_t>(result);
+  result = negative ? -magnitude : magnitude;
+  return pos > first && result >= -32768 && result <= 32767;
 }
 
 // A line that names keyword at its start (after blanks), in any case, as the keywords that own
@@ -194,14 +198,29 @@ void TakeTextValue(std::string_view keyword, const std::string& line, std::strin
   setting = CutTo(value, maxLength);
 }
 
-void TakeNumberValue(std::string_view keyword, const std::string& line, int16_t& setting) {
+// A number taken as 0, a net of "abc" or a margin of 0, leaves a point sending from 0/1 or an
+// editor that takes no word: a value that is no number of its range ends start-up instead.
+[[noreturn]] void BadNumber(State& state, const std::string& fileName, int lineNumber, const Keyword& keyword,
+                            const std::string& value) {
+  ConsoleWrite(state, "! " + fileName + " line " + std::to_string(lineNumber) + ": " + keyword.text + " " +
+                          ShownValue(value) + ": not a number from " + std::to_string(keyword.lowest) + " to " +
+                          std::to_string(keyword.highest) + " !\x07");
+  ConsoleLineEnd(state);
+  EndProgram(*state.host, 3);
+}
+
+void TakeNumberValue(State& state, const std::string& fileName, int lineNumber, const Keyword& keyword,
+                     const std::string& line) {
   std::string value;
-  if (!FindValue(keyword, line, value)) return;
+  if (!FindValue(keyword.text, line, value)) return;
   size_t blanks = 0;
   while (blanks + 1 < value.size() && value[blanks] == ' ') ++blanks;
   value.erase(0, blanks);
   if (value.empty()) return;
-  StoreNumber(value, setting);
+  long number = 0;
+  if (!ReadNumber(value, number) || number < keyword.lowest || number > keyword.highest)
+    BadNumber(state, fileName, lineNumber, keyword, value);
+  state.config.settings.*keyword.numberSetting = static_cast<int16_t>(number);
 }
 
 }  // namespace
@@ -212,10 +231,6 @@ void ExtractTextValue(const std::string& keyword, std::string& line, std::string
   TakeTextValue(keyword, line, setting, maxLength);
 }
 
-void ExtractNumberValue(const std::string& keyword, std::string& line, int16_t& setting) {
-  UpperCase(line);
-  TakeNumberValue(keyword, line, setting);
-}
 
 void ReadConfiguration(State& state, const std::string& fileName) {
   ConfigSettings& settings = state.config.settings;
@@ -233,7 +248,7 @@ void ReadConfiguration(State& state, const std::string& fileName) {
     if (TakeCharsetLine(state, fileName, lineNumber, line)) continue;
     for (const Keyword& keyword : kKeywords) {
       if (keyword.numberSetting) {
-        TakeNumberValue(keyword.text, line, settings.*keyword.numberSetting);
+        TakeNumberValue(state, fileName, lineNumber, keyword, line);
       } else if (keyword.maxLength > 0) {
         TakeTextValue(keyword.text, line, settings.*keyword.textSetting, keyword.maxLength);
       } else {

@@ -24,6 +24,3 @@ inline bool FourDAddressing(const State& state) { return state.config.settings.p
 // turned into capitals in place first, unless the keyword is "POINT USERNAME" or "BANNER".
 void ExtractTextValue(const std::string& keyword, std::string& line, std::string& setting,
                       size_t maxLength = 40);
-// The same for a number: decimal with an optional '-', or '$' and hex digits, read up to the first
-// other character. An empty value or one outside the 16-bit range leaves setting alone.
-void ExtractNumberValue(const std::string& keyword, std::string& line, int16_t& setting);

@@ -349,15 +349,16 @@ void EndOnIOError(State& state, FileResult code, const std::string& location) {
   if (code != kFileOk) IOErrorReport(state, code, location);
 }
 
-void MailareaProblem(State& state) {
+void MailareaProblem(State& state, bool permissionDenied) {
   ConsoleClearScreen(state);
   ConsoleWriteChar(state, kBell);
   ConsoleWrite(state, "Mailarea problem with ");
   ConsoleWrite(state, state.msgbase.area.MailDirectory);
+  if (permissionDenied) ConsoleWrite(state, " (permission denied)");
   ConsoleWriteLine(state, ". Is your directory definition");
   ConsoleWriteLine(state, "in KORVANES configfile or  KORVANE.ARE okay ?");
   ConsoleWriteLine(state, "Check the directory specification......");
-  EndProgram(*state.host, 0, true);
+  EndProgram(*state.host, 1, true);  // an area that cannot be used is an I/O error, as --help says
 }
 
 void ReportKeyedFileFault(State& state) {

@@ -53,7 +53,8 @@ std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd = t
 [[noreturn]] void IOErrorReport(State& state, FileResult code, const std::string& location);
 // IOErrorReport when code is a failure; nothing for kFileOk.
 void EndOnIOError(State& state, FileResult code, const std::string& location);
-// The current area's directory cannot hold its LASTREAD: the screen says so; exit code 0.
-[[noreturn]] void MailareaProblem(State& state);
+// The current area's directory cannot hold its LASTREAD: the screen says so (and that access was
+// denied, when it was); exit code 1.
+[[noreturn]] void MailareaProblem(State& state, bool permissionDenied);
 // NodelistState::fault as the keyed-file I/O error lines; exit code 0.
 [[noreturn]] void ReportKeyedFileFault(State& state);

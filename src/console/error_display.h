@@ -25,6 +25,7 @@ enum class EditorError : uint8_t {
   kErrDiskFull = 39,
   kErrReadNoMemory = 40,
   kErrLineTooLong = 41,
+  kErrTextTooLong = 42,  // a message text beyond kMaxMessageText
   // Passed on from file operations; one number may stand for a file result and a DOS code.
   kErrFileDoesNotExist = 1,
   kErrNotFoundOrNotOpenInput = 2,

@@ -238,8 +238,10 @@ bool AskEditorQuestion(State& state, const std::string& question, uint8_t& answe
 void RunEditor(State& state, const EditorEntry& entry) {
   ConsoleClearRow(state, 25);
   if (BeginEditing(state, entry)) {
-    if (entry.loadText || entry.directSave) LoadMessageText(state, entry.quoting);
-    if (entry.directSave) {
+    const bool loaded = !(entry.loadText || entry.directSave) || LoadMessageText(state, entry.quoting);
+    if (!loaded && !entry.quoting) {
+      // A change or forward of part of a text would save it cut: the message stays as it is.
+    } else if (entry.directSave) {
       if (entry.save) entry.save(state);
     } else {
       UpdateEditorScreen(state);

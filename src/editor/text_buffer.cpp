@@ -366,10 +366,10 @@ namespace {
 struct Loader {
   State& state;
   EditWindow& window;
-  const uint8_t* source;
+  const std::vector<uint8_t>& source;  // ends with a NUL
   bool softReturns;  // 141 is the soft return in the editor's charset (CP437)
 
-  uint8_t At(int i) const { return i >= 1 && i <= kMessageTextSize ? source[i - 1] : 0; }
+  uint8_t At(size_t i) const { return i >= 1 && i <= source.size() ? source[i - 1] : 0; }
   bool IsSoftReturn(uint8_t c) const { return softReturns && c == kSoftReturn; }
 
   bool Put(uint8_t c, int room) {
@@ -384,7 +384,7 @@ struct Loader {
     window.column = 1;
     return true;
   }
-  int WordLengthFrom(int i) const {
+  int WordLengthFrom(size_t i) const {
     int k = 0;
     for (uint8_t c = At(i); c != kBlank && c != 0 && !IsSoftReturn(c) && c != kCarriageReturn && c != kLineFeed;
          c = At(++i))
@@ -396,32 +396,34 @@ struct Loader {
 // MessageText, the shown message's, as the editor takes it: the text itself, or its conversion
 // into buffer. In the full display a text without carriage returns keeps the lines its line feeds
 // end, as it is shown, instead of running together into one paragraph.
-const uint8_t* TextInEditorCharset(const State& state, uint8_t (&buffer)[kMessageTextSize]) {
-  if (!FullDisplayOn(state)) return state.msgbase.MessageText;
-  const auto* text = reinterpret_cast<const char*>(state.msgbase.MessageText);
-  const size_t length = strnlen(text, kMessageTextSize);
+const std::vector<uint8_t>& TextInEditorCharset(const State& state, std::vector<uint8_t>& buffer) {
+  const std::vector<uint8_t>& stored = state.msgbase.MessageText;
+  if (!FullDisplayOn(state)) return stored;
+  const auto* text = reinterpret_cast<const char*>(stored.data());
+  const size_t length = std::strlen(text);
   const bool lineFeedsEndLines = std::memchr(text, '\r', length) == nullptr;
   const CharsetId from = state.reader.shownCharset;
-  if (from == EditorCharset(state) && !lineFeedsEndLines) return state.msgbase.MessageText;
+  if (from == EditorCharset(state) && !lineFeedsEndLines) return stored;
   std::string converted = InEditorCharset(state, from, std::string(text, length));
   if (lineFeedsEndLines) std::replace(converted.begin(), converted.end(), '\n', '\r');
-  std::memset(buffer, 0, sizeof buffer);
-  std::memcpy(buffer, converted.data(), std::min<size_t>(converted.size(), kMessageTextSize - 1));
+  converted = converted.substr(0, converted.find('\0'));
+  buffer.assign(converted.begin(), converted.end());
+  buffer.push_back(0);
   return buffer;
 }
 
 }  // namespace
 
-void LoadMessageText(State& state, bool quoting) {
+bool LoadMessageText(State& state, bool quoting) {
   EditWindow& window = CurrentWindow(state);
-  uint8_t converted[kMessageTextSize];
+  std::vector<uint8_t> converted;
   Loader load{state, window, TextInEditorCharset(state, converted), HasSoftReturn(EditorCharset(state))};
   TextLine* top = window.topLine;
   TextLine* current = window.currentLine;
   int16_t column = window.column;
   int16_t cursorRow = window.cursorRow;
 
-  int i = 1;
+  size_t i = 1;
   bool ok = true;
   if (quoting) {
     ok = load.PutMark();
@@ -472,6 +474,7 @@ void LoadMessageText(State& state, bool quoting) {
   window.currentLine = current;
   window.column = column;
   window.cursorRow = cursorRow;
+  return ok;
 }
 
 void ReleaseEditorText(State& state) {

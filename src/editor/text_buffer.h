@@ -59,6 +59,7 @@ bool RecountLineNumbers(State& state);  // false when a waiting key stopped it
 EditWindow* OpenEditWindow(State& state, int firstRow, int height, const std::string& title, int row,
                            int column);
 // Pours MessageText into lines at the cursor, each line prefixed " >" when quoting (error 40).
-void LoadMessageText(State& state, bool quoting);
+// False (after error 40) when memory ran out and only part of the text was loaded.
+bool LoadMessageText(State& state, bool quoting);
 // Releases every line, the deleted lines and the windows.
 void ReleaseEditorText(State& state);

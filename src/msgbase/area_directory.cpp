@@ -38,7 +38,31 @@ int MessageNumberOfName(const std::string& fileName) {
   return number;
 }
 
-bool MessageFileOpens(State& state, int number) { return FileOpens(*state.host, MessageFileName(state, number)); }
+namespace {
+
+bool HoldsHighWater(std::string subject) {
+  UpperCase(subject);
+  return subject.find("HIGHWATER") != std::string::npos || subject.find("HIGH WATER") != std::string::npos;
+}
+
+}  // namespace
+
+bool ReadHighWaterMark(State& state, int16_t* recorded) {
+  DosFile file;
+  uint8_t header[kHeaderSize];
+  if (OpenExistingFile(*state.host, MessageFileName(state, 1), file) != kFileOk ||
+      ReadFileExact(*state.host, file, header, kHeaderSize) != kFileOk ||
+      !HoldsHighWater(HeaderText(header, kHdrSubject, kSubjectWidth)))
+    return false;
+  if (recorded) *recorded = HeaderNumber(header, kHdrReplyTo);
+  return true;
+}
+
+// A tosser may write its mark into 1.MSG at any time, so number 1 is looked at each time.
+bool MessageFileOpens(State& state, int number) {
+  if (!FileOpens(*state.host, MessageFileName(state, number))) return false;
+  return number != 1 || !ReadHighWaterMark(state, nullptr);
+}
 
 
 namespace {
@@ -64,6 +88,18 @@ void CountMessageFiles(State& state) {
       low = std::min(low, number);
     }
   }
+  // The tosser's mark is its own, not a message.
+  area.highWaterNumber = 0;
+  area.highWaterFile = low == 1 && ReadHighWaterMark(state, &area.highWaterNumber);
+  if (area.highWaterFile) {
+    --count;
+    low = 32000;
+    for (const DirEntry& entry : entries) {
+      const int number = MessageNumberOfName(CutTo(entry.name, 80));
+      if (number > 1 && !(entry.attributes & kDirectoryAttribute)) low = std::min(low, number);
+    }
+    if (count == 0) high = -1;
+  }
   area.HighMessage = static_cast<int16_t>(high);
   area.LowMessage = static_cast<int16_t>(low);
   // More files than 16 bits count (names beyond 32767, two spellings of a number) must not wrap
@@ -71,7 +107,8 @@ void CountMessageFiles(State& state) {
   area.MessageCount = static_cast<int16_t>(std::min(count, int{kHighestMessageNumber}));
 }
 
-// LASTREAD holds its number in its first two bytes; a shorter file cannot be read.
+// LASTREAD holds its number in its first two bytes; a shorter one (a crash of another program)
+// counts as nothing read and is replaced at the next write.
 AreaResult ReadOrCreateLastRead(State& state) {
   Host& host = *state.host;
   AreaCursor& area = state.msgbase.area;
@@ -80,7 +117,8 @@ AreaResult ReadOrCreateLastRead(State& state) {
   if (OpenExistingFile(host, name, file) == kFileOk) {
     uint8_t bytes[2];
     const FileResult code = ReadFileExact(host, file, bytes, sizeof bytes);
-    if (code != kFileOk) return AreaResult{AreaProblem::LastReadUnreadable, code};
+    if (code == kFileReadPastEnd) bytes[0] = bytes[1] = 0;
+    else if (code != kFileOk) return AreaResult{AreaProblem::LastReadUnreadable, code};
     area.LastRead = HeaderNumber(bytes, 0);
     if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
     return AreaResult{};
@@ -89,7 +127,7 @@ AreaResult ReadOrCreateLastRead(State& state) {
   // A LASTREAD that exists but cannot be written cannot be created anew either.
   const uint8_t zero[2] = {0, 0};
   if (FileExists(host, name) || ReplaceFileAtomically(host, name, zero, sizeof zero) != kFileOk)
-    return AreaResult{AreaProblem::NoLastRead, kFileOk};
+    return AreaResult{AreaProblem::NoLastRead, kFileOk, LastSystemErrorCode(host) == kDosAccessDenied};
   return AreaResult{};
 }
 
@@ -197,6 +235,8 @@ void PreviousMessage(State& state) {
 
 void GotoMessage(State& state, int16_t typed) {
   AreaCursor& area = state.msgbase.area;
+  // A number above the count may have been written by a tosser since.
+  if (typed > area.HighMessage) RecountWhenChanged(state);
   if (typed > area.HighMessage) typed = area.HighMessage;
   if (typed < area.LowMessage) typed = area.LowMessage;
   area.CurrentMessage = typed;
@@ -210,8 +250,13 @@ FileResult ReadMessage(State& state) {
   ConsoleWrite(state, "Reading message........");
   state.reader.TextPage = 1;
   const std::string name = MessageFileName(state, area.CurrentMessage);
+  std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
+  base.MessageText.assign(1, 0);
+  base.textCut = false;
+  base.shown = ShownFile::Missing;
+  base.shownFileSize = 0;
   DosFile file;
-  if (OpenExistingFile(host, name, file) != kFileOk) {
+  if (!MessageFileOpens(state, area.CurrentMessage) || OpenExistingFile(host, name, file) != kFileOk) {
     ConsoleClearScreen(state);
     ConsoleWrite(state, "Trouble with #");
     ConsoleWriteNumber(state, area.CurrentMessage);
@@ -219,16 +264,37 @@ FileResult ReadMessage(State& state) {
     ConsoleWrite(state, name);
     return kFileOk;  // shown as trouble, and no I/O error
   }
-  std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
-  std::memset(base.MessageText, 0, sizeof base.MessageText);
-  FileResult code = ReadFileExact(host, file, base.MessageHeader, kHeaderSize);
+  base.shownFileSize = FileSizeOf(host, file);
+  if (base.shownFileSize < kHeaderSize) {
+    base.shown = ShownFile::Damaged;
+    return kFileOk;
+  }
+  // The whole text is read, up to the ceiling; it ends at its first NUL, and what a tosser left
+  // behind that is not part of the message.
+  const long long textSize = std::min<long long>(base.shownFileSize - kHeaderSize, kMaxMessageText + 1);
+  std::string text(static_cast<size_t>(textSize), '\0');
   size_t got = 0;
-  if (code == kFileOk) code = ReadFileBytes(host, file, base.MessageText, kMaxStoredText, &got);
+  FileResult code = ReadFileExact(host, file, base.MessageHeader, kHeaderSize);
+  if (code == kFileOk) code = ReadFileBytes(host, file, text.data(), text.size(), &got);
   if (code != kFileOk) return code;
-  // The text ends at its first NUL; what a tosser left behind it is not part of the message.
-  uint8_t* end = std::find(base.MessageText, base.MessageText + got, uint8_t{0});
-  std::fill(end, base.MessageText + kMessageTextSize, uint8_t{0});
+  text.resize(got);
+  SetMessageText(base, text);
+  base.textCut = MessageTextLength(base) > kMaxMessageText;
+  if (base.textCut) SetMessageText(base, text.substr(0, kMaxMessageText));
+  base.shown = ShownFile::Whole;
   return kFileOk;
+}
+
+FileResult ReadStoredMessage(State& state, int16_t number, std::string& bytes) {
+  Host& host = *state.host;
+  DosFile file;
+  FileResult code = OpenExistingFile(host, MessageFileName(state, number), file);
+  if (code != kFileOk) return code;
+  bytes.assign(static_cast<size_t>(std::max(FileSizeOf(host, file), 0LL)), '\0');
+  size_t got = 0;
+  code = ReadFileBytes(host, file, bytes.data(), bytes.size(), &got);
+  bytes.resize(got);
+  return code;
 }
 
 FileResult MarkRead(State& state, int16_t number) {
@@ -237,6 +303,7 @@ FileResult MarkRead(State& state, int16_t number) {
   if (OpenExistingFile(host, MessageFileName(state, number), file) != kFileOk) return kFileOk;
   uint8_t header[kHeaderSize];
   FileResult code = ReadFileExact(host, file, header, kHeaderSize);
+  if (code == kFileReadPastEnd) return kFileOk;  // damaged: nothing is written into it
   if (code == kFileOk) {
     SetHeaderNumber(header, kHdrTimesRead, static_cast<int16_t>(HeaderNumber(header, kHdrTimesRead) + 1));
     std::string toName = state.msgbase.fields.ToName;

@@ -18,8 +18,12 @@ std::string LastReadFileName(const State& state);
 // The number a message file name stands for: the digits before the first '.', 0 when the name
 // starts with no digit, -1 when the number is beyond 32767 and so unusable.
 int MessageNumberOfName(const std::string& fileName);
-// True when the message file of number opens (read and write, as every open of the program).
+// True when the message file of number opens (read and write, as every open of the program) and
+// is a message: a tosser's high-water mark in 1.MSG is not.
 bool MessageFileOpens(State& state, int number);
+// True when 1.MSG is a tosser's high-water mark (its subject says so); *recorded gets the number
+// it records.
+bool ReadHighWaterMark(State& state, int16_t* recorded);
 
 // Why an area could not be entered; the caller ends the program with the matching report.
 enum class AreaProblem : uint8_t {
@@ -30,6 +34,7 @@ enum class AreaProblem : uint8_t {
 struct AreaResult {
   AreaProblem problem = AreaProblem::None;
   FileResult code = kFileOk;
+  bool permissionDenied = false;  // NoLastRead: the directory exists but refuses us
 };
 
 // Lists the area, reads (or creates) LASTREAD: MessageCount, LowMessage, HighMessage, LastRead.
@@ -41,9 +46,12 @@ void NextMessage(State& state);
 void PreviousMessage(State& state);
 // The typed number clamped to LowMessage..HighMessage; the file need not exist.
 void GotoMessage(State& state, int16_t typed);
-// Loads the current message's file into MessageHeader and MessageText; a missing file leaves the
-// buffers as they were and says so on the screen. Returns the result of reading an existing file.
+// Loads the current message's file into MessageHeader and MessageText and sets `shown`: a missing
+// file ("Trouble with #", on the screen) or one shorter than a header (damaged) leaves both empty.
+// Returns the result of reading an existing file.
 FileResult ReadMessage(State& state);
+// The whole stored file of message number, as it is on disk (for Move, which copies it).
+FileResult ReadStoredMessage(State& state, int16_t number, std::string& bytes);
 // Counts one showing in message n's file and sets its received bit when it is addressed to the
 // user. Only the header fields that change are written back, in place. A missing file is no error.
 FileResult MarkRead(State& state, int16_t number);

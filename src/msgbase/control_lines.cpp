@@ -25,11 +25,8 @@ FidoAddress OwnAddress(const State& state) {
   return FidoAddress{s.pointZone, s.PointNet, s.PointNode, s.pointNumber};
 }
 
-// The end of the stored text (its first NUL, or the end of the buffer).
-size_t TextEnd(const uint8_t* text) {
-  const void* nul = std::memchr(text, 0, kMessageTextSize);
-  return nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : kMessageTextSize;
-}
+// The end of the stored text: its first NUL, which the text always has.
+size_t TextEnd(const uint8_t* text) { return std::strlen(reinterpret_cast<const char*>(text)); }
 
 bool DroppedFromLine(uint8_t byte) { return byte == kLineFeed || byte == kSoftReturn; }
 
@@ -156,6 +153,11 @@ std::string OwnAddressText(const State& state) {
   return FidoAddressText(FourDAddressing(state) ? OwnAddress(state) : FidoAddress{0, s.PointNet, s.PointNode, 0});
 }
 
+std::string ForwarderText(const State& state) {
+  if (!FourDAddressing(state)) return std::string();
+  return state.config.settings.UserName + " (" + OwnAddressText(state) + ")";
+}
+
 std::string HeaderDateTime(State& state) {
   if (!FourDAddressing(state)) return DateString(state) + " " + TimeString(state);
   // "dd Mon yy" with zeros where the classic form has blanks (day and year).
@@ -219,16 +221,15 @@ uint32_t NextMsgIdSerial(State& state) {
 
 bool KludgeValue(const uint8_t* text, const char* tag, std::string& value) {
   const std::string_view wanted(tag);
-  for (size_t p = 0; p < kMessageTextSize;) {
+  const size_t end = TextEnd(text);
+  for (size_t p = 0; p < end;) {
     // The next ^A, unless the text ends before it.
-    const size_t left = kMessageTextSize - p;
-    const void* mark = std::memchr(text + p, 1, left);
-    const size_t before = mark ? static_cast<size_t>(static_cast<const uint8_t*>(mark) - text) - p : left;
-    if (!mark || std::memchr(text + p, 0, before)) return false;
+    const void* mark = std::memchr(text + p, 1, end - p);
+    if (!mark) return false;
     // Its line: up to a CR or NUL, at most kMaxKludgeValue bytes; the byte that ended it is passed over.
-    const size_t start = p + before + 1;
+    const size_t start = static_cast<size_t>(static_cast<const uint8_t*>(mark) - text) + 1;
     size_t stop = start;
-    const size_t limit = std::min(static_cast<size_t>(kMessageTextSize), start + kMaxKludgeValue);
+    const size_t limit = std::min(end, start + kMaxKludgeValue);
     while (stop < limit && text[stop] != 0 && text[stop] != kCarriageReturn) ++stop;
     p = stop + 1;
     const std::string_view line(reinterpret_cast<const char*>(text) + start, stop - start);
@@ -245,7 +246,7 @@ void DecodeZones(State& state) {
   MessageFields& fields = state.msgbase.fields;
   fields.origZone = fields.destZone = 0;
   if (!FourDAddressing(state)) return;
-  const uint8_t* text = state.msgbase.MessageText;
+  const uint8_t* text = state.msgbase.MessageText.data();
   FidoAddress dest, orig;
   if (IntlAddresses(text, dest, orig)) {
     fields.destZone = dest.zone;
@@ -257,7 +258,7 @@ void DecodeZones(State& state) {
 
 std::string EchoSenderAddress(const State& state) {
   if (!FourDAddressing(state)) return std::string();
-  const uint8_t* text = state.msgbase.MessageText;
+  const uint8_t* text = state.msgbase.MessageText.data();
   FidoAddress sender;
   if (!OriginLineAddress(text, sender) && !MsgIdAddress(text, sender)) return std::string();
   return " On " + FidoAddressText(sender);
@@ -278,7 +279,7 @@ void AddressReply(State& state) {
   fields.destZone = fields.origZone != 0 ? fields.origZone : OwnZone(state);
   std::string msgId;
   FidoAddress sender;
-  if (KludgeValue(state.msgbase.MessageText, "MSGID:", msgId)) {
+  if (KludgeValue(state.msgbase.MessageText.data(), "MSGID:", msgId)) {
     state.compose.replyMsgId = msgId;
     if (ParseFidoAddress(msgId, sender)) fields.ToPoint = sender.point;
   }

@@ -18,6 +18,10 @@ int16_t OwnZone(const State& state);
 // addressing "zone:net/node.point".
 std::string OwnAddressText(const State& state);
 
+// With 4D addressing, who forwards or copies a message: the user's name and full address,
+// "Tom Gardner (2:2426/100.7)"; empty without it.
+std::string ForwarderText(const State& state);
+
 // The date field of a new header: " 5 May 87 09:05:03", or with 4D addressing the standard
 // "05 May 87  09:05:03".
 std::string HeaderDateTime(State& state);

@@ -2,9 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "msgbase/control_lines.h"
 #include "util/text.h"
+
+size_t MessageTextLength(const MsgbaseState& base) {
+  const std::vector<uint8_t>& text = base.MessageText;
+  return static_cast<size_t>(std::find(text.begin(), text.end(), uint8_t{0}) - text.begin());
+}
+
+void SetMessageText(MsgbaseState& base, std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  base.MessageText.assign(bytes.begin(), bytes.end());
+  base.MessageText.push_back(0);
+}
+
+std::string_view MessageTextView(const MsgbaseState& base) {
+  return std::string_view(reinterpret_cast<const char*>(base.MessageText.data()), MessageTextLength(base));
+}
 
 std::string HeaderText(const uint8_t* header, int offset, int width) {
   const uint8_t* begin = header + offset;
@@ -74,8 +90,8 @@ void DecodePoints(State& state) {
   MessageFields& fields = state.msgbase.fields;
   fields.ToPoint = 0;
   fields.FromPoint = 0;
-  const char* text = reinterpret_cast<const char*>(state.msgbase.MessageText);
-  const size_t length = strnlen(text, kMessageTextSize);
+  const char* text = reinterpret_cast<const char*>(state.msgbase.MessageText.data());
+  const size_t length = MessageTextLength(state.msgbase);
   // Each ^A line, up to its carriage return and at most 255 characters; found by memchr, not a
   // comparison a byte.
   for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, 1, text + length - at)));) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "state/state.h"
 
@@ -9,7 +10,6 @@
 constexpr int kNameWidth = 36;
 constexpr int kSubjectWidth = 72;
 constexpr int kDateTimeWidth = 20;
-constexpr int kMaxStoredText = kMessageTextSize - 1;  // text bytes read; the last stays NUL
 
 // Attribute bits (bit 0 lowest).
 enum AttributeBit : int {
@@ -30,6 +30,13 @@ enum AttributeBit : int {
   kAttrAuditRequest = 14,
   kAttrUpdateRequest = 15,
 };
+
+// The current text's length, up to its first NUL.
+size_t MessageTextLength(const MsgbaseState& base);
+// Makes bytes, up to their first NUL, the current text.
+void SetMessageText(MsgbaseState& base, std::string_view bytes);
+// The current text as a view, without its NUL.
+std::string_view MessageTextView(const MsgbaseState& base);
 
 // A text field of a header: the bytes up to the first NUL or the end of the field.
 std::string HeaderText(const uint8_t* header, int offset, int width);

@@ -7,7 +7,7 @@ void EndOnAreaProblem(State& state, const AreaResult& result) {
   switch (result.problem) {
     case AreaProblem::None: return;
     case AreaProblem::LastReadUnreadable: IOErrorReport(state, result.code, "ScanArea");
-    case AreaProblem::NoLastRead: MailareaProblem(state);
+    case AreaProblem::NoLastRead: MailareaProblem(state, result.permissionDenied);
   }
 }
 

@@ -139,12 +139,13 @@ void PutOnRow(State& state, int row, int col, std::string_view bytes) {
 
 void ShowTextPage(State& state, int& page) {
   ReaderState& reader = state.reader;
-  const uint8_t* text = state.msgbase.MessageText;
+  const uint8_t* text = state.msgbase.MessageText.data();
+  const int size = static_cast<int>(state.msgbase.MessageText.size());
   // Position p (1-based) of the text; the buffer always ends with a NUL, and past it is NUL too.
-  auto at = [text](int p) -> uint8_t { return p >= 1 && p <= kMessageTextSize ? text[p - 1] : 0; };
+  auto at = [text, size](int p) -> uint8_t { return p >= 1 && p <= size ? text[p - 1] : 0; };
   const int margin = state.config.settings.RightMargin;
   if (page < 1) page = 1;
-  if (page > kLastTextPage) page = kLastTextPage;
+  if (reader.PageStart.size() < static_cast<size_t>(page) + 2) reader.PageStart.resize(static_cast<size_t>(page) + 2, 0);
   if (page == 1) reader.PageStart[1] = 0;
   int p = reader.PageStart[page];
   // Position 0 for a later page is a start never recorded: nothing to show there either.
@@ -214,6 +215,21 @@ void ShowTextPage(State& state, int& page) {
   }
 }
 
+void ShowDamagedMessage(State& state) {
+  const MsgbaseState& base = state.msgbase;
+  ConsoleClearScreen(state);
+  ConsoleLowIntensity(state);
+  ConsoleWrite(state, "Message #");
+  ConsoleWriteNumber(state, base.area.CurrentMessage);
+  ConsoleWrite(state, ", damaged");
+  ConsoleGotoXY(state, 1, 2);
+  ConsoleWrite(state, "File: ");
+  ConsoleWriteGlyphs(state, MessageFileName(state, base.area.CurrentMessage));
+  ConsoleGotoXY(state, 1, 3);
+  ConsoleWrite(state, "Size: " + std::to_string(base.shownFileSize) + " bytes, shorter than a message header (" +
+                          std::to_string(kHeaderSize) + ")");
+}
+
 void ShowCurrent(State& state) {
   AreaCursor& area = state.msgbase.area;
   if (area.MessageCount == 0) {
@@ -221,10 +237,13 @@ void ShowCurrent(State& state) {
     return;
   }
   EndOnIOError(state, ReadMessage(state), "ReadMessage");
+  // A number without a message shows only the trouble: no other message's header under it.
+  if (state.msgbase.shown == ShownFile::Missing) return;
   if (area.CurrentMessage > area.LastRead) {
     area.LastRead = area.CurrentMessage;
     EndOnIOError(state, SaveLastRead(state), "ShowCurrent");
   }
+  if (state.msgbase.shown == ShownFile::Damaged) return ShowDamagedMessage(state);
   ShowHeader(state);
   EndOnIOError(state, MarkRead(state, area.CurrentMessage), "MarkRead");
   state.reader.TextPage = 1;

@@ -10,7 +10,10 @@ void ShowHeader(State& state);
 // The labels of the set attribute bits at the cursor, then "Subj:" or "File:" at row 5.
 void ShowAttributes(State& state);
 // Draws page `page` of MessageText into rows 7 to 22. On return page is the page on the screen:
-// clamped to 1..24, and one back when the requested page lies beyond the end of the text.
+// at least 1, and one back when the requested page lies beyond the end of the text.
 void ShowTextPage(State& state, int& page);
-// Reads the current message again, raises LastRead, draws it and counts the showing.
+// A message file shorter than a header: its number, file name and size on the header rows.
+void ShowDamagedMessage(State& state);
+// Reads the current message again, raises LastRead, draws it and counts the showing. A missing
+// file leaves LastRead alone; a damaged one is shown as such and not counted.
 void ShowCurrent(State& state);

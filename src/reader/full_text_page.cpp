@@ -21,6 +21,7 @@ constexpr int kTabWidth = 8;
 struct FullPager {
   State& state;
   const uint8_t* text;
+  int size;  // of the text buffer, its NUL included
   int page;
   CharsetId charset;
   bool softReturns;  // 141 is the soft return (CP437 only)
@@ -30,7 +31,7 @@ struct FullPager {
   std::vector<char32_t> word;
   std::vector<int> wordAt;  // text position of each character of word
 
-  uint8_t At(int p) const { return p >= 1 && p <= kMessageTextSize ? text[p - 1] : 0; }
+  uint8_t At(int p) const { return p >= 1 && p <= size ? text[p - 1] : 0; }
 
   bool IsLineEnd(uint8_t c) const { return c == '\r' || (lineFeedsBreak && c == '\n'); }
 
@@ -92,7 +93,7 @@ struct FullPager {
           continue;
         }
         size_t at = static_cast<size_t>(p);
-        word.push_back(NextCharacter(tables, charset, text, kMessageTextSize, at));
+        word.push_back(NextCharacter(tables, charset, text, static_cast<size_t>(size), at));
         p = static_cast<int>(at);
         continue;
       }
@@ -125,11 +126,12 @@ struct FullPager {
 }  // namespace
 
 void DrawFullTextPage(State& state, int page, int p) {
-  const uint8_t* text = state.msgbase.MessageText;
-  const size_t length = strnlen(reinterpret_cast<const char*>(text), kMessageTextSize);
+  const uint8_t* text = state.msgbase.MessageText.data();
+  const size_t length = std::strlen(reinterpret_cast<const char*>(text));
   const CharsetId charset = MessageCharset(state);
   FullPager pager{state,
                   text,
+                  static_cast<int>(state.msgbase.MessageText.size()),
                   page,
                   charset,
                   HasSoftReturn(charset),

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kAddressLength = 20;
+constexpr int kAddressLength = 23;  // the longest 4D address, 32767:32767/32767.32767
 constexpr size_t kBroadcastNameLength = 80;
 constexpr size_t kListFileNameLength = 255;
 
@@ -106,7 +106,7 @@ void NewHeaderScreen(State& state) {
   AreaCursor& area = base.area;
   const ConfigSettings& settings = state.config.settings;
   std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
-  if (!UsesStoredText(state.compose.request.kind)) std::memset(base.MessageText, 0, sizeof base.MessageText);
+  if (!UsesStoredText(state.compose.request.kind)) base.MessageText.assign(1, 0);
 
   ConsoleClearScreen(state);
   ConsoleLowIntensity(state);

@@ -8,6 +8,7 @@
 #include "compose/request.h"
 #include "config/areas.h"
 #include "console/console.h"
+#include "console/error_display.h"
 #include "msgbase/area_directory.h"
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
@@ -37,10 +38,24 @@ bool AskYesNoOnRow25(State& state, const std::string& question) {
 // The commands that work on the shown message have none in an empty area, nor on a number
 // without a file (typed at Goto, or deleted by another program meanwhile): the buffers then
 // still hold the message shown before.
-bool NoShownMessage(State& state) {
-  const AreaCursor& area = state.msgbase.area;
-  if (area.MessageCount != 0 && MessageFileOpens(state, area.CurrentMessage)) return false;
+// A damaged file is shown and can be killed, but holds nothing to reply to, change or move.
+bool NoShownMessage(State& state, bool damagedWillDo = false) {
+  const MsgbaseState& base = state.msgbase;
+  const bool usable = base.shown == ShownFile::Whole || (damagedWillDo && base.shown == ShownFile::Damaged);
+  if (base.area.MessageCount != 0 && usable && MessageFileOpens(state, base.area.CurrentMessage)) return false;
   ConsoleWrite(state, "\a\a");
+  return true;
+}
+
+// Change, a forward and a quote take the whole text: one longer than a message holds is refused
+// rather than cut.
+bool TextTooLong(State& state) {
+  if (!state.msgbase.textCut) return false;
+  ConsoleClearRow(state, 25);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, "\a" + ErrorText(state, kErrTextTooLong) + ", not loaded ! Hit any key....");
+  ConsoleLowIntensity(state);
+  ReadConsoleKey(state);
   return true;
 }
 
@@ -66,7 +81,7 @@ int AskMoveTarget(State& state) {
 
 // Reply and quoting reply: the shown message's sender becomes the addressee.
 void Reply(State& state, ComposeKind kind) {
-  if (NoShownMessage(state)) return;
+  if (NoShownMessage(state) || (QuotesOriginal(kind) && TextTooLong(state))) return;
   MessageFields& fields = state.msgbase.fields;
   std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
   fields.ToName = fields.FromName;
@@ -109,7 +124,7 @@ void ReplyCommand(State& state) { Reply(state, ComposeKind::Reply); }
 void QuotingReplyCommand(State& state) { Reply(state, ComposeKind::QuotingReply); }
 
 void ChangeCommand(State& state) {
-  if (NoShownMessage(state)) return;
+  if (NoShownMessage(state) || TextTooLong(state)) return;
   uint8_t* header = state.msgbase.MessageHeader;
   uint16_t attributes = HeaderAttributes(header);
   if (TestBit(attributes, kAttrSent)) {
@@ -124,7 +139,7 @@ void ChangeCommand(State& state) {
 }
 
 void ForwardCommand(State& state) {
-  if (NoShownMessage(state)) return;
+  if (NoShownMessage(state) || TextTooLong(state)) return;
   StartComposing(state, ComposeKind::Forward, "");
   BuildForwardLines(state);
   DisarmControlLines(state);
@@ -142,7 +157,7 @@ void ForwardCommand(State& state) {
 }
 
 void KillCommand(State& state) {
-  if (NoShownMessage(state)) return;
+  if (NoShownMessage(state, true)) return;
   const std::string question = "Kill THIS msg #" + std::to_string(state.msgbase.area.CurrentMessage) + "? [y,n]";
   if (!AskYesNoOnRow25(state, question)) {
     ConsoleWrite(state, "No");
@@ -160,12 +175,14 @@ void MoveCommand(State& state) {
   const int target = AskMoveTarget(state);
   if (target == kNoMove || target == shown.CurrentArea) return;
 
+  // The message goes over as it is stored: header, text and control lines byte for byte.
+  std::string stored;
+  const FileResult read = ReadStoredMessage(state, shown.CurrentMessage, stored);
+  if (read != kFileOk) IOErrorReport(state, read, "MoveMessage");
   SelectArea(state, target);
   EnterAreaOrEnd(state);
-  for (std::string& line : state.reader.ForwardLines) line.clear();
   StartComposing(state, ComposeKind::Move, "");
-  TakeStoredHeaderTexts(state);
-  const bool saved = ComposeMessage(state);
+  const bool saved = SaveMovedMessage(state, stored);
   state.msgbase.area = shown;
   // The original goes only once its copy is safely in the other area.
   if (saved) RemoveCurrent(state, false);

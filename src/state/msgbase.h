@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
 constexpr int kHeaderSize = 190;
-constexpr int kMessageTextSize = 8192;
+// The longest text a message may hold; a longer one is shown as far as this and never saved.
+constexpr size_t kMaxMessageText = size_t{1} << 20;
 
 // Offsets of the stored 190-byte header; numbers are little-endian 16-bit.
 enum HeaderOffset : int {
@@ -49,14 +51,29 @@ struct AreaCursor {
   int16_t HighMessage = 0;
   int16_t LastRead = 0;
   int16_t CurrentMessage = 0;  // need not exist as a file
+  // A tosser's high-water mark in 1.MSG: never counted or shown, and the number it records, which
+  // new messages are numbered above (0 without a mark).
+  bool highWaterFile = false;
+  int16_t highWaterNumber = 0;
   DirectoryStamp scanned;      // the directory when its message files were last counted
+};
+
+// What reading the current message's file found.
+enum class ShownFile : uint8_t {
+  Whole,    // header and text read (a text beyond kMaxMessageText is held up to it: textCut)
+  Missing,  // no file of that number: the buffers hold nothing of it
+  Damaged,  // shorter than a header: shown as such and never written to, but killed
 };
 
 struct MsgbaseState {
   uint8_t MessageHeader[kHeaderSize] = {};
-  // Indexed 1..8192 in the algorithms: MessageText[p - 1]. Always ends with at least one NUL.
-  uint8_t MessageText[kMessageTextSize] = {};
+  // The current message's text, held whole. Always: not empty, the text runs to the first NUL and
+  // the last byte is a NUL. Position p (1-based) in the algorithms is MessageText[p - 1].
+  std::vector<uint8_t> MessageText = std::vector<uint8_t>(1, 0);
   MessageFields fields;
+  ShownFile shown = ShownFile::Missing;
+  bool textCut = false;        // the stored text runs beyond kMaxMessageText
+  long long shownFileSize = 0;  // of the file read last, for the damaged message's header
 
   AreaCursor area;
   bool MovedForward = true;  // the last move went forward (Next, or entering an area)

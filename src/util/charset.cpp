@@ -327,8 +327,8 @@ CharsetId WriteCharset(const State& state) {
 
 CharsetId MessageCharset(const State& state) {
   if (!FullDisplayOn(state)) return CharsetId::Cp437;
-  const uint8_t* text = state.msgbase.MessageText;
-  const size_t length = strnlen(reinterpret_cast<const char*>(text), kMessageTextSize);
+  const uint8_t* text = state.msgbase.MessageText.data();
+  const size_t length = std::strlen(reinterpret_cast<const char*>(text));
   return CharsetOfText(text, length, LocalCharset(state));
 }
 

@@ -15,15 +15,12 @@
 
 namespace {
 
-// The text as ReadMessage leaves it: up to its first NUL, at most kMaxStoredText bytes.
+// The text as ReadMessage leaves it: up to its first NUL, at most kMaxMessageText bytes.
 FUZZ_UNTRACED std::string_view StoredText(std::string_view file) {
-  return file.substr(0, std::min(file.find('\0'), static_cast<size_t>(kMaxStoredText)));
+  return file.substr(0, std::min(file.find('\0'), kMaxMessageText));
 }
 
-void FillMessageText(State& s, std::string_view text) {
-  std::memset(s.msgbase.MessageText, 0, kMessageTextSize);
-  std::memcpy(s.msgbase.MessageText, text.data(), text.size());
-}
+void FillMessageText(State& s, std::string_view text) { SetMessageText(s.msgbase, text); }
 
 // The characters that must reach the lines: everything before the end of text but blanks and
 // line ends, and with quoting also the quote marks, which loading both adds and drops.

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckCells(program.host);
     fuzz::Check(s.console.charset == s.config.settings.localCharset, "the header left the message's charset on");
     int last = 1;
-    for (int wanted = 2; wanted <= kLastTextPage; ++wanted) {
+    constexpr int kPagesTried = 24;
+    for (int wanted = 2; wanted <= kPagesTried; ++wanted) {
       const fuzz::BottomCells bottom = fuzz::BottomRows(program.host);
       const int start = s.reader.PageStart[wanted];
       int page = wanted;

@@ -84,23 +84,23 @@ FUZZ_UNTRACED void CheckFields(const State& s) {
   const MessageFields& fields = s.msgbase.fields;
   fuzz::Check(fields.FromName.size() <= 36 && fields.ToName.size() <= 36, "a name longer than its field");
   fuzz::Check(fields.Subject.size() <= 72, "a subject longer than its field");
-  fuzz::Check(s.msgbase.MessageText[kMessageTextSize - 1] == 0, "the text buffer lost its closing NUL");
+  fuzz::Check(!s.msgbase.MessageText.empty() && s.msgbase.MessageText.back() == 0, "the text buffer lost its closing NUL");
 }
 
 // Pages 2, 3, ... until the text ends; returns the last page shown.
 int PageForward(fuzz::Program& program, State& s) {
   int last = 1;
-  for (int wanted = 2; wanted <= kLastTextPage + 2; ++wanted) {
+  constexpr int kPagesTried = 26;
+  for (int wanted = 2; wanted <= kPagesTried; ++wanted) {
     const fuzz::BottomCells bottom = fuzz::BottomRows(program.host);
-    const int start = s.reader.PageStart[std::min(wanted, kLastTextPage)];
+    const int start = s.reader.PageStart[wanted];
     int page = wanted;
     ShowTextPage(s, page);
-    const int clamped = std::min(wanted, kLastTextPage);
-    fuzz::Check(page == clamped || page == clamped - 1, "the page number left its range");
+    fuzz::Check(page == wanted || page == wanted - 1, "the page number left its range");
     fuzz::Check(fuzz::BottomRows(program.host) == bottom, "the text page drew into rows 23 to 25");
-    if (page == clamped)
+    if (page == wanted)
       fuzz::Check(s.reader.PageStart[page + 1] > start, "a page that does not move the text on");
-    if (page < clamped) return page;
+    if (page < wanted) return page;
     last = page;
   }
   return last;

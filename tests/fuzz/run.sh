@@ -35,6 +35,7 @@ max_len() {
   case $1 in
     message | editor_load | full_display) echo 9000 ;;
     keyed_index) echo 16384 ;;
+    jam) echo 8192 ;;
     nodelist_compiler) echo 8192 ;;
     *) echo 4096 ;;
   esac

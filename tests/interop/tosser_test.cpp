@@ -75,4 +75,38 @@ TEST_F(Interop, ClassicEchomailKeepsSeenByOffTheLastLine) {
   EXPECT_TRUE(Holds(echo.text, "\r\n?Hello echo\r\n?SEEN-BY: 2426/100\r")) << echo.text;
 }
 
+// crashmail never exports 1.msg and, with MSG_HIGHWATER, writes its high-water mark there: the
+// program's first message of an empty area is 2.msg, which is exported and never overwritten.
+TEST_F(Interop, TheFirstMessageOfAnEmptyAreaIsExportedAndKept) {
+  ExpectCrashmailInstalled();
+  std::filesystem::remove(s.dir + "/point/mail/1.msg");
+  std::filesystem::remove(s.dir + "/point/echo/1.msg");
+  s.WriteFile("point/crashmail.prefs", s.ReadFile("point/crashmail.prefs") + "MSG_HIGHWATER\n");
+  ASSERT_EQ(Write("", kEchomailKeys), -1);
+  ASSERT_TRUE(s.Exists("point/echo/2.msg"));
+  EXPECT_EQ(WithSubject(Export(), "Echo test").subject, "Echo test");
+  const std::string first = s.ReadFile("point/echo/2.msg");
+  ASSERT_EQ(Write("", "A1<Enter>EAll<Enter>Second<Enter><Enter>Again^KD"), -1);
+  packets.clear();
+  EXPECT_EQ(WithSubject(Export(), "Second").subject, "Second") << log;
+  EXPECT_EQ(s.ReadFile("point/echo/2.msg").substr(0, 100), first.substr(0, 100)) << "the first message was overwritten";
+  // The tosser's mark is there now and the program passes it by.
+  ASSERT_EQ(Write("", "A1<Enter>"), -1);
+  EXPECT_EQ(s.state->msgbase.area.MessageCount, 2);
+}
+
+// A forward's own INTL comes first, so a tosser that adds a missing INTL (FORCEINTL) adds none.
+TEST_F(Interop, AForwardReachesTheTosserWithOneIntl) {
+  ExpectCrashmailInstalled();
+  s.WriteFile("point/crashmail.prefs", s.ReadFile("point/crashmail.prefs") + "FORCEINTL\n");
+  ASSERT_EQ(Write(kPointAddress, kNetmailKeys), -1);
+  packets.clear();
+  (void)Export();
+  ASSERT_EQ(Write(kPointAddress, "1<Enter>N" "FJim Far<Enter>1:234/567<Enter>Fwd<Enter><Enter>Y"), -1);
+  const PackedMessage forward = WithSubject(Export(), "Fwd");
+  EXPECT_TRUE(Holds(forward.text, "^\x01INTL 1:234/567 2:2426/100\r")) << forward.text;
+  EXPECT_FALSE(Holds(forward.text, "\x01INTL[^\r]*\r[\\s\\S]*\x01INTL")) << forward.text;
+  EXPECT_TRUE(Holds(forward.text, "\\* Forwarded: BY \\.+ Tom Gardner \\(2:2426/100\\.7\\)")) << forward.text;
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "console/prompt_line.h"
 #include "editor/key_loop.h"
 #include "editor/typing_commands.h"
+#include "msgbase/stored_message.h"
 #include "scenario/editor_session.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(EditorScreen, CtrlUShowsItsMessageAndTheEditorGoesOn) {
 TEST(EditorScreen, DirectSaveLoadsAndSavesWithoutTheKeyLoop) {
   Scenario sc;
   const char text[] = "Forwarded text\r\nsecond line";
-  std::memcpy(sc.state->msgbase.MessageText, text, sizeof text);
+  SetMessageText(sc.state->msgbase, text);
   EditorEntry entry;
   entry.directSave = true;
   ASSERT_EQ(RunEditorSession(sc, "", entry), -1);  // no keys: the loop would run out of them
@@ -83,7 +84,7 @@ TEST(EditorScreen, DirectSaveLoadsAndSavesWithoutTheKeyLoop) {
 TEST(EditorScreen, AQuotingReplyStartsOnTheQuotedText) {
   Scenario sc;
   const char text[] = "Hi there\r > earlier words\rBye";
-  std::memcpy(sc.state->msgbase.MessageText, text, sizeof text);
+  SetMessageText(sc.state->msgbase, text);
   EditorEntry entry;
   entry.title = "REPLY A MESSAGE";
   entry.loadText = entry.quoting = true;

@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "editor/screen.h"
 #include "editor/text_buffer.h"
+#include "msgbase/stored_message.h"
 #include "scenario/editor_text.h"
 #include "scenario/harness.h"
 
@@ -108,8 +109,7 @@ struct EditorFixture : ::testing::Test {
     EXPECT_TRUE(sc.backend.keys.empty()) << "each expected error was shown";
   }
   void LoadText(const std::string& text, bool quoting) {
-    std::memset(s.msgbase.MessageText, 0, kMessageTextSize);
-    std::memcpy(s.msgbase.MessageText, text.data(), text.size());
+    SetMessageText(s.msgbase, text);
     LoadMessageText(s, quoting);
   }
 };

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "msgbase/stored_message.h"
 #include "scenario/msg_fixture.h"
 #include "state/state.h"
 
 inline void PutInMessageBuffers(State& state, const FixtureMessage& m) {
   const std::string bytes = MessageBytes(m);
   std::memcpy(state.msgbase.MessageHeader, bytes.data(), kHeaderSize);
-  std::memset(state.msgbase.MessageText, 0, kMessageTextSize);
-  std::memcpy(state.msgbase.MessageText, bytes.data() + kHeaderSize,
-              std::min<size_t>(bytes.size() - kHeaderSize, kMessageTextSize - 1));
+  SetMessageText(state.msgbase, std::string_view(bytes).substr(kHeaderSize));
 }

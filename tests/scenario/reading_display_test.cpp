@@ -207,19 +207,20 @@ TEST_F(ReadingDisplay, WordThatDoesNotFitOnRow22StartsTheNextPage) {
   EXPECT_EQ(first[15] + " " + second[0], "word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 word11 word12 word13 word14 word15 word16 word17 word18 word19");
 }
 
-TEST_F(ReadingDisplay, PagesAreKeptWithin1To24) {
-  LoadText(Lines(1, 16 * 30));
-  for (int page = 1; page <= 24; ++page) ASSERT_EQ(Page(page), page);
-  EXPECT_EQ(TextRows(), LineRows(16 * 23 + 1, 16 * 24));
-  EXPECT_EQ(Page(25), 24);
-  EXPECT_EQ(TextRows(), LineRows(16 * 23 + 1, 16 * 24));
+// A long text pages to its end: no page limit cuts it (once 24 pages, about 8 KB).
+TEST_F(ReadingDisplay, PagesGoOnToTheEndOfALongText) {
+  LoadText(Lines(1, 16 * 30 + 3));
+  for (int page = 1; page <= 31; ++page) ASSERT_EQ(Page(page), page);
+  EXPECT_EQ(TextRows(), LineRows(16 * 30 + 1, 16 * 30 + 3));
+  EXPECT_EQ(Page(32), 31);
+  EXPECT_EQ(TextRows(), LineRows(16 * 30 + 1, 16 * 30 + 3));
 }
 
 TEST_F(ReadingDisplay, EveryByteOfATextIsSafeToShow) {
   std::string text;
   for (int round = 0; round < 40; ++round)
     for (int b = 1; b < 256; ++b) text.push_back(static_cast<char>(b));
-  LoadText(text.substr(0, kMessageTextSize - 1));
+  LoadText(text);
   for (bool kludges : {false, true}) {
     state.reader.ShowKludges = kludges;
     for (int page = 1; page <= 24; ++page) Page(page);

@@ -140,7 +140,7 @@ TEST_F(FullDisplay, EveryByteInEveryCharsetIsSafeToShow) {
   for (int round = 0; round < 30; ++round)
     for (int b = 1; b < 256; ++b) bytes.push_back(static_cast<char>(b));
   for (const char* label : {"UTF-8 4", "CP866 2", "LATIN-1 2"}) {
-    LoadText(("\x01" "CHRS: " + std::string(label) + "\r" + bytes).substr(0, kMessageTextSize - 1));
+    LoadText("\x01" "CHRS: " + std::string(label) + "\r" + bytes);
     for (bool kludges : {false, true}) {
       state.reader.ShowKludges = kludges;
       for (int page = 1; page <= 24; ++page) Page(page);

@@ -79,7 +79,7 @@ TEST(ReadingMoves, ArrowsEnterAndGotoMoveThroughTheArea) {
       {"NPpN<Enter>q", 12, 12},
       {"100<Enter>q", 12, 12},
       {"1<Enter>q", 3, 7},
-      {"9<Enter>q", 9, 9},  // no such file: the number is current all the same
+      {"9<Enter>q", 9, 7},  // no such file: the number is current all the same, LASTREAD stays
       {"1<BS><BS><Enter>q", 3, 7},
       {"40000q", 3, 7},  // the fifth digit ends the entry; 40000 is no 16-bit number
       {"12P<Enter>q", 3, 7},
@@ -114,7 +114,8 @@ TEST_F(ReadingSession, ReadmeCountsAsMessageZero) {
   s.WriteFile("MAIL/README.MSG", "not a message, but long enough to hold a header" + std::string(200, ' '));
   EXPECT_EQ(Screen("PP"), -1);
   EXPECT_EQ(ShownNumber(), 0);  // 2, 1 and 0 tried; none opens
-  EXPECT_EQ(s.Row(1).substr(0, 12), "Message #0, ");
+  // No file 0.MSG: no other message's header is shown under its number.
+  EXPECT_EQ(s.RowTrimmed(1), "Trouble with #0 MAIL/0.MSG");
   EXPECT_EQ(s.RowTrimmed(25), "[4:7:0-12] Yes Tom ? :");
 }
 
@@ -231,10 +232,10 @@ TEST(ReadingStartUp, EmptyAreaShowsItsNoticeAndZeroStatus) {
   EXPECT_EQ(s.ReadFile("MAIL/LASTREAD"), LastReadBytes(0));
 }
 
-TEST(ReadingStartUp, MissingMailDirectoryEndsWithCode0) {
+TEST(ReadingStartUp, MissingMailDirectoryEndsWithCode1) {
   Scenario s;
   s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", "NOWHERE/"));
-  EXPECT_EQ(s.RunProgram(), 0);
+  EXPECT_EQ(s.RunProgram(), 1);
   EXPECT_EQ(s.RowTrimmed(1), "Mailarea problem with NOWHERE/. Is your directory definition");
 }
 

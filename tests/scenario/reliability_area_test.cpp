@@ -67,8 +67,9 @@ TEST_F(ReliabilityArea, AnAreaThatCannotBeWrittenAtAllIsAMailareaProblem) {
   LockMailArea(0555, 0444);  // files that cannot be written count as missing, LASTREAD too
   const std::string before = File("MAIL/7.MSG");
   const int status = RunAsNobody([&] {
-    if (Start() != 0) return 1;
-    return s.ScreenText().find("Mailarea problem with MAIL/. Is your directory definition") != std::string::npos
+    if (Start() != 1) return 1;  // an I/O error, not success
+    return s.ScreenText().find("Mailarea problem with MAIL/ (permission denied). Is your directory definition") !=
+                   std::string::npos
                ? 0 : 2;
   });
   EXPECT_EQ(status, 0);

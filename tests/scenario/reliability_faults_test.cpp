@@ -226,10 +226,8 @@ TEST(ReliabilityFaults, NoFaultLosesOrDamagesAMessageOrLastRead) {
             }
             break;
           case 1:
-            EXPECT_TRUE(faulted.reports.count("I/O error ")) << ReportsOf(faulted);
-            break;
-          case 0:
-            EXPECT_TRUE(faulted.reports.count("Mailarea problem with ")) << ReportsOf(faulted);
+            EXPECT_TRUE(faulted.reports.count("I/O error ") || faulted.reports.count("Mailarea problem with "))
+                << ReportsOf(faulted);
             break;
           default:
             ADD_FAILURE() << "ended with " << faulted.code << " " << ReportsOf(faulted);

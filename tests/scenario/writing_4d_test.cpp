@@ -102,7 +102,7 @@ TEST_F(FourD, EchomailEndsWithTearAndOriginLinesAndHasNoNetmailLines) {
   expected.subject = "Echo subject";
   expected.text = MsgId(kSerialNow) + kTzUtc + "Hi\r\nthere\r\n" + kTrailer;
   expected.timesRead = 1;  // the first message of the area is shown after the save
-  EXPECT_EQ(File("ECHO/1.msg"), MessageBytes(expected));
+  EXPECT_EQ(File("ECHO/2.msg"), MessageBytes(expected));
 }
 
 struct FourDOrigin : ::testing::TestWithParam<std::pair<std::string, std::string>> {};
@@ -110,7 +110,7 @@ struct FourDOrigin : ::testing::TestWithParam<std::pair<std::string, std::string
 TEST_P(FourDOrigin, TheOriginLineHoldsTheConfiguredTextAndFitsIn79) {
   FourDPoint p(GetParam().first);
   ASSERT_EQ(p.Session("A1<Enter>Eall<Enter>Echo<Enter><Enter>Hi^KD"), 0);
-  const std::string text = Text(p.File("ECHO/1.msg"));
+  const std::string text = Text(p.File("ECHO/2.msg"));
   const size_t at = text.find(" * Origin: ");
   ASSERT_NE(at, std::string::npos);
   const std::string line = text.substr(at, text.find('\r', at) - at);
@@ -178,23 +178,31 @@ TEST_F(FourD, TheQuotingReplyLeavesOutSeenByTearAndOriginLines) {
   EXPECT_NE(text.find(kTrailer), std::string::npos) << text;
 }
 
-TEST_F(FourD, ChangeAddsNoLineAndMoveOnlyThePointLines) {
+TEST_F(FourD, ChangeAndMoveAddNoLine) {
   ASSERT_EQ(Session("C<Enter>New ^KD"), 0);
   EXPECT_EQ(Text(File("MAIL/7.MSG")), "New " + FromAnotherZone().text + "\r\n" + '\0');
   EXPECT_EQ(StoredText(File("MAIL/7.MSG"), kHdrDateTime, 20), "05 May 87  09:05:03");
   FourDPoint p;
-  ASSERT_EQ(p.Session("M1<Enter>"), 0);
-  EXPECT_EQ(Text(p.File("ECHO/1.msg")), "\x01" "FMPT 9\r\n" + FromAnotherZone().text + "\r\n" + '\0');
+  ASSERT_EQ(p.Start(), -1);
+  const std::string stored = p.File("MAIL/7.MSG");
+  ASSERT_EQ(p.Continue("M1<Enter>"), -1);
+  EXPECT_EQ(p.File("ECHO/2.msg"), stored);  // no second TOPT or FMPT, no new date
   EXPECT_FALSE(p.s.Exists("KORVANE.SER")) << "no MSGID was handed out";
 }
 
-TEST_F(FourD, ForwardGetsTheLinesOfANewMessageAfterTheForwardLines) {
+// Tossers read control lines from the top: a forward's own come before the forward lines (they
+// once followed them, and a tosser added an INTL of the wrong zone above), which name the user.
+TEST_F(FourD, ForwardStartsWithItsOwnLinesThenTheForwardLines) {
   ASSERT_EQ(Session("FAnn Other<Enter>1:2/3<Enter>Fwd<Enter><Enter>Y"), 0);
   const std::string text = Text(File("MAIL/8.MSG"));
   const std::string lines = "\x01INTL 1:2/3 2:2426/100\r\n\x01" "FMPT 7\r\n" + MsgId(kSerialNow) + kTzUtc;
   std::string forwarded = FromAnotherZone().text;  // its own control lines disarmed
   std::replace(forwarded.begin(), forwarded.end(), '\x01', '@');
-  EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4), lines + forwarded + "\r\n" + '\0');
+  ASSERT_EQ(text.substr(0, lines.size()), lines);
+  const std::string preamble = text.substr(lines.size(), text.find("\r\n\r\n") + 4 - lines.size());
+  EXPECT_TRUE(preamble.starts_with("* Original:  FROM ")) << preamble;
+  EXPECT_NE(preamble.find("* Forwarded: BY ....... Tom Gardner (2:2426/100.7)\r\n"), std::string::npos) << preamble;
+  EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4), forwarded + "\r\n" + '\0');
 }
 
 TEST_F(FourD, EveryCopyGetsItsOwnMsgidAndIntl) {
@@ -205,6 +213,18 @@ TEST_F(FourD, EveryCopyGetsItsOwnMsgidAndIntl) {
   EXPECT_EQ(Text(File("MAIL/9.MSG")),
             "\x01INTL 2:512/4 2:2426/100\r\n\x01" "FMPT 7\r\n" + MsgId(kSerialNow + 1) + kTzUtc + "Hi\r\n" + '\0');
   EXPECT_EQ(File("KORVANE.SER"), Serial(kSerialNow + 1) + "\r\n");
+}
+
+// A carbon copy's own control lines come before its notice, which names the user in 4D.
+TEST_F(FourD, ACarbonCopyStartsWithItsControlLinesThenTheNotice) {
+  ASSERT_EQ(Session("EJohn Doe<Enter>1:2/3<Enter>Plans<Enter><Enter>512/4 Ann Other^KAy^QEHi^KD"), 0);
+  const std::string copy = Text(File("MAIL/9.MSG"));
+  const std::string lines = "\x01INTL 2:512/4 2:2426/100\r\n\x01" "FMPT 7\r\n" + MsgId(kSerialNow + 1) + kTzUtc;
+  ASSERT_EQ(copy.substr(0, lines.size()), lines) << copy;
+  EXPECT_TRUE(copy.substr(lines.size()).starts_with("*  Carbon Copy by Tom Gardner (2:2426/100.7) from a message "
+                                                     "originally to\r\n*  John Doe on 1:2/3.0 "))
+      << copy;
+  EXPECT_TRUE(copy.ends_with("\r\n\r\nHi\r\n" + std::string(1, '\0'))) << copy;
 }
 
 TEST_F(FourD, TheSerialRisesAboveTheLastOneAcrossARestart) {
@@ -284,7 +304,7 @@ TEST(WithoutPointAddress, MessagesAndHeadersStayClassic) {
   echo.subject = "Echo";
   echo.text = "Hi\r\n";
   echo.timesRead = 1;
-  EXPECT_EQ(p.File("ECHO/1.msg"), MessageBytes(echo));
+  EXPECT_EQ(p.File("ECHO/2.msg"), MessageBytes(echo));
   EXPECT_FALSE(p.s.Exists("KORVANE.SER"));
 }
 

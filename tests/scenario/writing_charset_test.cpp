@@ -42,8 +42,8 @@ TEST_F(WritingCharset, TypedTextIsStoredInTheWriteCharsetWithItsControlLine) {
     CharsetPoint p;
     p.Configure(c.config);
     ASSERT_EQ(p.Session(std::string("A1<Enter>Eall<Enter>") + c.typed + "<Enter><Enter>" + c.typed + "^KD"), 0);
-    EXPECT_EQ(p.Text("ECHO/1.msg"), c.text);
-    EXPECT_EQ(StoredText(p.File("ECHO/1.msg"), kHdrSubject, 72), c.subject);
+    EXPECT_EQ(p.Text("ECHO/2.msg"), c.text);
+    EXPECT_EQ(StoredText(p.File("ECHO/2.msg"), kHdrSubject, 72), c.subject);
   }
 }
 
@@ -101,8 +101,8 @@ TEST_F(WritingCharset, AMovedMessageKeepsItsOwnCharset) {
   m.text = "\x01" "CHRS: UTF-8 4\r\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE4\xB8\xAD";
   Put("ECHO/1.msg", m);
   ASSERT_EQ(Session("A1<Enter>M2<Enter>"), 0);
-  const std::string moved = File("OTHER/1.msg");
-  EXPECT_EQ(Text("OTHER/1.msg"), m.text + "\r\n") << "nothing the local or the write charset lacks is lost";
+  const std::string moved = File("OTHER/2.msg");
+  EXPECT_EQ(Text("OTHER/2.msg"), m.text) << "nothing the local or the write charset lacks is lost";
   EXPECT_EQ(StoredText(moved, kHdrFromName, 36), m.from);
   EXPECT_EQ(StoredText(moved, kHdrSubject, 72), m.subject);
 }
@@ -112,15 +112,15 @@ TEST_F(WritingCharset, ReadingAUtf8FileConvertsItOtherFilesAreBytes) {
   s.WriteFile("utf8.txt", "\xD0\x94\xD0\xB0 \xC3\xA9\r\n");
   s.WriteFile("bytes.txt", "\xC3\xA9\x84\r\n");  // not UTF-8 as a whole: taken as it is
   ASSERT_EQ(Session("A1<Enter>Eall<Enter>Files<Enter><Enter>^KRutf8.txt<Enter>^KRbytes.txt<Enter>^KD"), 0);
-  const std::string text = Text("ECHO/1.msg");
+  const std::string text = Text("ECHO/2.msg");
   EXPECT_NE(text.find("\x84\xA0 ?"), std::string::npos) << text;
   EXPECT_NE(text.find("\xC3\xA9\x84"), std::string::npos) << text;
 }
 
 TEST_F(WritingCharset, WithoutCharsetEveryByteIsWrittenAsBefore) {
   ASSERT_EQ(Session("A1<Enter>Eall<Enter>Gr<#129><#225>e<Enter><Enter>caf<#130>^KD"), 0);
-  EXPECT_EQ(Text("ECHO/1.msg"), "caf\x82\r\n");
-  EXPECT_EQ(StoredText(File("ECHO/1.msg"), kHdrSubject, 72), "Gr\x81\xE1" "e");
+  EXPECT_EQ(Text("ECHO/2.msg"), "caf\x82\r\n");
+  EXPECT_EQ(StoredText(File("ECHO/2.msg"), kHdrSubject, 72), "Gr\x81\xE1" "e");
 }
 
 // Soft line ends: blank, 141, LF only in CP437; blank, LF in every other write charset.
@@ -134,7 +134,7 @@ struct ComposeCharset : EditorFixture {
     SetEditorText(s, {"one \x8D", "two"});
     Line(0)->flags = kSoftEnd;
     BuildMessageText(s, FirstLineOfText(s));
-    return reinterpret_cast<const char*>(s.msgbase.MessageText);
+    return std::string(MessageTextView(s.msgbase));
   }
 };
 

@@ -217,10 +217,10 @@ TEST_F(WritingCommand, MoveSavesIntoTheTargetAreaAndStaysInTheOldOne) {
   Put("ECHO/5.MSG", echo);
   Put("ECHO/6.MSG", FixtureMessage{});
   ASSERT_EQ(Session("A1<Enter>M0<Enter>"), 0);
+  // The message as it was stored, date, text and all; it was shown once before the move.
   FixtureMessage expected = echo;
-  expected.date = " 5 May 87 09:05:03";
-  expected.timesRead = 0;
-  expected.text = "Moved text\r\n";  // FromPoint and ToPoint of an echo message's fields are 0
+  expected.timesRead = 4;
+  expected.attributes |= 1u << kAttrReceived;  // it is to the user
   EXPECT_EQ(File("MAIL/8.MSG"), MessageBytes(expected));
   EXPECT_FALSE(s.Exists("ECHO/5.MSG"));
   EXPECT_EQ(s.state->msgbase.area.CurrentArea, 1);
@@ -230,9 +230,18 @@ TEST_F(WritingCommand, MoveSavesIntoTheTargetAreaAndStaysInTheOldOne) {
   EXPECT_EQ(File("ECHO/LASTREAD"), LastReadBytes(6));
 }
 
-TEST_F(WritingCommand, MoveAddsThePointLinesOfTheShownMessage) {
-  ASSERT_EQ(Session("M1<Enter>"), 0);
-  EXPECT_EQ(File("ECHO/1.msg").substr(kHeaderSize), std::string("\x01" "FMPT 7\r\n\x01" "FMPT 7\r\nSee you\r\n") + '\0');
+// Once Move rebuilt the message: the time of the move as its date, a second point line, CR LF for
+// CR. Now it copies the stored bytes (only the times-read count may differ) into number 2.
+TEST_F(WritingCommand, MoveCopiesTheStoredMessageByteForByte) {
+  FixtureMessage odd = Shown();
+  odd.text = "\x01" "FMPT 7\rHi Tom,\r\r\x8d\nbye";
+  odd.endWithNul = false;
+  Put("MAIL/7.MSG", odd);
+  ASSERT_EQ(Start(), -1);
+  const std::string stored = File("MAIL/7.MSG");
+  ASSERT_EQ(Continue("M1<Enter>"), -1);
+  EXPECT_EQ(File("ECHO/2.msg"), stored);
+  EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
 }
 
 TEST_F(WritingCommand, MoveToNoAreaChangesNothing) {
@@ -243,7 +252,7 @@ TEST_F(WritingCommand, MoveToNoAreaChangesNothing) {
     ASSERT_EQ(p.Session(keys), 0);
     EXPECT_TRUE(p.s.Exists("MAIL/7.MSG"));
     EXPECT_EQ(p.s.state->msgbase.area.CurrentArea, 0);
-    EXPECT_FALSE(p.s.Exists("ECHO/1.msg") || p.s.Exists("OTHER/1.msg"));
+    EXPECT_FALSE(p.s.Exists("ECHO/2.msg") || p.s.Exists("OTHER/2.msg"));
   }
 }
 
@@ -339,8 +348,8 @@ TEST(WritingLongDirectories, MessagesAndLastReadGoIntoTheWholeDirectory) {
             0);
   for (const std::string& dir : {mail, echo, longest}) {
     SCOPED_TRACE(dir);
-    EXPECT_TRUE(p.s.Exists(dir + "1.msg"));
-    EXPECT_EQ(p.File(dir + "LASTREAD"), LastReadBytes(1));  // the new message was shown
+    EXPECT_TRUE(p.s.Exists(dir + "2.msg"));
+    EXPECT_EQ(p.File(dir + "LASTREAD"), LastReadBytes(2));  // the new message was shown
   }
 }
 

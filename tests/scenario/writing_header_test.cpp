@@ -43,7 +43,7 @@ struct WritingHeader : ::testing::Test {
 };
 
 TEST_F(WritingHeader, NewHeaderScreenShowsTheSenderAndEmptiesTheText) {
-  s.msgbase.MessageText[0] = 'x';
+  SetMessageText(s.msgbase, "x");
   Typed("", NewHeaderScreen);
   EXPECT_EQ(sc.RowTrimmed(1), "Message #42");
   EXPECT_EQ(sc.RowTrimmed(2), "Date:  5 May 87  09:05:03");
@@ -57,7 +57,7 @@ TEST_F(WritingHeader, NewHeaderScreenShowsTheSenderAndEmptiesTheText) {
 
   s.msgbase.area.CurrentArea = 2;
   s.compose.request.kind = ComposeKind::Forward;  // a forward keeps the text it sends on
-  s.msgbase.MessageText[0] = 'x';
+  SetMessageText(s.msgbase, "x");
   Typed("", NewHeaderScreen);
   EXPECT_EQ(sc.RowTrimmed(3), "From: Tom Gardner");
   EXPECT_EQ(s.msgbase.MessageText[0], 'x');

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
+#include "scenario/editor_text.h"
 #include "scenario/writing_session.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(WritingSave, NewFilesFollowTheCaseOfTheAreasHighestFile) {
       {{"41.msg"}, "42.msg"},
       {{"3.MSG", "41.msg"}, "42.msg"},
       {{"3.msg", "41.MSG"}, "42.MSG"},
-      {{}, "1.msg"},
+      {{}, "2.msg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -101,11 +102,12 @@ TEST_F(WritingSave, NewFilesFollowTheCaseOfTheAreasHighestFile) {
     for (const std::string& name : c.present) p.Put("MAIL/" + name, FixtureMessage{});
     ASSERT_EQ(p.Session("EJohn Doe<Enter>5<Enter>Case<Enter><Enter>Hi^KD"), 0);
     EXPECT_TRUE(p.s.Exists("MAIL/" + c.expected));
-    EXPECT_EQ(p.s.state->msgbase.area.HighMessage, c.present.empty() ? 1 : 42);
+    EXPECT_EQ(p.s.state->msgbase.area.HighMessage, c.present.empty() ? 2 : 42);
   }
 }
 
-TEST_F(WritingSave, FirstMessageOfAnEmptyAreaBecomesCurrent) {
+// Number 1 is left to a tosser's high-water mark: the first message of an empty area is 2.
+TEST_F(WritingSave, FirstMessageOfAnEmptyAreaIsTwoAndBecomesCurrent) {
   WritingPoint p;
   ASSERT_EQ(p.Session("EJohn Doe<Enter>5<Enter>First<Enter><Enter>Hi^KD"), 0);
   FixtureMessage expected = Written();
@@ -115,10 +117,10 @@ TEST_F(WritingSave, FirstMessageOfAnEmptyAreaBecomesCurrent) {
   expected.subject = "First";
   expected.text = "Hi\r\n";
   expected.timesRead = 1;  // shown after the save
-  EXPECT_EQ(p.File("MAIL/1.msg"), MessageBytes(expected));
+  EXPECT_EQ(p.File("MAIL/2.msg"), MessageBytes(expected));
   const MsgbaseState& base = p.s.state->msgbase;
-  EXPECT_EQ(base.area.CurrentMessage, 1);
-  EXPECT_EQ(base.area.LowMessage, 1);
+  EXPECT_EQ(base.area.CurrentMessage, 2);
+  EXPECT_EQ(base.area.LowMessage, 2);
   EXPECT_EQ(base.area.MessageCount, 1);
 }
 
@@ -155,23 +157,37 @@ TEST_F(WritingSave, AFailedSaveKeepsTheTextInTheEditorForAnotherTry) {
   }
 }
 
+// A save that cannot be written is shown by number and the editor keeps its text; so is one past
+// the 1 MiB ceiling, which is never saved cut.
 TEST(WritingSaveFailure, IsShownByNumberOnThePromptLineAndTheEditorStays) {
-  Scenario sc;
-  State& st = *sc.state;
-  sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
-  sc.MakeDir("MAIL");
-  st.msgbase.area.MailDirectory = "MAIL/";
-  st.msgbase.fields.ToName = "John Doe";
-  ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
-  ArmFault(sc.host, FaultKind::Create, 1, kFileDirectoryFull);
-  sc.Keys("<Esc>");
-  EXPECT_EQ(sc.Run(SaveMessage), -1);
-  EXPECT_EQ(sc.RowTrimmed(6), "Not saved: Directory full, file not created - Press <Esc>");
-  EXPECT_FALSE(st.editor.quitRequest);
-  EXPECT_FALSE(st.compose.saved);
-  EXPECT_EQ(st.msgbase.area.HighMessage, 0);
-  EXPECT_EQ(st.msgbase.area.MessageCount, 0);
-  EndEditing(st);
+  struct Case {
+    const char* shown;
+    void (*arrange)(Scenario&);
+  } cases[] = {
+      {"Not saved: Disk write error - Press <Esc>",
+       [](Scenario& sc) { ArmFault(sc.host, FaultKind::Write, 1, kFileDiskWriteError); }},
+      {"Not saved: Message text longer than 1048576 bytes - Press <Esc>",
+       [](Scenario& sc) { SetEditorText(*sc.state, std::vector<std::string>(40, std::string(30000, 'x'))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Scenario sc;
+    State& st = *sc.state;
+    sc.WriteFile("KORVAERR.MSG", ReadShippedFile("data/KORVAERR.MSG"));
+    sc.MakeDir("MAIL");
+    st.msgbase.area.MailDirectory = "MAIL/";
+    st.msgbase.fields.ToName = "John Doe";
+    ASSERT_TRUE(BeginEditing(st, EditorEntry{"ENTER NEW MESSAGE"}));
+    c.arrange(sc);
+    sc.Keys("<Esc>");
+    EXPECT_EQ(sc.Run(SaveMessage), -1);
+    EXPECT_EQ(sc.RowTrimmed(6), c.shown);
+    EXPECT_FALSE(st.editor.quitRequest);
+    EXPECT_FALSE(st.compose.saved);
+    EXPECT_EQ(st.msgbase.area.HighMessage, 0);
+    EXPECT_EQ(st.msgbase.area.MessageCount, 0);
+    EndEditing(st);
+  }
 }
 
 TEST(WritingSaveFailure, ABroadcastWhoseListIsGoneKeepsTheEditorOpen) {
@@ -229,14 +245,17 @@ TEST_F(WritingSave, AMoveThatCannotBeWrittenKeepsTheOriginal) {
   EXPECT_EQ(s.state->msgbase.area.MessageCount, 1);
 }
 
-TEST_F(WritingSave, ASavedMessageIsCutAtTheRoomOfTheText) {
-  // Lines of 100 characters and their line ends: 80 of them take 8160, the 81st is cut to 20.
+// A 22 KB text was once saved as its first 8,180 bytes without a word.
+TEST_F(WritingSave, ALongMessageIsSavedWhole) {
   std::string keys = "EJohn Doe<Enter>5<Enter>Long<Enter><Enter>^OW";  // no word wrap
-  for (int i = 0; i < 90; ++i) keys += std::string(100, 'x') + "<Enter>";
+  std::string typed;
+  for (int i = 0; i < 302; ++i) {
+    const std::string line = std::to_string(i) + std::string(70, 'x');
+    keys += line + "<Enter>";
+    typed += line + "\r\n";
+  }
   ASSERT_EQ(Session(keys + "^KD"), 0);
-  const std::string text = Text("MAIL/42.MSG");
-  EXPECT_EQ(text.size(), 8182u + 1);
-  EXPECT_EQ(text.substr(8180 - 22), "\r\n" + std::string(20, 'x') + "\r\n" + '\0');
+  EXPECT_EQ(Text("MAIL/42.MSG"), typed + '\0');
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "msgbase/stored_message.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "state/state.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   host.backend.takeKey = TakeAndCountKey;
   state.host = &host;
   const std::string text = LongText();
-  std::memcpy(state.msgbase.MessageText, text.data(), text.size());
+  SetMessageText(state.msgbase, text);
   RunEditor(state, EditorEntry{"ENTER NEW MESSAGE", true, false});
   EndProgram(host, 0, false);
 }

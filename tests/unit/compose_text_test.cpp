@@ -21,11 +21,9 @@ struct ComposeText : EditorFixture {
   }
   // The stored text up to its NUL, and a check that everything after it is NUL too.
   std::string Built() {
-    BuildMessageText(s, FirstLineOfText(s));
-    const uint8_t* text = s.msgbase.MessageText;
-    const size_t length = strnlen(reinterpret_cast<const char*>(text), kMessageTextSize);
-    for (size_t i = length; i < kMessageTextSize; ++i) EXPECT_EQ(text[i], 0) << i;
-    return std::string(reinterpret_cast<const char*>(text), length);
+    EXPECT_TRUE(BuildMessageText(s, FirstLineOfText(s)));
+    EXPECT_EQ(s.msgbase.MessageText.back(), 0);
+    return std::string(MessageTextView(s.msgbase));
   }
 };
 
@@ -63,20 +61,24 @@ TEST_F(ComposeText, PointLinesComeFirstExceptInAChangedMessage) {
   EXPECT_EQ(Built(), "\x01TOPT 7\r\ntext\r\n");
 }
 
-TEST_F(ComposeText, TextIsCutAtItsRoom) {
+// Texts are kept whole (once cut at 8,180 bytes); one beyond the ceiling is not built at all.
+TEST_F(ComposeText, ALongTextIsKeptWholeAndOneBeyondTheCeilingIsRefused) {
   SetText({"H" + std::string(9000, 'a'), "Hnever"});
-  EXPECT_EQ(Built(), std::string(8180, 'a') + "\r\n");
+  EXPECT_EQ(Built(), std::string(9000, 'a') + "\r\nnever\r\n");
 
-  // A point line takes room too.
-  s.msgbase.fields.ToPoint = 7;
-  EXPECT_EQ(Built().size(), 8182u);
-  s.msgbase.fields.ToPoint = 0;
+  SetText({"S" + std::string(8180, 'b'), "Hmore"});
+  EXPECT_EQ(Built(), std::string(8180, 'b') + " \x8d\nmore\r\n");
 
-  // A soft-ended line that fills the room exactly still gets its end, made hard; nothing follows.
-  SetText({"S" + std::string(8180, 'b'), "Hnever"});
-  EXPECT_EQ(Built(), std::string(8180, 'b') + " \r\n");
-  SetText({"H" + std::string(8179, 'c'), "Hdef"});
-  EXPECT_EQ(Built(), std::string(8179, 'c') + "\r\n");
+  std::vector<std::string> huge;
+  for (size_t size = 0; size <= kMaxMessageText; size += 30002) huge.push_back("H" + std::string(30000, 'c'));
+  SetText(huge);
+  SetMessageText(s.msgbase, "kept");
+  EXPECT_FALSE(BuildMessageText(s, FirstLineOfText(s)));
+  EXPECT_EQ(MessageTextView(s.msgbase), "kept");
+  huge.pop_back();
+  SetText(huge);
+  EXPECT_TRUE(BuildMessageText(s, FirstLineOfText(s)));
+  EXPECT_EQ(MessageTextLength(s.msgbase), huge.size() * 30002);
 }
 
 TEST_F(ComposeText, CarbonCopyNoticeNamesTheOriginalAddressee) {
@@ -92,6 +94,19 @@ TEST_F(ComposeText, CarbonCopyNoticeNamesTheOriginalAddressee) {
   s.nodelist.LastNodeName = std::string(300, 'n');
   const std::string start = "*  Carbon Copy from a message originally to\r\n*  John Doe on 512/3.0 ";
   EXPECT_EQ(CarbonCopyNotice(s), start + std::string(255 - start.size(), 'n'));
+
+  // With 4D addressing it names who copied it, by full address, and the addressee's zone.
+  ConfigSettings& settings = s.config.settings;
+  settings.UserName = "Tom Gardner";
+  settings.pointAddressGiven = true;
+  settings.pointZone = 2;
+  settings.PointNet = 2426;
+  settings.PointNode = 100;
+  settings.pointNumber = 7;
+  fields.destZone = 1;
+  s.nodelist.LastNodeName = "Far Node";
+  EXPECT_EQ(CarbonCopyNotice(s), "*  Carbon Copy by Tom Gardner (2:2426/100.7) from a message originally to\r\n"
+                                 "*  John Doe on 1:512/3.0 Far Node\r\n\r\n");
 }
 
 TEST(ComposeAddressList, LinesWithASlashAreEntries) {

@@ -52,26 +52,6 @@ TEST(ConfigExtract, TextValueRules) {
   EXPECT_EQ(name, std::string(40, 'E'));
 }
 
-TEST(ConfigExtract, NumberValueRules) {
-  struct Case {
-    const char* line;
-    int16_t expected;  // the setting starts as 9999
-  } cases[] = {
-      {"POINT NET 2426", 2426},    {"point net 12a", 12},      {"POINT NET a", 0},
-      {"POINT NET", 9999},         {"POINT NET ", 9999},       {"POINT NET 40000", 9999},
-      {"POINT NET -5", -5},        {"POINT NET    17", 17},    {"POINT NET=3", 3},
-      {"POINT NET $1F", 31},       {"POINT NET $7FFF", 32767}, {"POINT NET $8000", 9999},
-      {"POINT NET -32768", -32768}, {"POINT NET -", 0},        {"POINT NET 2 3", 2},
-      {"POINT NODE 5", 9999},      {"POINT NET $", 0},         {"POINT NET 99999999999999", 9999},
-  };
-  for (const Case& c : cases) {
-    std::string line = c.line;
-    int16_t setting = 9999;
-    ExtractNumberValue("POINT NET", line, setting);
-    EXPECT_EQ(setting, c.expected) << c.line;
-  }
-}
-
 struct ConfigFile : ::testing::Test {
   Scenario s;
   ConfigSettings& settings = s.state->config.settings;
@@ -220,6 +200,43 @@ TEST_F(ConfigFile, AMalformedPointAddressEndsStartUpNamingFileLineAndFault) {
   EXPECT_EQ(hostile.Run([](State& state) { ReadConfiguration(state, "point.cfg"); }), 3);
   EXPECT_EQ(hostile.RowTrimmed(1),
             "! point.cfg line 1: POINT ADDRESS 2:2426/" + std::string(8, '?') + ": not zone:net/node.point !");
+}
+
+// A number keyword takes the number its value starts with (decimal, or hex after '$'); a value
+// that is no number of the keyword's range once became 0 ("From: Tom Gardner on 0/1", a margin of
+// 0 that takes no word) and now ends start-up naming the file, the line and the range.
+TEST_F(ConfigFile, NumberValuesAreTakenOrEndStartUpNamingTheRange) {
+  struct Case {
+    const char* line;
+    int16_t net;  // POINT NET afterwards (9999 when none is set); -1: start-up ends with code 3
+  } cases[] = {
+      {"POINT NET 2426", 2426}, {"point net 12a", 12}, {"POINT NET    17", 17}, {"POINT NET=3", 3},
+      {"POINT NET $1F", 31},    {"POINT NET $7FFF", 32767}, {"POINT NET 2 3", 2}, {"POINT NET", 9999},
+      {"POINT NET ", 9999},        {"POINT NET 0", 0},
+      {"POINT NET ABC", -1},      {"POINT NET -5", -1}, {"POINT NET 40000", -1}, {"POINT NET $8000", -1},
+      {"POINT NET -", -1},      {"POINT NET $", -1},  {"POINT NET 99999999999999", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scenario fresh;
+    fresh.WriteFile("KORVANE.CFG", std::string("POINT USERNAME Tom\r\n") + c.line + "\r\n");
+    const int code = fresh.Run([](State& state) { ReadConfiguration(state, "KORVANE.CFG"); });
+    if (c.net >= 0) {
+      EXPECT_EQ(code, -1);
+      EXPECT_EQ(fresh.state->config.settings.PointNet, c.net);
+      continue;
+    }
+    EXPECT_EQ(code, 3);
+    const std::string value = std::string(c.line).substr(10);
+    EXPECT_EQ(fresh.RowTrimmed(1), "! KORVANE.CFG line 2: POINT NET " + value + ": not a number from 0 to 32767 !");
+  }
+  for (const char* margin : {"0", "9", "32752", "WIDE"}) {
+    Scenario fresh;
+    fresh.WriteFile("KORVANE.CFG", std::string("EDITOR RIGHTMARGIN ") + margin + "\r\n");
+    EXPECT_EQ(fresh.Run([](State& state) { ReadConfiguration(state, "KORVANE.CFG"); }), 3) << margin;
+    EXPECT_EQ(fresh.RowTrimmed(1), std::string("! KORVANE.CFG line 1: EDITOR RIGHTMARGIN ") + margin +
+                                       ": not a number from 10 to 32751 !");
+  }
 }
 
 TEST(ConfigDemo, TheShippedDemoConfigurationNamesThePoint) {

@@ -82,8 +82,8 @@ TEST_F(MsgbaseArea, LastReadFileRules) {
       {"lastread", LastReadBytes(7), -1, 7},
       {"LASTREAD", LastReadBytes(40), -1, 12},           // above HighMessage
       {"LASTREAD", LastReadBytes(3) + "junk", -1, 3},    // the first two bytes count
-      {"LASTREAD", std::string(1, '\x05'), 1, 0},         // too short: the I/O error report
-      {"LASTREAD", "", 1, 0},
+      {"LASTREAD", std::string(1, '\x05'), -1, 0},        // too short (a crash): nothing read yet
+      {"LASTREAD", "", -1, 0},
   };
   for (const Case& c : cases) {
     Scenario fresh;
@@ -112,7 +112,7 @@ TEST_F(MsgbaseArea, AreaWithoutAUsableDirectoryEndsWithTheMailareaLines) {
     Scenario fresh;
     fresh.WriteFile("AFILE", "not a directory");
     fresh.state->msgbase.area.MailDirectory = directory;
-    EXPECT_EQ(fresh.Run(ScanAreaOrEnd), 0) << directory;
+    EXPECT_EQ(fresh.Run(ScanAreaOrEnd), 1) << directory;  // an I/O error, not success
     EXPECT_EQ(fresh.RowTrimmed(1), "Mailarea problem with " + std::string(directory) + ". Is your directory definition");
     EXPECT_EQ(fresh.RowTrimmed(2), "in KORVANES configfile or  KORVANE.ARE okay ?");
     EXPECT_EQ(fresh.RowTrimmed(3), "Check the directory specification......");
@@ -133,7 +133,7 @@ TEST_F(MsgbaseArea, LastReadIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(s.ReadFile("MAIL/lastread"), LastReadBytes(300));
 }
 
-TEST_F(MsgbaseArea, ReadMessageTakesTheTextUpToItsNulOr8191Bytes) {
+TEST_F(MsgbaseArea, ReadMessageTakesTheWholeTextUpToItsNul) {
   FixtureMessage m;
   m.text = "Hello";
   s.WriteFile("MAIL/1.msg", MessageBytes(m) + "trailing junk");
@@ -145,42 +145,51 @@ TEST_F(MsgbaseArea, ReadMessageTakesTheTextUpToItsNulOr8191Bytes) {
   Message("3.MSG", bare);
 
   state.msgbase.area.CurrentMessage = 1;
-  std::memset(state.msgbase.MessageText, 'Z', kMessageTextSize);
+  SetMessageText(state.msgbase, std::string(20000, 'Z'));
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
-  EXPECT_STREQ(reinterpret_cast<const char*>(state.msgbase.MessageText), "Hello");
-  EXPECT_EQ(state.msgbase.MessageText[6], 0);  // nothing after the NUL is kept
+  EXPECT_EQ(MessageTextView(state.msgbase), "Hello");
+  EXPECT_EQ(state.msgbase.MessageText.size(), 6u);  // nothing after the NUL is kept
   EXPECT_EQ(s.RowTrimmed(25), "Reading message........");
 
   state.msgbase.area.CurrentMessage = 2;
   ASSERT_EQ(Call(ReadMessage), -1);
-  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(state.msgbase.MessageText)), 8191u);
+  EXPECT_EQ(MessageTextView(state.msgbase), big.text);  // held whole, not cut at 8 KB
 
   state.msgbase.area.CurrentMessage = 3;  // ends right after its header
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(state.msgbase.MessageText[0], 0);
 }
 
-TEST_F(MsgbaseArea, ReadMessageOfAMissingFileKeepsTheBuffers) {
+// A number without a file holds nothing of the message read before it.
+TEST_F(MsgbaseArea, ReadMessageOfAMissingFileHoldsNothingOfAnother) {
   Message("7.MSG");
   state.msgbase.area.CurrentMessage = 7;
   ASSERT_EQ(Call(ReadMessage), -1);
   state.msgbase.area.CurrentMessage = 9;
   ASSERT_EQ(Call(ReadMessage), -1);
   EXPECT_EQ(s.RowTrimmed(1), "Trouble with #9 MAIL/9.MSG");
-  EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
+  EXPECT_EQ(state.msgbase.shown, ShownFile::Missing);
+  EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "");
+  EXPECT_EQ(MessageTextView(state.msgbase), "");
 }
 
-TEST_F(MsgbaseArea, FileShorterThanItsHeaderIsAReadPastTheEnd) {
-  s.WriteFile("MAIL/4.MSG", std::string(100, 'a'));
-  state.msgbase.area.CurrentMessage = 4;
-  EXPECT_EQ(ReadMessage(state), kFileReadPastEnd);
-  EXPECT_EQ(MarkRead(state, 4), kFileReadPastEnd);
-  EXPECT_EQ(s.ReadFile("MAIL/4.MSG"), std::string(100, 'a'));
-  // Showing it ends the program with the I/O error report.
-  state.msgbase.area.MessageCount = 1;
-  EXPECT_EQ(Call(ShowCurrent), 1);
-  EXPECT_NE(s.ScreenText().find("I/O error 99 at ReadMessage"), std::string::npos) << s.ScreenText();
+// A file shorter than its header is shown as damaged, never written to, and stops nothing.
+TEST_F(MsgbaseArea, FileShorterThanItsHeaderIsShownAsDamaged) {
+  for (size_t size : {0, 50, kHeaderSize - 1}) {
+    SCOPED_TRACE(size);
+    s.WriteFile("MAIL/4.MSG", std::string(size, 'a'));
+    state.msgbase.area.CurrentMessage = 4;
+    state.msgbase.area.MessageCount = 1;
+    EXPECT_EQ(Call(ShowCurrent), -1);
+    EXPECT_EQ(state.msgbase.shown, ShownFile::Damaged);
+    EXPECT_EQ(s.RowTrimmed(1), "Message #4, damaged");
+    EXPECT_EQ(s.RowTrimmed(2), "File: MAIL/4.MSG");
+    EXPECT_EQ(s.RowTrimmed(3), "Size: " + std::to_string(size) + " bytes, shorter than a message header (190)");
+    EXPECT_EQ(s.RowTrimmed(7), "");
+    EXPECT_EQ(MarkRead(state, 4), kFileOk);
+    EXPECT_EQ(s.ReadFile("MAIL/4.MSG"), std::string(size, 'a'));
+  }
 }
 
 TEST_F(MsgbaseArea, MarkReadCountsAndSetsTheReceivedBitInPlace) {

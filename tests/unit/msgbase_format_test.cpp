@@ -14,8 +14,7 @@ std::string HeaderBytes(const State& state) {
 }
 
 void SetText(State& state, const std::string& text) {
-  std::memset(state.msgbase.MessageText, 0, kMessageTextSize);
-  std::memcpy(state.msgbase.MessageText, text.data(), text.size());
+  SetMessageText(state.msgbase, text);
 }
 
 TEST(MsgbaseFormat, BuildHeaderLaysOutEveryFieldAndKeepsOnlyTheAttributes) {

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-#include "index_writer.h"
-#include "nodelist/index_format.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
 #include "nodelist_compiler.h"
@@ -17,6 +18,72 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+using KeyedEntries = std::vector<std::pair<std::string, int16_t>>;  // key, data reference
+
+int16_t WordAt(const std::string& bytes, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+// An index file read by its documented layout alone, not through the program's index layer:
+// record 0 the header (FirstFree, NumberFree, RootPage, record count, signed 16-bit little-endian),
+// then pages of an item count, a left page and 16 items of data reference, right page, length
+// byte and L key bytes. Checks what the layout documents and gathers the keys in tree order.
+struct IndexLayout {
+  const std::string& file;
+  int keyLength;
+  size_t pageSize = 16 * static_cast<size_t>(keyLength + 5) + 3;
+  std::vector<bool> reached = std::vector<bool>(file.size() / pageSize);
+  std::set<int> leafDepths;
+  KeyedEntries keys;
+
+  IndexLayout(const std::string& bytes, int length) : file(bytes), keyLength(length) {}
+
+  void Page(int16_t page, int depth) {
+    ASSERT_LE(depth, 5) << "deeper than a reader's path";
+    ASSERT_TRUE(page >= 1 && static_cast<size_t>(page) < reached.size()) << "page " << page << " outside the file";
+    ASSERT_FALSE(reached[page]) << "page " << page << " reached twice";
+    reached[page] = true;
+    const size_t at = static_cast<size_t>(page) * pageSize;
+    const int items = static_cast<uint8_t>(file[at]);
+    ASSERT_TRUE(items >= 1 && items <= 16) << "page " << page << " holds " << items << " items";
+    const int16_t left = WordAt(file, at + 1);
+    if (left == 0)
+      leafDepths.insert(depth);
+    else
+      Page(left, depth + 1);
+    for (int item = 0; item < items; ++item) {
+      const size_t slot = at + 3 + static_cast<size_t>(item) * (keyLength + 5);
+      const int16_t right = WordAt(file, slot + 2);
+      const int length = static_cast<uint8_t>(file[slot + 4]);
+      ASSERT_LE(length, keyLength);
+      ASSERT_EQ(left == 0, right == 0) << "page " << page << " is neither a leaf nor an inner page";
+      keys.emplace_back(file.substr(slot + 5, static_cast<size_t>(length)), WordAt(file, slot));
+      if (right != 0) Page(right, depth + 1);
+    }
+  }
+};
+
+KeyedEntries IndexByLayout(const std::string& file, int keyLength) {
+  IndexLayout layout(file, keyLength);
+  EXPECT_TRUE(!file.empty() && file.size() % layout.pageSize == 0) << "not whole records";
+  if (file.size() < layout.pageSize) return {};
+  EXPECT_EQ(WordAt(file, 0), -1);  // no chain of deleted records
+  EXPECT_EQ(WordAt(file, 2), 0);
+  EXPECT_EQ(WordAt(file, 6), static_cast<int16_t>(layout.reached.size()));  // the record count
+  const int16_t root = WordAt(file, 4);
+  if (root != 0) layout.Page(root, 1);
+  EXPECT_EQ(std::count(layout.reached.begin() + 1, layout.reached.end(), false), 0) << "pages outside the tree";
+  EXPECT_LE(layout.leafDepths.size(), 1u) << "leaves at different depths";
+  return layout.keys;
+}
+
+// A Nodelist.k1 key: net and node right-aligned in five characters each.
+std::string NumberKeyText(int net, int node) {
+  char key[16];
+  std::snprintf(key, sizeof key, "%5d%5d", net, node);
+  return key;
+}
 
 struct NodelistCompiler : ::testing::Test {
   Scenario s;
@@ -49,6 +116,17 @@ struct NodelistCompiler : ::testing::Test {
   std::string SystemName(int16_t net, int16_t node) {
     ShowNodeName(state, net, node);
     return state.nodelist.LastNodeName;
+  }
+  // Every key of an index through the program's own index layer, in its order.
+  KeyedEntries ProgramWalk(KeyIndexFile& index) {
+    KeyedEntries walk;
+    index.pathDepth = 0;  // from the first key, wherever a lookup left the position
+    for (int16_t ref = 0;;) {
+      std::string key;
+      IndexNext(state, index, ref, key);
+      if (!state.nodelist.IndexStatusOK) return walk;
+      walk.emplace_back(key, ref);
+    }
   }
   // The whole name index as "KEY (trimmed) point@net/node" in index order.
   std::vector<std::string> NameIndexWalk() {
@@ -134,6 +212,16 @@ TEST_F(NodelistCompiler, RoundTripThroughTheProgramsIndexLayer) {
                                  "ROLF REGION -@   24/    0",
                                  "ZELDA ZONEMANN -@    2/    0",
                              }));
+
+  // Read by the file layout alone, both indexes hold what the program's layer walks; the number
+  // keys are every taken node in number order, each naming its record in list order.
+  EXPECT_EQ(IndexByLayout(s.ReadFile("Nodelist.k1"), 10), ProgramWalk(state.nodelist.NumberIndex));
+  EXPECT_EQ(IndexByLayout(s.ReadFile("Nodelist.k2"), 41), ProgramWalk(state.nodelist.NameIndex));
+  EXPECT_EQ(IndexByLayout(s.ReadFile("Nodelist.k1"), 10),
+            (KeyedEntries{{NumberKeyText(2, 0), 1}, {NumberKeyText(24, 0), 2}, {NumberKeyText(512, 0), 9},
+                          {NumberKeyText(512, 3), 10}, {NumberKeyText(2426, 0), 3}, {NumberKeyText(2426, 1), 4},
+                          {NumberKeyText(2426, 17), 6}, {NumberKeyText(2426, 18), 7}, {NumberKeyText(2426, 19), 8},
+                          {NumberKeyText(2426, 100), 5}}));
 }
 
 // Names that agree in their first 16 or more characters still sort by the whole key, the name
@@ -158,10 +246,10 @@ TEST_F(NodelistCompiler, LongNamesSortByTheirWholeKey) {
                              }));
 }
 
-// What the compiler must write, made the plain way: the records in list order, and both indexes
-// by the general index builder from every key sorted as keys.
+// What the compiler must write, made the plain way: the records in list order, and every key of
+// both indexes, which the files must hold in key order as read by their layout.
 struct ExpectedFiles {
-  std::vector<IndexEntry> numbers, names;
+  KeyedEntries numbers, names;
   std::string data = std::string(105, '\0');
 
   static std::string NameKey(std::string name, int point) {
@@ -172,13 +260,14 @@ struct ExpectedFiles {
   }
   int16_t AddNode(int net, int node, const std::string& system, const std::string& sysop) {
     const auto record = static_cast<int16_t>(numbers.size() + 1);
-    numbers.push_back({NumberKey(static_cast<int16_t>(net), static_cast<int16_t>(node)), record});
-    names.push_back({NameKey(sysop, 0), record});
+    const std::string number = NumberKeyText(net, node);
+    numbers.emplace_back(number, record);
+    names.emplace_back(NameKey(sysop, 0), record);
     std::string bytes(105, '\0');
     bytes[0] = 5;
-    bytes.replace(1, 5, RightAligned(net, 5));
+    bytes.replace(1, 5, number.substr(0, 5));
     bytes[6] = 5;
-    bytes.replace(7, 5, RightAligned(node, 5));
+    bytes.replace(7, 5, number.substr(5));
     const std::string fields[] = {system, "Town", sysop};
     for (int f = 0; f < 3; ++f) {
       std::string text = fields[f].substr(0, 30);
@@ -190,7 +279,7 @@ struct ExpectedFiles {
     return record;
   }
   void AddPoint(const std::string& sysop, int point, int16_t bossRecord) {
-    names.push_back({NameKey(sysop, point), bossRecord});
+    names.emplace_back(NameKey(sysop, point), bossRecord);
   }
   void ExpectWritten(Scenario& s) {
     std::string header(105, '\0');
@@ -198,21 +287,20 @@ struct ExpectedFiles {
     header[6] = static_cast<char>((numbers.size() + 1) & 0xFF);
     header[7] = static_cast<char>((numbers.size() + 1) >> 8);
     EXPECT_TRUE(s.ReadFile("Nodelist.dat") == header + data.substr(105));  // not EXPECT_EQ: a megabyte
+    // Pairs of std::string and number sort as the keyed files do: unsigned bytes, a prefix
+    // first, equal keys by data reference.
     for (const auto& [file, keyLength, entries] :
-         {std::tuple{"Nodelist.k1", kNumberKeyLength, &numbers}, std::tuple{"Nodelist.k2", kNameKeyLength, &names}}) {
-      SortIndexEntries(*entries);
-      std::vector<uint8_t> image;
-      std::string error;
-      ASSERT_TRUE(BuildIndexImage(keyLength, *entries, image, error)) << error;
-      EXPECT_TRUE(s.ReadFile(file) == std::string(image.begin(), image.end())) << file;
+         {std::tuple{"Nodelist.k1", 10, &numbers}, std::tuple{"Nodelist.k2", 41, &names}}) {
+      std::sort(entries->begin(), entries->end());
+      EXPECT_TRUE(IndexByLayout(s.ReadFile(file), keyLength) == *entries) << file;
     }
   }
 };
 
-// Both index files equal those the general builder makes from every key sorted as keys (names
-// that share long prefixes, small letters, underscores, names cut at 36, equal names in several
-// records, nets out of order, points), and Nodelist.dat holds the records in list order.
-TEST_F(NodelistCompiler, IndexesEqualTheGeneralBuildOfTheSameKeys) {
+// Both index files hold every key in key order (names that share long prefixes, small letters,
+// underscores, names cut at 36, equal names in several records, nets out of order, points), and
+// Nodelist.dat holds the records in list order.
+TEST_F(NodelistCompiler, IndexesHoldEveryKeyInKeyOrder) {
   const char* const firsts[] = {"Frank", "frank", "Franziska", "Fran_k", "Anna", "Maximilian_Mustermann_Anna_Lena"};
   const char* const lasts[] = {"Brandt", "Brand", "Brandt_Junior", "Sophie_Marie_Theresa", "", "Brandt"};
   const int nets[] = {2426, 17, 30000, 512, 18, 2425};
@@ -244,10 +332,10 @@ TEST_F(NodelistCompiler, IndexesEqualTheGeneralBuildOfTheSameKeys) {
   expected.ExpectWritten(s);
 }
 
-// A long list is read in pieces on threads: zones, nets, duplicates and line numbers carry over
-// from piece to piece as if it were read in one go. Bad lines, a zone left out, a second Zone line
-// of the zone taken and duplicates of early nodes are spread over its whole length.
-TEST_F(NodelistCompiler, LongListReadsAsOneWholeAcrossItsPieces) {
+// Zones, nets, duplicates and line numbers hold over the whole length of a long list: bad lines,
+// a zone left out, a second Zone line of the zone taken and duplicates of early nodes are spread
+// over it.
+TEST_F(NodelistCompiler, LongListKeepsItsContextToTheEnd) {
   std::string nodelist, points;
   size_t line = 0;
   std::vector<std::string> messages;
@@ -285,7 +373,6 @@ TEST_F(NodelistCompiler, LongListReadsAsOneWholeAcrossItsPieces) {
       ++pointCount;
     }
   }
-  ASSERT_GE(nodelist.size(), 128u * 1024);  // long enough for pieces
   ASSERT_TRUE(Compile(nodelist, points)) << result.error;
   EXPECT_EQ(result.messages, messages);
   EXPECT_EQ(result.skippedLines, static_cast<int>(messages.size()));
@@ -361,6 +448,19 @@ TEST_F(NodelistCompiler, MalformedLinesAreReportedAndSkipped) {
   EXPECT_EQ(NameIndexWalk(), (std::vector<std::string>{"GUS GOOD -@ 2426/    2", "HAL -@ 2426/    0",
                                                        "NED -@ 2426/    1", "PAULA POINT 4@ 2426/    1",
                                                        "ZED -@    2/    0"}));
+}
+
+// Without a single sysop name the name index is its header alone, and the program opens it.
+TEST_F(NodelistCompiler, NoNamesWriteAnEmptyNameIndex) {
+  ASSERT_TRUE(Compile("Zone,2,Z,E,,1,9600\r\nHost,5,H,T,___,1,9600\r\n,1,N,T, ,1,9600\r\n")) << result.error;
+  EXPECT_EQ(result.nodes, 3);
+  const std::string names = s.ReadFile("Nodelist.k2");
+  EXPECT_EQ(names.size(), 16u * 46 + 3);
+  EXPECT_EQ(WordAt(names, 4), 0);  // no root page
+  EXPECT_TRUE(IndexByLayout(names, 41).empty());
+  EXPECT_EQ(IndexByLayout(s.ReadFile("Nodelist.k1"), 10).size(), 3u);
+  OpenWithProgram();
+  EXPECT_TRUE(ProgramWalk(state.nodelist.NameIndex).empty());
 }
 
 TEST_F(NodelistCompiler, NodeBeforeAnyNetIsSkipped) {

@@ -30,6 +30,16 @@ void PutPageItem(uint8_t* raw, int keyLength, int item, int16_t dataRef, int16_t
   std::copy(key, key + length, slot + 5);
 }
 
+// A zero-filled page record at the end of the image, its item count and left page set.
+uint8_t* AppendEmptyPage(std::vector<uint8_t>& image, int keyLength, int items, int16_t leftPage) {
+  const size_t start = image.size();
+  image.resize(start + static_cast<size_t>(IndexPageSize(keyLength)), 0);
+  uint8_t* raw = &image[start];
+  raw[0] = static_cast<uint8_t>(items);
+  PutWord(raw + 1, leftPage);
+  return raw;
+}
+
 // The spread of keys over the children of a page: each subtree takes the fewest levels its keys
 // need, and the keys are spread evenly, so no page is empty and the depth stays that of the
 // fullest tree.
@@ -56,23 +66,20 @@ size_t PagesFor(size_t count) {
   return pages;
 }
 
-// Pages are handed on as they are finished, so page n is record n; the root comes last.
+// Pages are appended as they are finished, so page n is record n; the root comes last.
 struct TreeWriter {
   int keyLength;
-  const std::function<KeyView(size_t)>& keyAt;
-  const std::function<void(const uint8_t*, size_t)>& put;
-  std::vector<uint8_t> page = std::vector<uint8_t>(static_cast<size_t>(IndexPageSize(keyLength)));
+  const std::vector<IndexEntry>& entries;
+  std::vector<uint8_t>& image;
   int pages = 0;
 
   int FinishPage(int16_t leftPage, const size_t* keys, const int16_t* rightPages, int items) {
-    std::fill(page.begin(), page.end(), 0);
-    page[0] = static_cast<uint8_t>(items);
-    PutWord(&page[1], leftPage);
+    uint8_t* raw = AppendEmptyPage(image, keyLength, items, leftPage);
     for (int i = 0; i < items; ++i) {
-      const KeyView key = keyAt(keys[i]);
-      PutPageItem(page.data(), keyLength, i, key.dataRef, rightPages[i], key.bytes, key.length);
+      const IndexEntry& entry = entries[keys[i]];
+      PutPageItem(raw, keyLength, i, entry.dataRef, rightPages[i],
+                  reinterpret_cast<const uint8_t*>(entry.key.data()), entry.key.size());
     }
-    put(page.data(), page.size());
     return ++pages;
   }
 
@@ -107,7 +114,9 @@ struct TreeWriter {
 
 void SortIndexEntries(std::vector<IndexEntry>& entries) {
   std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
-    const int order = CompareKeys(a.key, b.key);
+    // std::string compares as unsigned bytes, a prefix first, as CompareKeys does, but a
+    // machine word at a time: names share long prefixes.
+    const int order = a.key.compare(b.key);
     return order != 0 ? order < 0 : a.dataRef < b.dataRef;
   });
 }
@@ -122,12 +131,8 @@ std::vector<uint8_t> HeaderRecord(int recordLength, int16_t rootPage, int16_t re
 }
 
 void AppendPage(std::vector<uint8_t>& image, int keyLength, const PageImage& page) {
-  const size_t start = image.size();
-  image.resize(start + IndexPageSize(keyLength), 0);
-  uint8_t* raw = &image[start];
   const size_t items = std::min<size_t>(page.items.size(), kPageItems);
-  raw[0] = static_cast<uint8_t>(items);
-  PutWord(raw + 1, page.leftPage);
+  uint8_t* raw = AppendEmptyPage(image, keyLength, static_cast<int>(items), page.leftPage);
   for (size_t i = 0; i < items; ++i) {
     const PageItemImage& item = page.items[i];
     PutPageItem(raw, keyLength, static_cast<int>(i), item.dataRef, item.rightPage,
@@ -149,27 +154,13 @@ bool IndexFits(size_t count, std::string& error) {
   return true;
 }
 
-void WriteIndex(int keyLength, size_t count, const std::function<KeyView(size_t)>& keyAt,
-                const std::function<void(const uint8_t* bytes, size_t size)>& put) {
-  // The root is the page finished last.
-  const auto pages = static_cast<int16_t>(count == 0 ? 0 : PagesFor(count));
-  const std::vector<uint8_t> header = HeaderRecord(IndexPageSize(keyLength), pages, static_cast<int16_t>(pages + 1));
-  put(header.data(), header.size());
-  if (count == 0) return;
-  TreeWriter writer{keyLength, keyAt, put};
-  writer.Write(0, count);
-}
-
 bool BuildIndexImage(int keyLength, const std::vector<IndexEntry>& entries,
                      std::vector<uint8_t>& image, std::string& error) {
   if (!IndexFits(entries.size(), error)) return false;
-  image.clear();
-  WriteIndex(
-      keyLength, entries.size(),
-      [&](size_t i) {
-        const IndexEntry& entry = entries[i];
-        return KeyView{reinterpret_cast<const uint8_t*>(entry.key.data()), entry.key.size(), entry.dataRef};
-      },
-      [&](const uint8_t* bytes, size_t size) { image.insert(image.end(), bytes, bytes + size); });
+  // The root is the page finished last.
+  const auto pages = static_cast<int16_t>(entries.empty() ? 0 : PagesFor(entries.size()));
+  image = HeaderRecord(IndexPageSize(keyLength), pages, static_cast<int16_t>(pages + 1));
+  image.reserve(static_cast<size_t>(pages + 1) * static_cast<size_t>(IndexPageSize(keyLength)));
+  if (!entries.empty()) TreeWriter{keyLength, entries, image}.Write(0, entries.size());
   return true;
 }

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,24 +33,11 @@ std::vector<uint8_t> HeaderRecord(int recordLength, int16_t rootPage, int16_t re
 // 16 items and the first keyLength bytes of each key fit and are written.
 void AppendPage(std::vector<uint8_t>& image, int keyLength, const PageImage& page);
 
-// One key of an index being written: its bytes (at most L are written) and its data reference.
-struct KeyView {
-  const uint8_t* bytes = nullptr;
-  size_t length = 0;
-  int16_t dataRef = 0;
-};
-
 // Whether `count` keys fit a B-tree of 16-item pages no deeper than five levels with page numbers
 // up to 32767; the reason when they do not.
 bool IndexFits(size_t count, std::string& error);
 
-// Writes a whole index file over `count` keys in key order, keyAt(i) giving the i-th: the header,
-// then the pages in record order, each handed to `put` as soon as it is finished, so the file
-// need not be held whole. The keys must fit (IndexFits).
-void WriteIndex(int keyLength, size_t count, const std::function<KeyView(size_t)>& keyAt,
-                const std::function<void(const uint8_t* bytes, size_t size)>& put);
-
-// The same into memory, over entries sorted by SortIndexEntries; false (with the reason) when
-// they do not fit.
+// A whole index file over entries sorted by SortIndexEntries: the header, then the pages in
+// record order; false (with the reason) when they do not fit.
 bool BuildIndexImage(int keyLength, const std::vector<IndexEntry>& entries,
                      std::vector<uint8_t>& image, std::string& error);

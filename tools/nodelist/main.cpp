@@ -1,6 +1,4 @@
 // korvane-nodelist: compiles a FidoNet nodelist for KORVANE's nodelist lookups.
-#include <malloc.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,11 +6,6 @@
 #include "nodelist_compiler.h"
 
 int main(int argc, char** argv) {
-  // The compiler's arrays of a megabyte or so come and go (sort buffers, the gathered names):
-  // taken from the heap and kept there rather than mapped and unmapped each time, each mapping
-  // being faulted in page by page and each unmapping stopping the other threads' processors.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   const std::vector<std::string> args(argv + 1, argv + argc);
   CompileOptions options;
   bool help = false;
