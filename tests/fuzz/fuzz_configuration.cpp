@@ -1,8 +1,7 @@
 // A configuration file of any bytes: every line is offered to every keyword, nothing is ever an
-// error but a directory longer than 255 characters, a malformed POINT ADDRESS and an unknown
-// charset name (each ends the start with a notice), values are cut to their widths, and a second
-// reading gives the same
-// settings.
+// error but a directory longer than 255 characters, a malformed POINT ADDRESS, a number outside
+// its keyword's range and an unknown charset name (each ends the start with a notice), values are
+// cut to their widths, and a second reading gives the same settings.
 #include "config/configuration.h"
 #include "fuzz_support.h"
 
@@ -28,7 +27,8 @@ bool ScreenHolds(const fuzz::Program& program, const std::string& text) {
 bool Refused(const fuzz::Program& program) {
   const std::string notice = program.Row(1);
   return notice.find("directory longer than 255") != std::string::npos ||
-         notice.find(": POINT ADDRESS ") != std::string::npos || ScreenHolds(program, ": unknown charset \"");
+         notice.find(": POINT ADDRESS ") != std::string::npos || ScreenHolds(program, ": not a number from ") ||
+         ScreenHolds(program, ": unknown charset \"");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // mod 14), one byte of right margin (signed), then the message file.
 #include <cstring>
 
+#include "console/console.h"
 #include "fuzz_charsets.h"
 #include "fuzz_support.h"
 #include "msgbase/area_directory.h"
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.charsets = fuzz::BuiltCharsetTables();
     s.config.settings.fullDisplay = true;
     s.config.settings.localCharset = static_cast<CharsetId>((input.options >> 2) % kEightBitCharsets);
+    ConsoleSetCharset(s, s.config.settings.localCharset);  // as start-up leaves it
     fuzz::ReadingSetup(s, input, "Havelland local chat");
     EnterArea(s);
     ShowCurrent(s);
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr int kPagesTried = 24;
     for (int wanted = 2; wanted <= kPagesTried; ++wanted) {
       const fuzz::BottomCells bottom = fuzz::BottomRows(program.host);
-      const int start = s.reader.PageStart[wanted];
+      const int start = fuzz::PageStartOf(s, wanted);
       int page = wanted;
       ShowTextPage(s, page);
       CheckCells(program.host);

@@ -93,7 +93,7 @@ int PageForward(fuzz::Program& program, State& s) {
   constexpr int kPagesTried = 26;
   for (int wanted = 2; wanted <= kPagesTried; ++wanted) {
     const fuzz::BottomCells bottom = fuzz::BottomRows(program.host);
-    const int start = s.reader.PageStart[wanted];
+    const int start = fuzz::PageStartOf(s, wanted);
     int page = wanted;
     ShowTextPage(s, page);
     fuzz::Check(page == wanted || page == wanted - 1, "the page number left its range");

@@ -361,6 +361,13 @@ struct Program {
   }
 };
 
+// Where page n of the message shown begins, as far as the pages drawn so far tell (0 when they
+// do not reach it: a damaged message draws no text pages).
+inline int PageStartOf(const State& s, int n) {
+  const std::vector<int>& starts = s.reader.PageStart;
+  return n < static_cast<int>(starts.size()) ? starts[n] : 0;
+}
+
 // The characters of rows 23 to 25, below the text window, for comparing before and after a page
 // is drawn: a fixed array, no strings made a page.
 using BottomCells = std::array<char32_t, 3 * kScreenColumns>;
