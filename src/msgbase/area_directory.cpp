@@ -71,7 +71,7 @@ namespace {
 // and the count does not depend on their order.
 void CountMessageFiles(State& state) {
   AreaCursor& area = state.msgbase.area;
-  int high = -1, low = 32000, count = 0;
+  int high = -1, low = 32000, lowAboveOne = 32000, count = 0;
   area.scanned = StampDirectory(*state.host, area.MailDirectory);  // before the listing
   std::vector<DirEntry> entries;
   ListMatchingNames(*state.host, area.MailDirectory + "*.MSG", entries);
@@ -86,18 +86,14 @@ void CountMessageFiles(State& state) {
     if (number >= 0) {
       high = std::max(high, number);
       low = std::min(low, number);
+      if (number > 1) lowAboveOne = std::min(lowAboveOne, number);
     }
   }
   // The tosser's mark is its own, not a message.
   area.highWaterNumber = 0;
-  area.highWaterFile = low == 1 && ReadHighWaterMark(state, &area.highWaterNumber);
-  if (area.highWaterFile) {
+  if (low == 1 && ReadHighWaterMark(state, &area.highWaterNumber)) {
     --count;
-    low = 32000;
-    for (const DirEntry& entry : entries) {
-      const int number = MessageNumberOfName(CutTo(entry.name, 80));
-      if (number > 1 && !(entry.attributes & kDirectoryAttribute)) low = std::min(low, number);
-    }
+    low = lowAboveOne;
     if (count == 0) high = -1;
   }
   area.HighMessage = static_cast<int16_t>(high);

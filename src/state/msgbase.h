@@ -51,9 +51,8 @@ struct AreaCursor {
   int16_t HighMessage = 0;
   int16_t LastRead = 0;
   int16_t CurrentMessage = 0;  // need not exist as a file
-  // A tosser's high-water mark in 1.MSG: never counted or shown, and the number it records, which
-  // new messages are numbered above (0 without a mark).
-  bool highWaterFile = false;
+  // The number a tosser's high-water mark in 1.MSG records (0 without a mark): new messages are
+  // numbered above it. The mark itself is never counted or shown.
   int16_t highWaterNumber = 0;
   DirectoryStamp scanned;      // the directory when its message files were last counted
 };
