@@ -1,7 +1,10 @@
 #include "util/charset.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -9,6 +12,19 @@
 #include "platform/key_decoder.h"
 #include "platform/cp437.h"
 #include "scenario/harness.h"
+
+// The test binary is linked with iconv_open wrapped, so that a test can take a converter away.
+namespace {
+const char* missingConverter = nullptr;
+}
+extern "C" iconv_t __real_iconv_open(const char* to, const char* from);
+extern "C" iconv_t __wrap_iconv_open(const char* to, const char* from) {
+  if (missingConverter != nullptr && std::strcmp(from, missingConverter) == 0) {
+    errno = EINVAL;
+    return reinterpret_cast<iconv_t>(-1);
+  }
+  return __real_iconv_open(to, from);
+}
 
 namespace {
 
@@ -103,9 +119,22 @@ TEST(CharsetTables, PublishedPointsOfEachCharsetWithThePcGlyphsBelowTheBlank) {
     for (int byte = 0x80; byte <= 0x9F; ++byte) EXPECT_EQ(t.Glyph(id, byte), 0xFFFDu) << CharsetLabel(id) << " " << byte;
 }
 
-TEST(CharsetTables, AMissingConverterIsReported) {
+// Without a converter every letter of its charset would show as U+FFFD: start-up ends instead,
+// naming the charset, also when the local charset is another one.
+TEST(CharsetTables, AMissingConverterEndsStartUpNamingTheCharset) {
   char32_t glyph[256] = {};
   EXPECT_FALSE(ConvertUpperHalf(glyph, "NO-SUCH-CHARSET"));
+
+  Scenario s;
+  s.WriteFile("KORVANE.CFG", "POINT USERNAME Ann Lee\r\nCHARSET CP866\r\n");
+  missingConverter = "KOI8-U";
+  const int code = s.RunProgram();
+  missingConverter = nullptr;
+  EXPECT_EQ(code, 3);
+  std::string screen;
+  for (int row = 1; row <= kScreenRows; ++row) screen += s.RowTrimmed(row) + "|";
+  EXPECT_NE(screen.find("|charset KOI8-U: the C library has no converter for it|"), std::string::npos) << screen;
+
   CharsetTables tables;
   CharsetId missing = CharsetId::Utf8;
   EXPECT_TRUE(BuildCharsetTables(tables, CharsetId::Cp437, &missing));
