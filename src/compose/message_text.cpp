@@ -31,10 +31,9 @@ std::string Address(int16_t net, int16_t node, int16_t point) {
   return std::to_string(net) + "/" + std::to_string(node) + "." + std::to_string(point);
 }
 
-// The control line naming the charset the text is stored in; none without the full display, and
-// none for a moved text, which keeps its own.
+// The control line naming the charset the text is stored in; none without the full display.
 std::string CharsetLine(const State& state) {
-  if (!FullDisplayOn(state) || KeepsStoredCharset(state)) return std::string();
+  if (!FullDisplayOn(state)) return std::string();
   const CharsetId write = WriteCharset(state);
   return KludgeLine("CHRS: " + std::string(CharsetLabel(write)) + " " + std::to_string(CharsetLevel(write)));
 }

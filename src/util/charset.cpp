@@ -312,15 +312,10 @@ CharsetId LocalCharset(const State& state) {
   return FullDisplayOn(state) ? state.config.settings.localCharset : CharsetId::Cp437;
 }
 
-bool KeepsStoredCharset(const State& state) { return state.compose.request.kind == ComposeKind::Move; }
-
-CharsetId EditorCharset(const State& state) {
-  return KeepsStoredCharset(state) ? state.reader.shownCharset : LocalCharset(state);
-}
+CharsetId EditorCharset(const State& state) { return LocalCharset(state); }
 
 CharsetId WriteCharset(const State& state) {
   const ConfigSettings& settings = state.config.settings;
-  if (KeepsStoredCharset(state)) return state.reader.shownCharset;
   if (!FullDisplayOn(state)) return CharsetId::Cp437;
   return settings.writeCharsetGiven ? settings.writeCharset : settings.localCharset;
 }

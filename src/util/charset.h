@@ -64,10 +64,7 @@ std::string CutToCharacters(const std::string& bytes, size_t maxBytes, CharsetId
 // The one question of the full display: was a CHARSET line read.
 bool FullDisplayOn(const State& state);
 CharsetId LocalCharset(const State& state);
-// A moved message keeps the charset it is stored in: its text, names and subject go over neither
-// converted nor labelled anew.
-bool KeepsStoredCharset(const State& state);
-// What the editor's lines hold: the local charset, or a moved message's own.
+// What the editor's lines hold: the local charset.
 CharsetId EditorCharset(const State& state);
 CharsetId WriteCharset(const State& state);
 // The charset of the message in MessageText (its control line, else the local charset).
