@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "console/console.h"
 #include "bench_support.h"
 #include "editor/editor.h"
 #include "platform/cp437.h"
@@ -60,6 +62,7 @@ State& StateOnTerminal() {
   auto* state = new State;
   if (!AttachTerminal(*host)) _exit(2);
   state->host = host;
+  ConsoleConnect(*state);
   const std::string text = EditorText();
   std::memcpy(state->msgbase.MessageText, text.data(), text.size());
   return *state;
@@ -80,17 +83,15 @@ State& StateOnTerminal() {
   UpdateEditorScreen(state);
   const ScreenCells drawn = host->screen;
   const int row = 12;  // a text row in the middle of the window
-  auto blank = [](Cell* cells) {
-    for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{' ', 0x07};
-  };
+  auto blank = [](std::span<Cell> cells) { std::ranges::fill(cells, Cell{' ', 0x07}); };
   HostTakeKey(*host);  // the whole screen has been presented
   blank(host->screen.cell[row]);
   MarkScreenChanged(*host);
   HostTakeKey(*host);
-  std::memcpy(host->screen.cell[row], drawn.cell[row], sizeof drawn.cell[row]);
+  std::ranges::copy(drawn.cell[row], host->screen.cell[row].begin());
   MarkScreenChanged(*host);
   HostTakeKey(*host);
-  for (auto& cells : host->screen.cell) blank(cells);
+  for (int r = 0; r < host->screen.cell.rows; ++r) blank(host->screen.cell[r]);
   MarkScreenChanged(*host);
   HostTakeKey(*host);
   host->screen = drawn;

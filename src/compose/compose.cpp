@@ -41,7 +41,7 @@ void ReportFailedSave(State& state, FileResult code, const std::string& who) {
     ShowError(state, ErrorOf(code));
     return;
   }
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleHighIntensity(state);
   ConsoleWrite(state, who + ErrorText(state, ErrorOf(code)) + " ! Hit any key....");
   ConsoleLowIntensity(state);
@@ -119,7 +119,7 @@ int WriteCopies(State& state, AddressList& list) {
 bool ComposeMessage(State& state) {
   const ComposeRequest& request = state.compose.request;
   state.compose.saved = false;
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   EditorEntry entry;
   entry.title = request.EditTitle;
   entry.loadText = LoadsOriginalText(request.kind);

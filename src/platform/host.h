@@ -1,14 +1,16 @@
 // The host layer: the only code that knows whether a terminal or a test script sits on the other
-// side. Everything above it draws into the 80x25 cells, takes PC keystrokes and uses DOS-style
-// files through these functions.
+// side. Everything above it draws into the cells of the terminal's size (80x25 at least), takes
+// PC keystrokes and uses DOS-style files through these functions.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/keys.h"
 
+// The smallest screen, and the classic one: a smaller terminal gets a notice instead.
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
@@ -19,9 +21,23 @@ struct Cell {
   uint8_t attr = 0x07;  // PC attribute byte
 };
 
+// The cells row by row: grid[row - 1] is one row of `columns` cells. Always: cells.size() ==
+// rows * columns, rows >= kScreenRows and columns >= kScreenColumns.
+struct CellGrid {
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+  std::vector<Cell> cells = std::vector<Cell>(static_cast<size_t>(kScreenRows) * kScreenColumns);
+  std::span<Cell> operator[](int rowIndex) {
+    return {cells.data() + static_cast<size_t>(rowIndex) * columns, static_cast<size_t>(columns)};
+  }
+  std::span<const Cell> operator[](int rowIndex) const {
+    return {cells.data() + static_cast<size_t>(rowIndex) * columns, static_cast<size_t>(columns)};
+  }
+};
+
 // Positions are 1-based, as everywhere in the program: cell[row - 1][col - 1].
 struct ScreenCells {
-  Cell cell[kScreenRows][kScreenColumns];
+  CellGrid cell;
   int cursorColumn = 1;
   int cursorRow = 1;
   bool cursorVisible = true;
@@ -78,8 +94,11 @@ struct Backend {
   void (*present)(void* context, ScreenCells& screen) = nullptr;
   // True when a keystroke is waiting. With none waiting the backend may wait up to waitMs for one.
   bool (*keyWaiting)(void* context, int waitMs) = nullptr;
-  // Takes the next keystroke, waiting as long as it takes.
+  // Takes the next keystroke, waiting as long as it takes. A change of the terminal's size comes
+  // as a keystroke too (kScanResize), in order with the keys typed around it.
   KeyStroke (*takeKey)(void* context) = nullptr;
+  // The terminal's size as of the last resize keystroke taken (or the start).
+  void (*terminalSize)(void* context, int* rows, int* columns) = nullptr;
   void (*bell)(void* context) = nullptr;
   ClockReading (*clock)(void* context) = nullptr;
   // Ends the program and never returns. showScreen: leave the last screen's text readable after
@@ -106,16 +125,27 @@ struct Host {
   void* emergencyContext = nullptr;
   // Printed after the terminal is restored on such an end, to tell where the text went.
   std::string emergencyNotice;
+  // Called when a resize keystroke is taken: resizes the cells (ResizeScreen) to the size given
+  // and draws the current screen again. Null: the cells are resized and nothing more.
+  void (*screenResized)(void* context, int rows, int columns) = nullptr;
+  void* resizeContext = nullptr;
+  // A keystroke a probe took from the backend and the program has not taken yet.
+  bool keyHeld = false;
+  KeyStroke heldKey;
   // The full display's keyboard: the character each byte 128..255 of the local charset stands
   // for (0 for none), so that typed characters become those bytes. Null: CP437, the classic way.
   const char32_t* typingGlyphs = nullptr;
 };
 
 // --- screen and keys --------------------------------------------------------------------------
+// The cells at a new size (at least 80x25): what fits stays where it was, the rest is blank; the
+// cursor is kept inside.
+void ResizeScreen(ScreenCells& screen, int rows, int columns);
 // Marks the cells changed after a direct write into host.screen.
 void MarkScreenChanged(Host& host);
 // Presents the cells when changed, then asks the backend whether a key waits (it waits briefly
-// when none does, so that polling loops never spin).
+// when none does, so that polling loops never spin). A resize keystroke found by any of these
+// three is handled there (screenResized) and not reported as a key.
 bool HostKeyWaiting(Host& host);
 // Asks without waiting and without presenting: for loops that watch for a key while they work
 // (drawing, searching), which must not slow down.

@@ -19,8 +19,8 @@ namespace {
 // function, traced, cost more than drawing the page did.
 FUZZ_UNTRACED void CheckCells(const Host& host) {
   static uint8_t known[0x10000] = {};
-  for (const auto& row : host.screen.cell)
-    for (const Cell& cell : row) {
+  for (int row = 0; row < host.screen.cell.rows; ++row)
+    for (const Cell& cell : host.screen.cell[row]) {
       const char32_t ch = cell.ch;
       fuzz::Check(ch == 0 || (ch >= 0x20 && (ch < 0x7F || ch > 0x9F)), "a control character in a cell");
       bool wide;

@@ -24,9 +24,9 @@ long gKeysTaken = 0;
 
 void WriteGrid(const ScreenCells& screen) {
   std::string text = "keys " + std::to_string(gKeysTaken) + "\n";
-  for (const auto& row : screen.cell) {
+  for (int row = 0; row < screen.cell.rows; ++row) {
     std::string line;
-    for (const Cell& cell : row) AppendUtf8(line, cell.ch == 0 ? U' ' : cell.ch);
+    for (const Cell& cell : screen.cell[row]) AppendUtf8(line, cell.ch == 0 ? U' ' : cell.ch);
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\n";
   }
