@@ -29,16 +29,16 @@ void ApplyResize(Host& host) {
   host.screen.changed = true;
 }
 
-// True when a keystroke other than a resize waits; resizes found on the way are handled.
+// True when a keystroke other than a resize waits. A resize found is handled, and the answer is
+// no key at once: the caller draws what the resize left to draw before it probes again.
 bool ProbeForKey(Host& host, int waitMs, bool present) {
-  for (;;) {
-    if (host.keyHeld) return true;
-    if (present) PresentIfChanged(host);
-    if (!host.backend.keyWaiting(host.backend.context, waitMs)) return false;
-    host.heldKey = host.backend.takeKey(host.backend.context);
-    host.keyHeld = !IsResize(host.heldKey);
-    if (!host.keyHeld) ApplyResize(host);
-  }
+  if (host.keyHeld) return true;
+  if (present) PresentIfChanged(host);
+  if (!host.backend.keyWaiting(host.backend.context, waitMs)) return false;
+  host.heldKey = host.backend.takeKey(host.backend.context);
+  host.keyHeld = !IsResize(host.heldKey);
+  if (!host.keyHeld) ApplyResize(host);
+  return host.keyHeld;
 }
 
 }  // namespace

@@ -145,7 +145,8 @@ void ResizeScreen(ScreenCells& screen, int rows, int columns);
 void MarkScreenChanged(Host& host);
 // Presents the cells when changed, then asks the backend whether a key waits (it waits briefly
 // when none does, so that polling loops never spin). A resize keystroke found by any of these
-// three is handled there (screenResized) and not reported as a key.
+// three is handled there (screenResized) and not reported as a key: the probes answer no key
+// then, and HostTakeKey takes the next one.
 bool HostKeyWaiting(Host& host);
 // Asks without waiting and without presenting: for loops that watch for a key while they work
 // (drawing, searching), which must not slow down.

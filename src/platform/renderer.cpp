@@ -377,7 +377,8 @@ void ClearScreen(const Renderer& t, ShownScreen& shown, std::string& out) {
   shown.columns = t.columns;
   shown.row.assign(static_cast<size_t>(t.rows), ShownRow{std::vector<Cell>(static_cast<size_t>(t.columns)),
                                                          std::vector<bool>(static_cast<size_t>(t.columns))});
-  ForgetShown(shown);
+  // A clear keeps the rendition and whether the cursor shows; only where the cursor is changes.
+  shown.pen.row = shown.pen.column = -1;
   const uint8_t blank = 0x07;
   const bool colouredClear = t.caps.eraseColour && t.caps.colours != ColourMode::Mono;
   if (colouredClear)

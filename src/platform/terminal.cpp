@@ -266,6 +266,7 @@ void HandleSignals(TerminalBackend& t) {
     InstallHandler(SIGTSTP, OnStop, SA_RESETHAND | SA_RESTART);
     EnterFullScreen(t);
     ReadTerminalSize(t);
+    ForgetShown(t.shown);  // the shell had the terminal meanwhile
     Redraw(t);
   }
   if (gResized) {

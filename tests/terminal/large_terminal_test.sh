@@ -39,6 +39,19 @@ resize 80 25
 repeat 2 Up
 same_as_grid "back to 80x25"
 
+# At a prompt: the answer typed on both sides of the resize, then the search it asked for.
+key C-q
+key f
+type_text 'ans'
+resize 132 43
+type_text 'wer'
+same_as_grid "132x43: the prompt drawn again with the answer so far"
+key Enter
+key Enter
+same_as_grid "132x43: the search after the prompt"
+resize 80 25
+same_as_grid "80x25 again"
+
 resize 70 20
 wait_for_row 1 "^$NOTICE\$"
 check "70x20: the notice alone" "$(screen_text | grep -v '^$')" "$NOTICE"
