@@ -268,7 +268,8 @@ void DrawRowChanges(const Renderer& t, Pen& pen, int row, const Cell* wanted, Sh
   const int tail = BlankTailStart(t, wanted);
   for (int column = 0; column < t.columns; ++column) {
     if (ShownAs(t, shown, column, wanted[column])) continue;
-    if (column >= tail && ChangedCells(t, shown, wanted, column) > 3 && EraseToEndDrawsBlanks(t, wanted[column].attr)) {
+    // The cheap questions first: on a long row the counts would otherwise be made at every cell.
+    if (column >= tail && EraseToEndDrawsBlanks(t, wanted[column].attr) && ChangedCells(t, shown, wanted, column) > 3) {
       if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
       SetRendition(t, pen, RenditionOf(t, wanted[column].attr), out);
       Append(out, t.caps.el);
@@ -278,8 +279,9 @@ void DrawRowChanges(const Renderer& t, Pen& pen, int row, const Cell* wanted, Sh
       }
       return;
     }
-    const int blanks = BlankRun(t, wanted, column);
-    if (blanks >= kShortestErase && t.caps.ech[0] != '\0' && EraseDrawsBlanks(t, wanted[column].attr)) {
+    const bool erasable = !t.caps.ech.empty() && EraseDrawsBlanks(t, wanted[column].attr);
+    const int blanks = erasable ? BlankRun(t, wanted, column) : 0;
+    if (blanks >= kShortestErase) {
       if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
       SetRendition(t, pen, RenditionOf(t, wanted[column].attr), out);
       Append(out, t.caps.ech, blanks);  // the cursor stays where it is

@@ -27,7 +27,6 @@ constexpr uint8_t kSeparatorChar = 196;
 // At 80 columns: 91 line characters before the area name, the last 79 of it all shown. A wider
 // screen draws the line that much longer.
 constexpr size_t kSeparatorLength = 91;
-constexpr size_t kMaxWord = 79;
 
 // " On [zone:]net/node.point, " [Point under ] system name -- only the net mail area carries
 // addresses. Header rows are written as glyphs cut at column 80: a long name with a long system
@@ -170,7 +169,9 @@ void ShowTextPage(State& state, int& page) {
 
   int row = textFirstRow, col = 0;
   // The word being read lies in the text as it is shown: its first position, and its length,
-  // which stops growing at kMaxWord (the rest of a longer word is not shown).
+  // which stops growing one short of the row's width, 79 at 80 columns (the rest of a longer word
+  // is not shown).
+  const size_t maxWord = static_cast<size_t>(state.layout.columns - 1);
   int wordStart = 0;
   size_t wordLength = 0;
   while (row <= textLastRow) {
@@ -178,7 +179,7 @@ void ShowTextPage(State& state, int& page) {
     uint8_t c = at(p);
     if (c >= 33 && c <= 127) {
       if (wordLength == 0) wordStart = p;
-      if (wordLength < kMaxWord) ++wordLength;
+      if (wordLength < maxWord) ++wordLength;
       continue;
     }
     if (wordLength > 0) {

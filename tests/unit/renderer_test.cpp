@@ -359,14 +359,19 @@ ScreenCells GridOf(int rows, int columns) {
 // Sixteen colours with bce, eight with and without, none; an entry without the delayed wrap.
 constexpr const char* kEntries[] = {"xterm-256color", "tmux-256color", "linux", "screen", "vt100", "ansi"};
 
-// Many small screens of changes on every entry; fewer on the large sizes, whose rows are long.
+// Many small screens of changes on every entry, at the sizes the tests use and a few random ones;
+// fewer on the large sizes, whose rows are long.
 TEST_F(Renderer, EveryEntryAndSizeEndsShowingTheGridAfterManyChanges) {
   struct Case {
     int rows, columns, steps;
   };
+  std::vector<Case> cases = {{25, 80, 150}, {43, 132, 40}, {60, 200, 25}, {100, 300, 15}};
+  std::mt19937 random(2027);
+  for (int i = 0; i < 4; ++i)
+    cases.push_back(Case{25 + static_cast<int>(random() % 76), 80 + static_cast<int>(random() % 221), 20});
   for (const char* type : kEntries) {
     const TerminalCapabilities caps = Entry(type);
-    for (Case size : {Case{25, 80, 150}, Case{31, 97, 60}, Case{43, 132, 40}, Case{60, 200, 25}, Case{100, 300, 15}}) {
+    for (Case size : cases) {
       SCOPED_TRACE(std::string(type) + " " + std::to_string(size.columns) + "x" + std::to_string(size.rows));
       GridMaker maker(static_cast<unsigned>(size.rows * 1000 + size.columns));
       FakeTerminal terminal(size.rows, size.columns, caps);
