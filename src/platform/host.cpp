@@ -20,8 +20,8 @@ bool IsResize(KeyStroke key) { return key.ch == 0 && key.scan == kScanResize; }
 void ApplyResize(Host& host) {
   int rows = kScreenRows, columns = kScreenColumns;
   if (host.backend.terminalSize) host.backend.terminalSize(host.backend.context, &rows, &columns);
-  rows = std::max(rows, kScreenRows);
-  columns = std::max(columns, kScreenColumns);
+  rows = ScreenRowsFor(rows);
+  columns = ScreenColumnsFor(columns);
   if (host.screenResized)
     host.screenResized(host.resizeContext, rows, columns);
   else
@@ -43,9 +43,12 @@ bool ProbeForKey(Host& host, int waitMs, bool present) {
 
 }  // namespace
 
+int ScreenRowsFor(int terminalRows) { return std::clamp(terminalRows, kScreenRows, kMostScreenRows); }
+int ScreenColumnsFor(int terminalColumns) { return std::clamp(terminalColumns, kScreenColumns, kMostScreenColumns); }
+
 void ResizeScreen(ScreenCells& screen, int rows, int columns) {
-  rows = std::max(rows, kScreenRows);
-  columns = std::max(columns, kScreenColumns);
+  rows = ScreenRowsFor(rows);
+  columns = ScreenColumnsFor(columns);
   CellGrid resized;
   resized.rows = rows;
   resized.columns = columns;

@@ -13,6 +13,10 @@
 // The smallest screen, and the classic one: a smaller terminal gets a notice instead.
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
+// The largest: the program's row and column numbers are 16-bit, and a terminal that reports a
+// size beyond any screen gets its top left part used.
+constexpr int kMostScreenColumns = 1000;
+constexpr int kMostScreenRows = 1000;
 
 // A cell holds one character that the terminal draws one column wide: a code point (the console
 // turns bytes into characters through its charset), 0 for a blank.
@@ -138,8 +142,11 @@ struct Host {
 };
 
 // --- screen and keys --------------------------------------------------------------------------
-// The cells at a new size (at least 80x25): what fits stays where it was, the rest is blank; the
-// cursor is kept inside.
+// The size of the cells for a terminal of this size: at least 80x25, at most 1000x1000.
+int ScreenRowsFor(int terminalRows);
+int ScreenColumnsFor(int terminalColumns);
+// The cells at a new size (as ScreenRowsFor/ScreenColumnsFor make it): what fits stays where it
+// was, the rest is blank; the cursor is kept inside.
 void ResizeScreen(ScreenCells& screen, int rows, int columns);
 // Marks the cells changed after a direct write into host.screen.
 void MarkScreenChanged(Host& host);

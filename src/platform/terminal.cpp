@@ -147,7 +147,7 @@ void Present(TerminalBackend& t, ScreenCells& screen) {
   if (t.tooSmall) t.redrawAll = true;
   t.tooSmall = false;
   // Until the program has taken the resize, its cells are of the old size: drawn after it has.
-  if (screen.cell.rows != t.height || screen.cell.columns != t.width) return;
+  if (screen.cell.rows != ScreenRowsFor(t.height) || screen.cell.columns != ScreenColumnsFor(t.width)) return;
   RenderScreen(t.caps, t.shown, screen, t.redrawAll, t.out);
   t.redrawAll = false;
   Flush(t);

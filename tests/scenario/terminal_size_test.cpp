@@ -212,7 +212,8 @@ TEST(Resize, InTheEditorTheTextCursorAndMarksStay) {
   sc.Keys("ab");
   sc.Resize(60, 200);
   sc.Keys("c");
-  sc.Resize(20, 60);  // too small: the cells stay at 80x25
+  sc.Resize(20, 60);        // too small: the cells stay at 80x25
+  sc.Resize(40000, 40000);  // beyond any screen: the cells stop at 1000x1000
   sc.Resize(25, 80);
   ASSERT_EQ(RunEditorSession(sc, after), -1);
   const EditorSnapshot resized = LastSnapshot();
