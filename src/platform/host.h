@@ -25,8 +25,8 @@ struct Cell {
   uint8_t attr = 0x07;  // PC attribute byte
 };
 
-// The cells row by row: grid[row - 1] is one row of `columns` cells. Always: cells.size() ==
-// rows * columns, rows >= kScreenRows and columns >= kScreenColumns.
+// The cells row by row: grid[r] is row r + 1, `columns` cells. Always: cells.size() == rows *
+// columns, and rows and columns lie within kScreenRows..kMostScreenRows, kScreenColumns..kMostScreenColumns.
 struct CellGrid {
   int rows = kScreenRows;
   int columns = kScreenColumns;

@@ -254,8 +254,13 @@ void RedrawMessageScreen(State& state) {
   const int cursorColumn = screen.cursorColumn, cursorRow = screen.cursorRow;
   const uint8_t attribute = ConsoleAttribute(state);
   const CharsetId charset = state.console.charset;
+  // Only drawn again: what ShowHeader takes from the message stays as the commands may have left it.
+  const MessageFields fields = state.msgbase.fields;
+  const CharsetId shownCharset = state.reader.shownCharset;
   ShowHeader(state);
   ShowTextPage(state, state.reader.TextPage);
+  state.msgbase.fields = fields;
+  state.reader.shownCharset = shownCharset;
   std::copy(bar.begin(), bar.end(), screen.cell[layout.commandBarFirstRow - 1].begin());
   ConsoleGotoXY(state, cursorColumn, cursorRow);
   state.console.attribute = attribute;
