@@ -334,7 +334,7 @@ void ConsoleResize(State& state, int rows, int columns) {
   std::vector<std::vector<Cell>> bottom;
   for (int row = oldRows - kept; row < oldRows; ++row)
     bottom.emplace_back(screen.cell[row].begin(), screen.cell[row].end());
-  const bool cursorAtBottom = screen.cursorRow > oldRows - kept;
+  const int cursorRow = screen.cursorRow;
   ResizeScreen(screen, rows, columns);
   if (rows != oldRows) {
     for (int row = oldRows - kept; row < std::min(oldRows, rows); ++row)
@@ -343,7 +343,7 @@ void ConsoleResize(State& state, int rows, int columns) {
       std::span<Cell> target = screen.cell[rows - kept + i];
       std::copy_n(bottom[i].begin(), std::min(bottom[i].size(), target.size()), target.begin());
     }
-    if (cursorAtBottom) screen.cursorRow = std::clamp(screen.cursorRow + rows - oldRows, 1, rows);
+    if (cursorRow > oldRows - kept) screen.cursorRow = std::clamp(cursorRow + rows - oldRows, 1, rows);
   }
   state.layout = LayoutForSize(rows, columns);
   if (state.console.redrawScreen) state.console.redrawScreen(state);
