@@ -1,12 +1,21 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
-
 #include <climits>
 #include <cstring>
 #include <cwchar>
 
 #include "platform/terminfo.h"
+
+void AppendCapability(std::string& out, const std::string& capability) { out += capability; }
+
+void AppendCapability(std::string& out, const std::string& capability, int parameter) {
+  if (!capability.empty()) out += FillCapability(capability, parameter);
+}
+
+void AppendCapability(std::string& out, const std::string& capability, int first, int second) {
+  if (!capability.empty()) out += FillCapability(capability, first, second);
+}
 
 namespace {
 
@@ -21,16 +30,6 @@ struct Renderer {
   int rows;
   int columns;
 };
-
-void Append(std::string& out, const std::string& capability) { out += capability; }
-
-void Append(std::string& out, const std::string& capability, int parameter) {
-  if (!capability.empty()) out += FillCapability(capability, parameter);
-}
-
-void Append(std::string& out, const std::string& capability, int first, int second) {
-  if (!capability.empty()) out += FillCapability(capability, first, second);
-}
 
 // --- glyphs and colours ------------------------------------------------------------------------
 
@@ -67,10 +66,12 @@ wchar_t GlyphOf(char32_t character) {
   return EncodeShowable(character, encoded) != 0 ? static_cast<wchar_t>(character) : AsciiLookalike(character);
 }
 
+}  // namespace
+
 // The one place where a cell becomes the bytes the terminal is sent for it: its glyph in the
 // terminal's encoding, asked of the locale once. No control byte of the cell ever reaches the
 // terminal.
-void AppendCellTextOf(Cell cell, std::string& out) {
+void AppendCellText(Cell cell, std::string& out) {
   const char32_t character = cell.ch;
   char encoded[MB_LEN_MAX];
   const size_t length = character == 0 || IsPrintableAscii(character) ? 0 : EncodeShowable(character, encoded);
@@ -80,15 +81,17 @@ void AppendCellTextOf(Cell cell, std::string& out) {
     out += character == 0 ? ' ' : static_cast<char>(AsciiLookalike(character));
 }
 
+namespace {
+
 // PC colour numbers (blue = 1, red = 4) in the terminal's order (red = 1, blue = 4).
 constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Bit 7 (blink) is not shown: a blinking terminal cell helps no one. Without colour a coloured
-// background is what marks bars and highlights; with eight colours bold stands for bright.
 Rendition RenditionOf(const Renderer& t, uint8_t attribute) { return RenditionOf(t.caps, attribute); }
 
 }  // namespace
 
+// Bit 7 (blink) is not shown: a blinking terminal cell helps no one. Without colour a coloured
+// background is what marks bars and highlights; with eight colours bold stands for bright.
 Rendition RenditionOf(const TerminalCapabilities& terminal, uint8_t attribute) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
@@ -109,11 +112,10 @@ Rendition RenditionOf(const TerminalCapabilities& terminal, uint8_t attribute) {
 
 namespace {
 
-
 // --- drawing -------------------------------------------------------------------------------------
 
 void ResetRendition(const Renderer& t, Pen& pen, std::string& out) {
-  Append(out, t.caps.sgr0);
+  AppendCapability(out, t.caps.sgr0);
   pen.rendition = Rendition{};
   pen.renditionKnown = true;
 }
@@ -124,10 +126,10 @@ void SetRendition(const Renderer& t, Pen& pen, const Rendition& wanted, std::str
   if (!pen.renditionKnown || (now.bold && !wanted.bold) || (now.reverse && !wanted.reverse) ||
       (now.foreground >= 0 && wanted.foreground < 0) || (now.background >= 0 && wanted.background < 0))
     ResetRendition(t, pen, out);
-  if (wanted.bold && !pen.rendition.bold) Append(out, t.caps.bold);
-  if (wanted.reverse && !pen.rendition.reverse) Append(out, t.caps.rev);
-  if (wanted.foreground != pen.rendition.foreground) Append(out, t.caps.setaf, wanted.foreground);
-  if (wanted.background != pen.rendition.background) Append(out, t.caps.setab, wanted.background);
+  if (wanted.bold && !pen.rendition.bold) AppendCapability(out, t.caps.bold);
+  if (wanted.reverse && !pen.rendition.reverse) AppendCapability(out, t.caps.rev);
+  if (wanted.foreground != pen.rendition.foreground) AppendCapability(out, t.caps.setaf, wanted.foreground);
+  if (wanted.background != pen.rendition.background) AppendCapability(out, t.caps.setab, wanted.background);
   pen.rendition = wanted;
 }
 
@@ -137,7 +139,7 @@ void KeepShorter(std::string& best, const std::string& candidate) {
 
 void KeepShorterCapability(std::string& best, const std::string& capability) {
   std::string candidate;
-  Append(candidate, capability);
+  AppendCapability(candidate, capability);
   KeepShorter(best, candidate);
 }
 
@@ -146,11 +148,11 @@ void KeepShorterAxisMove(std::string& best, const std::string& absolute, const s
                          const std::string& backward,
                          int from, int to) {
   std::string candidate;
-  Append(candidate, absolute, to);
+  AppendCapability(candidate, absolute, to);
   KeepShorter(best, candidate);
   candidate.clear();
-  if (to > from) Append(candidate, forward, to - from);
-  if (to < from) Append(candidate, backward, from - to);
+  if (to > from) AppendCapability(candidate, forward, to - from);
+  if (to < from) AppendCapability(candidate, backward, from - to);
   KeepShorter(best, candidate);
 }
 
@@ -159,7 +161,7 @@ void MoveCursor(const Renderer& t, Pen& pen, int row, int column, std::string& o
   if (pen.row == row && pen.column == column) return;
   const TerminalCapabilities& c = t.caps;
   std::string best;
-  Append(best, c.cup, row, column);
+  AppendCapability(best, c.cup, row, column);
   if (pen.row == row && pen.column >= 0) {
     if (column == 0) KeepShorterCapability(best, c.cr);
     if (column == pen.column - 1) KeepShorterCapability(best, c.cub1);
@@ -180,7 +182,7 @@ bool WritableCell(const Renderer& t, int row, int column) {
 void WriteCell(const Renderer& t, Pen& pen, int row, int column, Cell cell, std::string& out) {
   MoveCursor(t, pen, row, column, out);
   SetRendition(t, pen, RenditionOf(t, cell.attr), out);
-  AppendCellTextOf(cell, out);
+  AppendCellText(cell, out);
   // After the last column the cursor waits for a wrap; only an absolute move is sure then.
   if (column + 1 >= t.columns)
     pen.row = pen.column = -1;
@@ -251,7 +253,7 @@ bool WriteThroughGap(const Renderer& t, Pen& pen, int row, int column, const Cel
   std::string gap;
   for (int c = pen.column; c < column; ++c) {
     if (!ShownAs(t, shown, c, wanted[c]) || !DrawsAlike(t, wanted[c], pen.rendition)) return false;
-    AppendCellTextOf(wanted[c], gap);
+    AppendCellText(wanted[c], gap);
   }
   Pen moved = pen;
   std::string move;
@@ -272,7 +274,7 @@ void DrawRowChanges(const Renderer& t, Pen& pen, int row, const Cell* wanted, Sh
     if (column >= tail && EraseToEndDrawsBlanks(t, wanted[column].attr) && ChangedCells(t, shown, wanted, column) > 3) {
       if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
       SetRendition(t, pen, RenditionOf(t, wanted[column].attr), out);
-      Append(out, t.caps.el);
+      AppendCapability(out, t.caps.el);
       for (int c = column; c < t.columns; ++c) {
         shown.cell[c] = wanted[c];
         shown.known[c] = true;
@@ -284,7 +286,7 @@ void DrawRowChanges(const Renderer& t, Pen& pen, int row, const Cell* wanted, Sh
     if (blanks >= kShortestErase) {
       if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
       SetRendition(t, pen, RenditionOf(t, wanted[column].attr), out);
-      Append(out, t.caps.ech, blanks);  // the cursor stays where it is
+      AppendCapability(out, t.caps.ech, blanks);  // the cursor stays where it is
       for (int c = column; c < column + blanks; ++c) {
         shown.cell[c] = wanted[c];
         shown.known[c] = true;
@@ -330,9 +332,9 @@ bool DrawRowShifted(const Renderer& t, Pen& pen, int row, int column, int shift,
   if ((count == 1 && one[0] == '\0' && many[0] == '\0') || (count > 1 && many[0] == '\0')) return false;
   MoveCursor(t, pen, row, column, out);
   if (count == 1 && one[0] != '\0')
-    Append(out, one);
+    AppendCapability(out, one);
   else
-    Append(out, many, count);
+    AppendCapability(out, many, count);
   ShiftShown(t, shown, column, shift);
   DrawRowChanges(t, pen, row, wanted, shown, out);
   return true;
@@ -368,7 +370,7 @@ void DrawRow(const Renderer& t, Pen& pen, int row, const Cell* wanted, ShownRow&
 
 void SetCursorShown(const Renderer& t, ShownScreen& shown, int visible, std::string& out) {
   if (shown.cursorShown == visible) return;
-  Append(out, visible ? t.caps.cnorm : t.caps.civis);
+  AppendCapability(out, visible ? t.caps.cnorm : t.caps.civis);
   shown.cursorShown = visible;
 }
 
@@ -387,7 +389,7 @@ void ClearScreen(const Renderer& t, ShownScreen& shown, std::string& out) {
     SetRendition(t, shown.pen, RenditionOf(t, blank), out);
   else
     ResetRendition(t, shown.pen, out);
-  Append(out, t.caps.clear);
+  AppendCapability(out, t.caps.clear);
   shown.pen.row = shown.pen.column = 0;
   if (!colouredClear && !(RenditionOf(t, blank) == Rendition{})) return;
   for (ShownRow& row : shown.row) {
@@ -419,25 +421,13 @@ void RenderScreen(const TerminalCapabilities& terminal, ShownScreen& shown, cons
 
 void RenderNotice(const TerminalCapabilities& terminal, ShownScreen& shown, const std::string& text,
                   std::string& out) {
-  Append(out, terminal.sgr0);
-  Append(out, terminal.clear);
+  AppendCapability(out, terminal.sgr0);
+  AppendCapability(out, terminal.clear);
   out += text;
   shown = ShownScreen{};
-  shown.cursorShown = -1;
-  Append(out, terminal.civis);
+  AppendCapability(out, terminal.civis);
   shown.cursorShown = 0;
 }
 
-void AppendCellText(Cell cell, std::string& out) { AppendCellTextOf(cell, out); }
-
 bool ShowsBlank(Cell cell) { return IsBlank(GlyphOf(cell.ch)); }
 
-void AppendCapability(std::string& out, const std::string& capability) { Append(out, capability); }
-
-void AppendCapability(std::string& out, const std::string& capability, int parameter) {
-  Append(out, capability, parameter);
-}
-
-void AppendCapability(std::string& out, const std::string& capability, int first, int second) {
-  Append(out, capability, first, second);
-}
