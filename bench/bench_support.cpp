@@ -157,8 +157,8 @@ void BecomeTerminalChild(int slave, const std::string& dir, const PtySession& pt
   unsetenv("LINES");
 }
 
-// A master side whose slave is 80x25; the slave's name in *slaveName.
-int OpenPtyMaster(std::string* slaveName) {
+// A master side whose slave is rows x columns; the slave's name in *slaveName.
+int OpenPtyMaster(std::string* slaveName, int rows, int columns) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0) return -1;
   const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
@@ -168,8 +168,8 @@ int OpenPtyMaster(std::string* slaveName) {
   }
   *slaveName = name;
   winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
   ioctl(master, TIOCSWINSZ, &size);
   return master;
 }
@@ -185,7 +185,7 @@ void Started(PtySession& pty, int master, pid_t child) {
 
 bool StartOnPty(PtySession& pty, const std::string& dir, const std::function<void()>& run) {
   std::string slaveName;
-  const int master = OpenPtyMaster(&slaveName);
+  const int master = OpenPtyMaster(&slaveName, pty.rows, pty.columns);
   if (master < 0) return false;
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -209,7 +209,7 @@ bool StartOnPty(PtySession& pty, const std::string& dir, const std::function<voi
 // A new session leader that opens a terminal gets it as its controlling terminal.
 bool StartProgramOnPty(PtySession& pty, const std::string& dir, const std::vector<std::string>& argv) {
   std::string slaveName;
-  const int master = OpenPtyMaster(&slaveName);
+  const int master = OpenPtyMaster(&slaveName, pty.rows, pty.columns);
   if (master < 0) return false;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -242,6 +242,15 @@ bool StartProgramOnPty(PtySession& pty, const std::string& dir, const std::vecto
   }
   Started(pty, master, child);
   return true;
+}
+
+void ResizePty(PtySession& pty, int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(pty.master, TIOCSWINSZ, &size);  // the terminal's processes hear of it by SIGWINCH
+  pty.rows = rows;
+  pty.columns = columns;
 }
 
 void SendToPty(PtySession& pty, const std::string& bytes) {

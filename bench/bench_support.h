@@ -37,10 +37,12 @@ SampleNodelist WriteSampleNodelist(const std::string& dir, int nodes, int points
 // Compiles dir's NODELIST.TXT (and POINTS.TXT when there) into dir; false when it failed.
 bool CompileNodelistIn(const std::string& dir);
 
-// A program on the slave side of an 80x25 pseudo-terminal (TERM as set before the start,
-// UTF-8), with everything it writes to the terminal read back from the master side.
+// A program on the slave side of a pseudo-terminal (80x25 unless set before the start; TERM as set
+// before the start, UTF-8), with everything it writes to the terminal read back from the master side.
 struct PtySession {
   std::string term = "xterm-256color";
+  int rows = 25;
+  int columns = 80;
   int master = -1;
   pid_t child = -1;
   long long outputBytes = 0;  // everything read so far
@@ -53,6 +55,8 @@ bool StartOnPty(PtySession& pty, const std::string& dir, const std::function<voi
 // Starts a program on the terminal: argv[0] is its path.
 bool StartProgramOnPty(PtySession& pty, const std::string& dir, const std::vector<std::string>& argv);
 void SendToPty(PtySession& pty, const std::string& bytes);
+// Changes the terminal's size, as a user resizing the window does.
+void ResizePty(PtySession& pty, int rows, int columns);
 // Reads until the terminal has been quiet for quietMs (or limitMs passed); the bytes read.
 long long Drain(PtySession& pty, int quietMs = 150, int limitMs = 10000);
 // Reads until the output since the call contains text, then until quiet; false on timeout.

@@ -68,11 +68,20 @@ PAIRS = [
      "BM_TerminalBytesCursorDownOneLine/tmux:bytes/key",
      "BM_TerminalBytesOneRowRedrawn:bytes/key", "one text row drawn"),
     ("Terminal", "PgDn in the editor", "BM_TerminalBytesEditorPageDown:bytes/key",
-     "BM_TerminalBytesWholeScreenRedrawn:bytes/key", "the whole screen drawn"),
+     "BM_TerminalBytesWholeScreenRedrawn/80x25:bytes/key", "the whole screen drawn"),
     ("Terminal", "PgDn in the reader", "BM_TerminalBytesReaderPageDown:bytes/key",
-     "BM_TerminalBytesWholeScreenRedrawn:bytes/key", "the whole screen drawn"),
+     "BM_TerminalBytesWholeScreenRedrawn/80x25:bytes/key", "the whole screen drawn"),
     ("Terminal", "Next message in the reader", "BM_TerminalBytesReaderNewMessage:bytes/key",
-     "BM_TerminalBytesWholeScreenRedrawn:bytes/key", "the whole screen drawn"),
+     "BM_TerminalBytesWholeScreenRedrawn/80x25:bytes/key", "the whole screen drawn"),
+    ("Terminal", "Type one character mid-line, 200x60",
+     "BM_TerminalBytesTypeOneCharacter200x60:bytes/key",
+     "BM_TerminalBytesTypeOneCharacter/xterm:bytes/key", "the same at 80x25"),
+    ("Terminal", "PgDn in the reader, 200x60, per text row",
+     "BM_TerminalBytesReaderPageDownPerRow/200x60:bytes/row",
+     "BM_TerminalBytesReaderPageDownPerRow/80x25:bytes/row", "the same at 80x25"),
+    ("Terminal", "The editor drawn again after 80x25 grew to 200x60",
+     "BM_TerminalBytesRedrawAfterResize:bytes/key",
+     "BM_TerminalBytesWholeScreenRedrawn/200x60:bytes/key", "the whole 200x60 screen drawn"),
 ]
 
 # Figures with a target rather than a baseline.

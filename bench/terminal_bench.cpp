@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "msgbase/stored_message.h"
 #include "app/startup.h"
+#include "console/console.h"
 #include "bench_support.h"
 #include "editor/editor.h"
 #include "platform/cp437.h"
@@ -64,6 +66,7 @@ State& StateOnTerminal() {
   auto* state = new State;
   if (!AttachTerminal(*host)) _exit(2);
   state->host = host;
+  ConsoleConnect(*state);
   const std::string text = EditorText();
   SetMessageText(state->msgbase, text);
   return *state;
@@ -84,17 +87,15 @@ State& StateOnTerminal() {
   UpdateEditorScreen(state);
   const ScreenCells drawn = host->screen;
   const int row = 12;  // a text row in the middle of the window
-  auto blank = [](Cell* cells) {
-    for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{' ', 0x07};
-  };
+  auto blank = [](std::span<Cell> cells) { std::ranges::fill(cells, Cell{' ', 0x07}); };
   HostTakeKey(*host);  // the whole screen has been presented
   blank(host->screen.cell[row]);
   MarkScreenChanged(*host);
   HostTakeKey(*host);
-  std::memcpy(host->screen.cell[row], drawn.cell[row], sizeof drawn.cell[row]);
+  std::ranges::copy(drawn.cell[row], host->screen.cell[row].begin());
   MarkScreenChanged(*host);
   HostTakeKey(*host);
-  for (auto& cells : host->screen.cell) blank(cells);
+  for (int r = 0; r < host->screen.cell.rows; ++r) blank(host->screen.cell[r]);
   MarkScreenChanged(*host);
   HostTakeKey(*host);
   host->screen = drawn;
@@ -139,8 +140,10 @@ const std::string& EditorDirectory() {
 struct EditorOnPty {
   PtySession pty;
   bool started = false;
-  explicit EditorOnPty(const char* term = "xterm-256color") {
+  explicit EditorOnPty(const char* term = "xterm-256color", int rows = 25, int columns = 80) {
     pty.term = term;
+    pty.rows = rows;
+    pty.columns = columns;
     started = StartOnPty(pty, EditorDirectory(), RunEditorOnTerminal);
     Drain(pty, 300);
     SendToPty(pty, "\x11R");  // ^Q R: the start of the text
@@ -149,15 +152,31 @@ struct EditorOnPty {
   ~EditorOnPty() { StopPty(pty); }
 };
 
-// Line 21 of the text is 60 characters long; the cursor goes to its column 31.
+// Line 21 of the text is 60 characters long; the cursor goes to its column 31. -1 without a
+// pseudo-terminal.
+double BytesTypingOneCharacter(const char* term, int rows, int columns) {
+  EditorOnPty editor(term, rows, columns);
+  if (!editor.started) return -1;
+  for (int i = 0; i < 20; ++i) SendToPty(editor.pty, kKeyDown);
+  for (int i = 0; i < 30; ++i) SendToPty(editor.pty, "\x04");  // ^D: into the middle of the line
+  Drain(editor.pty);
+  return MeanBytesPerKey(editor.pty, "x", 10);
+}
+
 void BM_TerminalBytesTypeOneCharacter(benchmark::State& bench, const char* term) {
   for (auto _ : bench) {
-    EditorOnPty editor(term);
-    if (!editor.started) return bench.SkipWithError("no pseudo-terminal");
-    for (int i = 0; i < 20; ++i) SendToPty(editor.pty, kKeyDown);
-    for (int i = 0; i < 30; ++i) SendToPty(editor.pty, "\x04");  // ^D: into the middle of the line
-    Drain(editor.pty);
-    Report(bench, MeanBytesPerKey(editor.pty, "x", 10));
+    const double bytes = BytesTypingOneCharacter(term, 25, 80);
+    if (bytes < 0) return bench.SkipWithError("no pseudo-terminal");
+    Report(bench, bytes);
+  }
+}
+
+// The same keystroke on a 200x60 terminal (the goal: no more bytes than at 80x25).
+void BM_TerminalBytesTypeOneCharacter200x60(benchmark::State& bench) {
+  for (auto _ : bench) {
+    const double bytes = BytesTypingOneCharacter("xterm-256color", 60, 200);
+    if (bytes < 0) return bench.SkipWithError("no pseudo-terminal");
+    Report(bench, bytes);
   }
 }
 
@@ -179,39 +198,60 @@ void BM_TerminalBytesEditorPageDown(benchmark::State& bench) {
   }
 }
 
-void BM_TerminalBytesOneRowRedrawn(benchmark::State& bench) {
-  for (auto _ : bench) {
-    PtySession pty;
-    if (!StartOnPty(pty, EditorDirectory(), RunRedrawStepsOnTerminal)) return bench.SkipWithError("no pseudo-terminal");
-    Drain(pty, 300);
+// The bytes of the redraw steps' child: the first screen, then `steps` keys, the last one measured.
+double BytesOfRedrawStep(int steps, int rows, int columns) {
+  PtySession pty;
+  pty.rows = rows;
+  pty.columns = columns;
+  if (!StartOnPty(pty, EditorDirectory(), RunRedrawStepsOnTerminal)) return -1;
+  Drain(pty, 300);
+  for (int step = 1; step < steps; ++step) {
     SendToPty(pty, "a");
     Drain(pty);
-    Report(bench, MeanBytesPerKey(pty, "a", 1));
-    StopPty(pty);
+  }
+  const double bytes = MeanBytesPerKey(pty, "a", 1);
+  StopPty(pty);
+  return bytes;
+}
+
+// The editor's screen drawn again after the terminal grew from 80x25 to 200x60 (the goal: no more
+// than the whole 200x60 screen drawn onto a blank terminal).
+void BM_TerminalBytesRedrawAfterResize(benchmark::State& bench) {
+  for (auto _ : bench) {
+    EditorOnPty editor;
+    if (!editor.started) return bench.SkipWithError("no pseudo-terminal");
+    ResizePty(editor.pty, 60, 200);
+    Report(bench, static_cast<double>(Drain(editor.pty)));
+    ShowSent(editor.pty.recent);
   }
 }
 
-void BM_TerminalBytesWholeScreenRedrawn(benchmark::State& bench) {
+void BM_TerminalBytesOneRowRedrawn(benchmark::State& bench) {
   for (auto _ : bench) {
-    PtySession pty;
-    if (!StartOnPty(pty, EditorDirectory(), RunRedrawStepsOnTerminal)) return bench.SkipWithError("no pseudo-terminal");
-    Drain(pty, 300);
-    for (int step = 0; step < 3; ++step) {
-      SendToPty(pty, "a");
-      Drain(pty);
-    }
-    Report(bench, MeanBytesPerKey(pty, "a", 1));
-    StopPty(pty);
+    const double bytes = BytesOfRedrawStep(2, 25, 80);
+    if (bytes < 0) return bench.SkipWithError("no pseudo-terminal");
+    Report(bench, bytes);
+  }
+}
+
+void BM_TerminalBytesWholeScreenRedrawn(benchmark::State& bench, int rows, int columns) {
+  for (auto _ : bench) {
+    const double bytes = BytesOfRedrawStep(4, rows, columns);
+    if (bytes < 0) return bench.SkipWithError("no pseudo-terminal");
+    Report(bench, bytes);
   }
 }
 
 BENCHMARK_CAPTURE(BM_TerminalBytesTypeOneCharacter, xterm, "xterm-256color")->Iterations(1);
 BENCHMARK_CAPTURE(BM_TerminalBytesTypeOneCharacter, tmux, "tmux-256color")->Iterations(1);
+BENCHMARK(BM_TerminalBytesTypeOneCharacter200x60)->Iterations(1);
+BENCHMARK(BM_TerminalBytesRedrawAfterResize)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TerminalBytesCursorDownOneLine, xterm, "xterm-256color")->Iterations(1);
 BENCHMARK_CAPTURE(BM_TerminalBytesCursorDownOneLine, tmux, "tmux-256color")->Iterations(1);
 BENCHMARK(BM_TerminalBytesEditorPageDown)->Iterations(1);
 BENCHMARK(BM_TerminalBytesOneRowRedrawn)->Iterations(1);
-BENCHMARK(BM_TerminalBytesWholeScreenRedrawn)->Iterations(1);
+BENCHMARK_CAPTURE(BM_TerminalBytesWholeScreenRedrawn, 80x25, 25, 80)->Iterations(1);
+BENCHMARK_CAPTURE(BM_TerminalBytesWholeScreenRedrawn, 200x60, 60, 200)->Iterations(1);
 
 // --- the program itself: reader, idle command bar, start-up --------------------------------------
 
@@ -313,6 +353,53 @@ void BM_TerminalBytesReaderPageDown(benchmark::State& bench) {
   }
 }
 
+// One message of about 7 KB in short lines, the first shown at start: two full pages at 200x60.
+struct LongMessageSetup {
+  ScratchDirectory scratch{"bench-long-message"};
+  std::string dir = scratch.path;
+  LongMessageSetup() {
+    WriteWholeFile(dir + "KORVANE.CFG", PointConfig("Tom Gardner", "NETMAIL/"));
+    std::filesystem::create_directories(dir + "NETMAIL");
+    FixtureMessage m;
+    m.text = EditorText().substr(0, 7000);
+    WriteWholeFile(dir + "NETMAIL/1.MSG", MessageBytes(m));
+    std::error_code error;
+    std::filesystem::copy_file(SourceDirectory() + "data/KORVAERR.MSG", dir + "KORVAERR.MSG", error);
+    SkipTitle(dir);
+  }
+};
+
+// PgDn from the first page, averaged over a few (Home between them), per text row shown.
+double ReaderPageDownBytesPerRow(int rows, int columns) {
+  static const LongMessageSetup setup;
+  PtySession pty;
+  pty.rows = rows;
+  pty.columns = columns;
+  if (!StartProgramOnPty(pty, setup.dir, {ProgramPath()}) || !DrainUntil(pty, "Message #")) return -1;
+  long long total = 0;
+  const int times = 4;
+  for (int i = 0; i < times; ++i) {
+    SendToPty(pty, kKeyPageDown);
+    total += Drain(pty);
+    ShowSent(pty.recent);
+    SendToPty(pty, kKeyHome);
+    Drain(pty);
+  }
+  StopPty(pty);
+  const int textRows = rows - 9;  // rows 7 .. rows - 3
+  return static_cast<double>(total) / times / textRows;
+}
+
+// The goal: no more bytes per text row at 200x60 than at 80x25.
+void BM_TerminalBytesReaderPageDownPerRow(benchmark::State& bench, int rows, int columns) {
+  if (!ProgramBuilt(bench)) return;
+  for (auto _ : bench) {
+    const double bytes = ReaderPageDownBytesPerRow(rows, columns);
+    if (bytes < 0) return bench.SkipWithError("the program showed no message");
+    bench.counters["bytes/row"] = bytes;
+  }
+}
+
 void BM_TerminalBytesReaderNewMessage(benchmark::State& bench) {
   if (!ProgramBuilt(bench) || !Demo().ok) return bench.SkipWithError("demo setup failed");
   for (auto _ : bench) {
@@ -326,6 +413,8 @@ void BM_TerminalBytesReaderNewMessage(benchmark::State& bench) {
 
 BENCHMARK(BM_TerminalBytesReaderPageDown)->Iterations(1);
 BENCHMARK(BM_TerminalBytesReaderNewMessage)->Iterations(1);
+BENCHMARK_CAPTURE(BM_TerminalBytesReaderPageDownPerRow, 80x25, 25, 80)->Iterations(1);
+BENCHMARK_CAPTURE(BM_TerminalBytesReaderPageDownPerRow, 200x60, 60, 200)->Iterations(1);
 
 // CPU used by the program while it waits for a key for kIdleSeconds, and its wake-ups.
 void MeasureIdle(benchmark::State& bench, PtySession& pty) {

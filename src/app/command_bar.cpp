@@ -44,7 +44,7 @@ void ShowMenu(State& state) {
 
 void ShowStatus(State& state) {
   const AreaCursor& area = state.msgbase.area;
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleWrite(state, "[");
   ConsoleWriteNumber(state, area.MessageCount);
   ConsoleWrite(state, ":");
@@ -63,9 +63,9 @@ void RingTwice(State& state) { ConsoleWrite(state, "\a\a"); }
 }  // namespace
 
 uint8_t CommandBar(State& state) {
-  ConsoleClearRow(state, 23);
+  ConsoleClearRow(state, state.layout.commandBarFirstRow);
   ConsoleLowIntensity(state);
-  ConsoleClearRow(state, 24);
+  ConsoleClearRow(state, state.layout.menuRow);
   if (!state.config.settings.ExpertMode) ShowMenu(state);
   ConsoleLowIntensity(state);
   ShowStatus(state);
@@ -75,13 +75,13 @@ uint8_t CommandBar(State& state) {
 
 void GotoEntry(State& state, uint8_t firstDigit) {
   std::string digits(1, static_cast<char>(firstDigit));
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleHighIntensity(state);
   ConsoleWrite(state, "Goto which Message: " + digits);
   uint8_t key;
   do {
     const int count = static_cast<int>(digits.size());
-    ConsoleGotoXY(state, count + kGotoColumn, 25);
+    ConsoleGotoXY(state, count + kGotoColumn, state.layout.bottomRow);
     key = ReadCommandKey(state);
     if (key >= '0' && key <= '9') {
       ConsoleWriteChar(state, key);
@@ -90,7 +90,7 @@ void GotoEntry(State& state, uint8_t firstDigit) {
       // ends the entry
     } else if (key == kBackspace || key == kDeleteChar || key == 'P') {  // 'P' is the Left arrow
       if (count > 0) {
-        ConsoleGotoXY(state, count + kGotoColumn - 1, 25);
+        ConsoleGotoXY(state, count + kGotoColumn - 1, state.layout.bottomRow);
         ConsoleWriteChar(state, ' ');
         digits.pop_back();
       }

@@ -58,16 +58,22 @@ void DrawHelpScreen(State& state) {
   row = kNotesRow;
   for (const char* note : kNotes) WriteRow(state, row++, note);
   ConsoleHighIntensity(state);
-  WriteRow(state, 25, "Any key returns to the message.");
+  WriteRow(state, state.layout.bottomRow, "Any key returns to the message.");
   ConsoleLowIntensity(state);
 }
 
 void ShowHelpScreen(State& state) {
   const ScreenCells shown = state.host->screen;
+  void (*redraw)(State&) = state.console.redrawScreen;
   const uint8_t attribute = ConsoleAttribute(state);
   DrawHelpScreen(state);
+  state.console.redrawScreen = DrawHelpScreen;
   ReadCommandKey(state);
+  const int rows = state.host->screen.cell.rows, columns = state.host->screen.cell.columns;
   state.host->screen = shown;
+  state.console.redrawScreen = redraw;
+  // Resized meanwhile: the screen under the help is drawn again at the new size.
+  if (rows != shown.cell.rows || columns != shown.cell.columns) ConsoleResize(state, rows, columns);
   MarkScreenChanged(*state.host);
   state.console.attribute = attribute;
 }

@@ -6,6 +6,7 @@
 
 // Nothing is saved at the end: every change to a file was written when it happened.
 void RunProgram(State& state, int argc, char** argv) {
+  ConsoleConnect(state);
   StartUp(state, argc, argv);
   RunMainLoop(state);
   ConsoleLineEnd(state);

@@ -48,7 +48,7 @@ void ShowTitle(State& state) {
   while (ReadTextLine(host, title, line, 255)) ConsoleWriteLine(state, line);
   ConsoleGotoXY(state, 13, 10);
   ConsoleWrite(state, std::string("Version  ") + kVersionNumber + ",  1 may 1987");
-  ConsoleGotoXY(state, 1, 25);
+  ConsoleGotoXY(state, 1, state.layout.bottomRow);
   ConsoleWrite(state, "Available memory: ");
   ConsoleWriteNumber(state, static_cast<long>(HostFreeMemory(host) / 16));
   ConsoleWrite(state, ". Hit any key to continue ....");

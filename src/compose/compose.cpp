@@ -44,7 +44,7 @@ void ReportFailedSave(State& state, EditorError error, const std::string& who) {
     ShowError(state, error);
     return;
   }
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleHighIntensity(state);
   ConsoleWrite(state, who + ErrorText(state, error) + " ! Hit any key....");
   ConsoleLowIntensity(state);
@@ -130,7 +130,7 @@ int WriteCopies(State& state, AddressList& list) {
 bool ComposeMessage(State& state) {
   const ComposeRequest& request = state.compose.request;
   state.compose.saved = false;
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   EditorEntry entry;
   entry.title = request.EditTitle;
   entry.loadText = LoadsOriginalText(request.kind);

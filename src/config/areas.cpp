@@ -70,7 +70,7 @@ void ShowAreaEntry(State& state, int number, int column, int row) {
 }  // namespace
 
 void ShowAreaList(State& state) {
-  ConsoleClearRows(state, 7, 25);
+  ConsoleClearRows(state, 7, state.layout.bottomRow);
   for (int i = 0; i < kAreaTableSize / 2; ++i) {
     ShowAreaEntry(state, 2 * i, 1, 7 + i);
     ShowAreaEntry(state, 2 * i + 1, 40, 7 + i);
@@ -115,7 +115,7 @@ int AskAreaNumber(State& state) {
   ConsoleHighIntensity(state);
   int number;
   do {
-    ConsoleClearRow(state, 25);
+    ConsoleClearRow(state, state.layout.bottomRow);
     ConsoleWrite(state, "Areanumber: ");
     number = ReadAreaNumber(state);
   } while (number < 0 || number > config.AreaCount);

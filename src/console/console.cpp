@@ -2,50 +2,40 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <span>
+#include <vector>
 
 #include "platform/keys.h"
 #include "util/charset.h"
+#include "util/text.h"
 
 namespace {
 
 ScreenCells& Screen(State& state) { return state.host->screen; }
-
-// Copies the first `done` of count elements onto the rest, in blocks that double: a handful of
-// copies rather than a loop over the elements. The fuzz targets clear the screen thousands of
-// times a second, and under their sanitizers every turn of a loop storing one cell pays checks
-// (alignment, bounds, pointer overflow), each of them traced.
-template <typename T>
-void CopyOnwards(T* first, size_t done, size_t count) {
-  for (; done < count; done *= 2) std::memcpy(first + done, first, std::min(done, count - done) * sizeof(T));
-}
+int Rows(const State& state) { return state.host->screen.cell.rows; }
+int Columns(const State& state) { return state.host->screen.cell.columns; }
 
 void BlankCells(State& state, int row, int fromColumn) {
-  if (fromColumn > kScreenColumns) return;  // a cursor just past the last column
-  Cell* cells = Screen(state).cell[row - 1] + fromColumn - 1;
-  cells[0] = Cell{' ', state.console.attribute};
-  CopyOnwards(cells, 1, static_cast<size_t>(kScreenColumns - fromColumn + 1));
+  if (fromColumn > Columns(state)) return;  // a cursor just past the last column
+  std::span<Cell> cells = Screen(state).cell[row - 1];
+  std::fill(cells.begin() + fromColumn - 1, cells.end(), Cell{' ', state.console.attribute});
 }
 
-// Rows first..last blank in the current attribute: one row blanked, then copied onward.
 void BlankRows(State& state, int first, int last) {
-  BlankCells(state, first, 1);
-  CopyOnwards(Screen(state).cell + first - 1, 1, static_cast<size_t>(last - first + 1));
+  for (int row = first; row <= last; ++row) BlankCells(state, row, 1);
 }
 
 void ScrollUp(State& state) {
   ScreenCells& screen = Screen(state);
-  for (int row = 1; row < kScreenRows; ++row)
-    for (int column = 0; column < kScreenColumns; ++column)
-      screen.cell[row - 1][column] = screen.cell[row][column];
-  BlankCells(state, kScreenRows, 1);
+  std::copy(screen.cell.cells.begin() + Columns(state), screen.cell.cells.end(), screen.cell.cells.begin());
+  BlankCells(state, Rows(state), 1);
 }
 
 void NextRow(State& state) {
   ScreenCells& screen = Screen(state);
-  if (screen.cursorRow >= kScreenRows) {
+  if (screen.cursorRow >= Rows(state)) {
     ScrollUp(state);
-    screen.cursorRow = kScreenRows;
+    screen.cursorRow = Rows(state);
   } else {
     ++screen.cursorRow;
   }
@@ -54,53 +44,31 @@ void NextRow(State& state) {
 void PutCharacter(State& state, char32_t ch) {
   ScreenCells& screen = Screen(state);
   screen.cell[screen.cursorRow - 1][screen.cursorColumn - 1] = Cell{ch, state.console.attribute};
-  if (++screen.cursorColumn > kScreenColumns) {
+  if (++screen.cursorColumn > Columns(state)) {
     screen.cursorColumn = 1;
     NextRow(state);
   }
 }
 
-// The bytes the console acts on rather than shows: bell, backspace, line feed, carriage return.
-bool ActsAsControl(uint8_t ch) {
-  constexpr uint32_t kActing = 1u << 7 | 1u << 8 | 1u << 10 | 1u << 13;
-  return ch < 14 && (kActing >> ch & 1u);
-}
-
 // One byte of an 8-bit charset without marking the screen changed; the public writers mark once
-// per call.
+// per call. Bell, backspace, line feed and carriage return act as the console does.
 void PutByte(State& state, const char32_t* glyphs, uint8_t ch) {
-  if (!ActsAsControl(ch)) return PutCharacter(state, glyphs[ch]);
   ScreenCells& screen = Screen(state);
   switch (ch) {
-    case 7:
+    case kBell:
       HostBell(*state.host);
       return;
-    case 8:
+    case kBackspace:
       if (screen.cursorColumn > 1) --screen.cursorColumn;
       return;
-    case 10:
+    case kLineFeed:
       NextRow(state);
       return;
-    default:  // 13
+    case kCarriageReturn:
       screen.cursorColumn = 1;
-  }
-}
-
-// Bytes of an 8-bit charset. A run of bytes that act as no control goes straight into the row,
-// up to the column before the last; PutByte takes the controls and the last column, where the
-// cursor wraps. The same cells as a PutByte a byte, with far fewer checks a cell under the fuzz
-// targets' sanitizers.
-void PutBytes(State& state, const char32_t* glyphs, std::string_view bytes) {
-  ScreenCells& screen = Screen(state);
-  const uint8_t attribute = state.console.attribute;
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  for (size_t at = 0; at < bytes.size();) {
-    Cell* row = screen.cell[screen.cursorRow - 1];
-    int column = screen.cursorColumn;
-    for (; at < bytes.size() && column < kScreenColumns && !ActsAsControl(data[at]); ++at, ++column)
-      row[column - 1] = Cell{glyphs[data[at]], attribute};
-    screen.cursorColumn = column;
-    if (at < bytes.size()) PutByte(state, glyphs, data[at++]);
+      return;
+    default:
+      PutCharacter(state, glyphs[ch]);
   }
 }
 
@@ -148,7 +116,7 @@ void RecallFromLastLine(State& state, std::string& typed, size_t count) {
 }  // namespace
 
 void ConsoleGotoXY(State& state, int column, int row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  if (column < 1 || column > Columns(state) || row < 1 || row > Rows(state)) return;
   Screen(state).cursorColumn = column;
   Screen(state).cursorRow = row;
   MarkScreenChanged(*state.host);
@@ -163,9 +131,10 @@ void ConsoleClearEol(State& state) {
 }
 
 void ConsoleClearScreen(State& state) {
-  BlankRows(state, 1, kScreenRows);
+  BlankRows(state, 1, Rows(state));
   Screen(state).cursorColumn = 1;
   Screen(state).cursorRow = 1;
+  state.console.redrawScreen = nullptr;  // a new screen: whoever draws it says how to draw it again
   MarkScreenChanged(*state.host);
 }
 
@@ -175,7 +144,7 @@ void ConsoleClearRow(State& state, int row) {
 }
 
 void ConsoleClearRows(State& state, int first, int last) {
-  if (first < 1 || last > kScreenRows || first > last) return;
+  if (first < 1 || last > Rows(state) || first > last) return;
   ConsoleGotoXY(state, 1, last);
   BlankRows(state, first, last);
   MarkScreenChanged(*state.host);
@@ -190,7 +159,7 @@ void ConsoleSetCharset(State& state, CharsetId charset) { state.console.charset 
 void ConsoleWrite(State& state, std::string_view bytes) {
   const char32_t* glyphs = CurrentGlyphs(state);
   if (state.console.charset != CharsetId::Utf8) {
-    PutBytes(state, glyphs, bytes);
+    for (char ch : bytes) PutByte(state, glyphs, static_cast<uint8_t>(ch));
   } else {
     ForEachCharacter(
         state, bytes, [&](uint8_t ch) { PutByte(state, glyphs, ch); }, [&](char32_t ch) { PutCharacter(state, ch); });
@@ -212,11 +181,11 @@ template <typename CharacterAt>
 void FillFromCursor(State& state, size_t count, CharacterAt characterAt) {
   ScreenCells& screen = Screen(state);
   const int column = screen.cursorColumn;
-  const size_t fits = std::min(count, static_cast<size_t>(kScreenColumns - column + 1));
-  Cell* cells = screen.cell[screen.cursorRow - 1] + column - 1;
+  const size_t fits = std::min(count, static_cast<size_t>(Columns(state) - column + 1));
+  Cell* cells = screen.cell[screen.cursorRow - 1].data() + column - 1;
   const uint8_t attribute = state.console.attribute;
   for (size_t i = 0; i < fits; ++i) cells[i] = Cell{characterAt(i), attribute};
-  screen.cursorColumn = std::min(column + static_cast<int>(fits), kScreenColumns);
+  screen.cursorColumn = std::min(column + static_cast<int>(fits), Columns(state));
   MarkScreenChanged(*state.host);
 }
 
@@ -333,6 +302,58 @@ std::string ReadConsoleLine(State& state, int maxLength, bool consumeLineEnd) {
   if (consumeLineEnd) ConsoleLineEnd(state);
   if (typed.size() > static_cast<size_t>(maxLength)) typed.resize(maxLength);
   return typed;
+}
+
+ScreenLayout LayoutForSize(int rows, int columns) {
+  ScreenLayout layout;
+  layout.rows = rows;
+  layout.columns = columns;
+  layout.bottomRow = rows;
+  layout.menuRow = rows - 1;
+  layout.commandBarFirstRow = rows - 2;
+  layout.textLastRow = rows - 3;
+  layout.editorTextLastRow = rows - 1;
+  layout.markerColumn = columns;
+  return layout;
+}
+
+namespace {
+
+// The bottom rows of the reader (the command bar, its questions and prompts) that a resize keeps
+// at the bottom; the rows above them stay where they are.
+constexpr int kBottomRows = 3;
+
+void ResizeConsole(void* context, int rows, int columns) { ConsoleResize(*static_cast<State*>(context), rows, columns); }
+
+}  // namespace
+
+void ConsoleResize(State& state, int rows, int columns) {
+  ScreenCells& screen = Screen(state);
+  const int oldRows = screen.cell.rows;
+  const int kept = std::min(kBottomRows, std::min(oldRows, rows));
+  std::vector<std::vector<Cell>> bottom;
+  for (int row = oldRows - kept; row < oldRows; ++row)
+    bottom.emplace_back(screen.cell[row].begin(), screen.cell[row].end());
+  const int cursorRow = screen.cursorRow;
+  ResizeScreen(screen, rows, columns);
+  if (rows != oldRows) {
+    for (int row = oldRows - kept; row < std::min(oldRows, rows); ++row)
+      std::fill(screen.cell[row].begin(), screen.cell[row].end(), Cell{});
+    for (int i = 0; i < kept; ++i) {
+      std::span<Cell> target = screen.cell[rows - kept + i];
+      std::copy_n(bottom[i].begin(), std::min(bottom[i].size(), target.size()), target.begin());
+    }
+    if (cursorRow > oldRows - kept) screen.cursorRow = std::clamp(cursorRow + rows - oldRows, 1, rows);
+  }
+  state.layout = LayoutForSize(rows, columns);
+  if (state.console.redrawScreen) state.console.redrawScreen(state);
+  MarkScreenChanged(*state.host);
+}
+
+void ConsoleConnect(State& state) {
+  state.host->screenResized = ResizeConsole;
+  state.host->resizeContext = &state;
+  state.layout = LayoutForSize(state.host->screen.cell.rows, state.host->screen.cell.columns);
 }
 
 void IOErrorReport(State& state, FileResult code, const std::string& location) {

@@ -14,8 +14,18 @@ constexpr uint8_t kHighIntensity = 0x0E;  // yellow: the terminal is a colour sc
 void ConsoleGotoXY(State& state, int column, int row);  // outside the screen: ignored
 int ConsoleColumn(const State& state);
 int ConsoleRow(const State& state);
-void ConsoleClearEol(State& state);     // blanks to column 80 in the current attribute
-void ConsoleClearScreen(State& state);  // all blank, cursor to 1,1
+// The rows and columns of every screen at this size (rows >= 25, columns >= 80).
+ScreenLayout LayoutForSize(int rows, int columns);
+// Connects the console to its host: the layout follows the screen's size, and a resize keeps the
+// bottom rows at the bottom, then draws the current screen again (ConsoleState::redrawScreen).
+void ConsoleConnect(State& state);
+// What a resize does: the cells at the new size with the bottom rows kept at the bottom, the
+// layout of that size, then the current screen drawn again.
+void ConsoleResize(State& state, int rows, int columns);
+
+void ConsoleClearEol(State& state);     // blanks to the row's end in the current attribute
+// All blank, cursor to 1,1; the screen drawn next sets redrawScreen if it can draw itself again.
+void ConsoleClearScreen(State& state);
 void ConsoleClearRow(State& state, int row);  // cursor to column 1 of row, then clear to its end
 // ConsoleClearRow for rows first..last: the cursor ends at column 1 of the last.
 void ConsoleClearRows(State& state, int first, int last);
@@ -29,7 +39,7 @@ void ConsoleWrite(State& state, std::string_view bytes);
 void ConsoleWriteChar(State& state, uint8_t ch);
 // Writes bytes as glyphs from the cursor to the end of its row: no byte acts as a control and
 // nothing wraps, so a stranger's text can neither ring, move the cursor nor run into the next
-// row. The cursor ends after the last glyph, at column 80 at most.
+// row. The cursor ends after the last glyph, at the last column at most.
 void ConsoleWriteGlyphs(State& state, std::string_view bytes);
 // Characters (one cell each) from the cursor to the end of its row, as ConsoleWriteGlyphs.
 void ConsoleWriteCharacters(State& state, const char32_t* characters, size_t count);

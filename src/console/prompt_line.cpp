@@ -15,9 +15,9 @@ void PutCell(State& state, int column, uint8_t ch) {
 
 void PlaceCursorInPrompt(State& state) {
   int column = state.editorConsole.PromptColumn;
-  if (column > kScreenColumns) column = kScreenColumns;
+  if (column > state.host->screen.cell.columns) column = state.host->screen.cell.columns;
   state.host->screen.cursorColumn = column;
-  state.host->screen.cursorRow = kPromptRow;
+  state.host->screen.cursorRow = state.layout.editorPromptRow;
   MarkScreenChanged(*state.host);
 }
 

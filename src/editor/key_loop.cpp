@@ -144,6 +144,9 @@ void SaveCommand(State& state) {
 
 void RedrawChangedRows(State& state) { RedrawEditorScreen(state); }
 
+// The update that follows a resize draws every row at the new size.
+void RedrawAfterResize(State& state) { FitEditorToScreen(state); }
+
 void RunKeyLoop(State& state) {
   EditorConsoleState& console = state.editorConsole;
   while (!state.editor.quitRequest) {
@@ -164,7 +167,10 @@ bool BeginEditing(State& state, const EditorEntry& entry) {
   console.PromptInputActive = false;
   ClearPrompt(state);
   ResetKeyQueue(state);
+  void (*outerRedraw)(State&) = state.console.redrawScreen;
   state.editor = EditorState{};
+  state.editor.outerRedraw = outerRedraw;
+  state.console.redrawScreen = RedrawAfterResize;
   state.editor.freeWindows = kWindowRecords;
   state.editor.save = entry.save;
   state.editor.discardQuestion = entry.discardQuestion;
@@ -172,11 +178,14 @@ bool BeginEditing(State& state, const EditorEntry& entry) {
   console.CursorDirty = true;
   console.updateScreen = UpdateEditorScreenIfStale;
   console.redrawScreen = RedrawChangedRows;
-  EditWindow* window = OpenEditWindow(state, 7, 18, entry.title, 1, 1);
+  const ScreenLayout& layout = state.layout;
+  EditWindow* window = OpenEditWindow(state, layout.editorStatusRow,
+                                      layout.editorTextLastRow - layout.editorStatusRow + 1, entry.title, 1, 1);
   if (!window) {
     ShowError(state, kErrNoMemory);
     return false;
   }
+  window->textColumns = static_cast<int16_t>(layout.markerColumn - 1);
   state.editor.currentWindow = state.editor.WindowRing = window;
   console.EditorReady = true;
   ArmEmergencySave(state);
@@ -191,6 +200,7 @@ void EndEditing(State& state) {
   console.PromptInputActive = false;
   console.updateScreen = nullptr;
   console.redrawScreen = nullptr;
+  state.console.redrawScreen = state.editor.outerRedraw;
 }
 
 void HandleOneKey(State& state) {
@@ -236,7 +246,7 @@ bool AskEditorQuestion(State& state, const std::string& question, uint8_t& answe
 }
 
 void RunEditor(State& state, const EditorEntry& entry) {
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   if (BeginEditing(state, entry)) {
     const bool loaded = !(entry.loadText || entry.directSave) || LoadMessageText(state, entry.quoting);
     if (!loaded && !entry.quoting) {

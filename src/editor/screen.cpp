@@ -1,7 +1,8 @@
 #include "editor/screen.h"
 
 #include <algorithm>
-#include <cstring>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "console/key_queue.h"
@@ -11,18 +12,26 @@
 
 namespace {
 
-using Row = Cell[kScreenColumns];
+// One screen row as the editor builds it: as wide as the screen.
+using Row = std::vector<Cell>;
 
-void WriteRow(State& state, int row, const Row cells) {
-  if (row < 1 || row > kScreenRows) return;
+Row BlankRow(const State& state) { return Row(static_cast<size_t>(state.host->screen.cell.columns)); }
+
+void WriteRow(State& state, int row, const Row& cells) {
+  ScreenCells& screen = state.host->screen;
+  if (row < 1 || row > screen.cell.rows) return;
   EditorState& editor = state.editor;
-  Cell* shadow = editor.shadow[row - 1];
+  if (editor.shadow.rows != screen.cell.rows || editor.shadow.columns != screen.cell.columns) {
+    editor.shadow = screen.cell;
+    editor.shadowValid.assign(static_cast<size_t>(screen.cell.rows), false);
+  }
+  std::span<Cell> shadow = editor.shadow[row - 1];
   bool same = editor.shadowValid[row - 1];
-  for (int c = 0; same && c < kScreenColumns; ++c)
+  for (size_t c = 0; same && c < shadow.size(); ++c)
     same = shadow[c].ch == cells[c].ch && shadow[c].attr == cells[c].attr;
   if (same) return;
-  std::memcpy(shadow, cells, sizeof(Row));
-  std::memcpy(state.host->screen.cell[row - 1], cells, sizeof(Row));
+  std::copy(cells.begin(), cells.end(), shadow.begin());
+  std::copy(cells.begin(), cells.end(), screen.cell[row - 1].begin());
   editor.shadowValid[row - 1] = true;
   MarkScreenChanged(*state.host);
 }
@@ -30,32 +39,32 @@ void WriteRow(State& state, int row, const Row cells) {
 // The editor works in the local charset; its own marks are PC glyphs in every charset.
 const char32_t* EditorGlyphs(const State& state) { return CharsetGlyphs(state.charsets, LocalCharset(state)); }
 
-void FillRow(Row cells, uint8_t ch, uint8_t attr) {
-  for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{ch, attr};
-}
+void FillRow(Row& cells, uint8_t ch, uint8_t attr) { std::fill(cells.begin(), cells.end(), Cell{ch, attr}); }
 
-void PutText(Row cells, int column, const std::string& text, const char32_t* glyphs) {
-  for (size_t i = 0; i < text.size() && column + static_cast<int>(i) <= kScreenColumns; ++i)
+void PutText(Row& cells, int column, const std::string& text, const char32_t* glyphs) {
+  for (size_t i = 0; i < text.size() && column - 1 + i < cells.size(); ++i)
     cells[column - 1 + i].ch = glyphs[static_cast<uint8_t>(text[i])];
 }
 
-void BuildTextRow(const EditWindow& window, const TextLine* line, Row cells, const char32_t* glyphs) {
+// The text columns, then the line's end in the last column of the row.
+void BuildTextRow(const EditWindow& window, const TextLine* line, Row& cells, const char32_t* glyphs) {
   if (!line) {
     FillRow(cells, kBlank, kTextColour);
-    cells[kScreenColumns - 1].ch = kPastTextMark;
+    cells.back().ch = kPastTextMark;
     return;
   }
   uint8_t attr = (line->flags & kInBlock) ? kBlockColour : kTextColour;
   // Every row is built on every update: the line's positions are copied in one run, with blanks
   // outside 1..capacity.
+  const int shown = std::min<int>(window.textColumns, static_cast<int>(cells.size()) - 1);
   const int from = window.leftEdge;
-  const int last = std::min<int>(line->capacity, from + kTextColumns - 1);
-  for (int c = 0; c < kTextColumns; ++c) cells[c] = Cell{kBlank, attr};
+  const int last = std::min<int>(line->capacity, from + shown - 1);
+  std::fill(cells.begin(), cells.end() - 1, Cell{kBlank, attr});
   for (int p = std::max(from, 1); p <= last; ++p) cells[p - from].ch = glyphs[line->text[p]];
-  cells[kScreenColumns - 1] = Cell{(line->flags & kSoftEnd) ? kBlank : Cp437Glyph(kHardEndMark), attr};
+  cells.back() = Cell{(line->flags & kSoftEnd) ? kBlank : Cp437Glyph(kHardEndMark), attr};
 }
 
-void BuildStatusRow(const EditWindow& window, Row cells, const char32_t* glyphs) {
+void BuildStatusRow(const EditWindow& window, Row& cells, const char32_t* glyphs) {
   FillRow(cells, kBlank, kStatusColour);
   PutText(cells, 15, window.title, glyphs);
   PutText(cells, 52, "Line:", glyphs);
@@ -72,13 +81,14 @@ void BuildStatusRow(const EditWindow& window, Row cells, const char32_t* glyphs)
 
 void DrawPromptRow(State& state) {
   const char32_t* glyphs = EditorGlyphs(state);
-  Row cells;
-  for (int c = 0; c < kScreenColumns; ++c) cells[c] = Cell{glyphs[state.editorConsole.PromptLine[c]], kPromptColour};
-  WriteRow(state, kPromptRow, cells);
+  Row cells = BlankRow(state);
+  FillRow(cells, kBlank, kPromptColour);
+  for (int c = 0; c < kPromptWidth; ++c) cells[c].ch = glyphs[state.editorConsole.PromptLine[c]];
+  WriteRow(state, state.layout.editorPromptRow, cells);
 }
 
 void DrawStatusRow(State& state, const EditWindow& window) {
-  Row cells;
+  Row cells = BlankRow(state);
   BuildStatusRow(window, cells, EditorGlyphs(state));
   WriteRow(state, window.firstRow, cells);
 }
@@ -86,7 +96,7 @@ void DrawStatusRow(State& state, const EditWindow& window) {
 bool DrawWindow(State& state, const EditWindow& window) {
   const TextLine* line = window.topLine;
   const char32_t* glyphs = EditorGlyphs(state);
-  Row cells;
+  Row cells = BlankRow(state);
   for (int row = window.firstRow + 1; row <= window.lastRow; ++row) {
     if (KeyInterruptsUpdate(state)) return false;
     BuildTextRow(window, line, cells, glyphs);
@@ -130,20 +140,21 @@ bool RedrawCountedRows(State& state) {
 }  // namespace
 
 void ScrollHorizontally(EditWindow& window) {
-  if (window.column > kTextColumns && window.column > window.leftEdge + 77)
-    window.leftEdge = static_cast<int16_t>(window.column - 78);
-  if (window.column < window.leftEdge) window.leftEdge = window.column < kTextColumns ? 1 : window.column;
+  const int shown = window.textColumns;
+  if (window.column > shown && window.column > window.leftEdge + shown - 2)
+    window.leftEdge = static_cast<int16_t>(window.column - (shown - 1));
+  if (window.column < window.leftEdge) window.leftEdge = window.column < shown ? 1 : window.column;
   // Once the start of the line fits again the view goes back to column 1; otherwise a word wrap
-  // typed at column 80 would leave every following line shown without its first character.
-  if (window.column < kTextColumns) window.leftEdge = 1;
+  // typed at the marker column would leave every following line shown without its first character.
+  if (window.column < shown) window.leftEdge = 1;
 }
 
 void PlaceEditorCursor(State& state) {
   ScreenCells& screen = state.host->screen;
   const EditorConsoleState& console = state.editorConsole;
   if (console.PromptInputActive || !state.editor.currentWindow) {
-    screen.cursorColumn = console.PromptColumn > kScreenColumns ? kScreenColumns : console.PromptColumn;
-    screen.cursorRow = kPromptRow;
+    screen.cursorColumn = std::min<int>(console.PromptColumn, screen.cell.columns);
+    screen.cursorRow = state.layout.editorPromptRow;
   } else {
     const EditWindow& window = *state.editor.currentWindow;
     screen.cursorColumn = window.column - window.leftEdge + 1;
@@ -154,7 +165,7 @@ void PlaceEditorCursor(State& state) {
 
 void DrawCurrentLineRow(State& state) {
   const EditWindow& window = CurrentWindow(state);
-  Row cells;
+  Row cells = BlankRow(state);
   BuildTextRow(window, window.currentLine, cells, EditorGlyphs(state));
   WriteRow(state, window.firstRow + window.cursorRow, cells);
 }
@@ -199,6 +210,28 @@ void UpdateEditorScreenIfStale(State& state) {
 }
 
 void InvalidateEditorScreen(State& state) {
-  for (bool& valid : state.editor.shadowValid) valid = false;
+  state.editor.shadowValid.assign(state.editor.shadowValid.size(), false);
   state.editorConsole.CursorDirty = true;
+}
+
+void FitEditorToScreen(State& state) {
+  EditWindow* window = state.editor.WindowRing;
+  if (!window) return InvalidateEditorScreen(state);
+  EditWindow* bottom = window;
+  do {
+    if (window->lastRow > bottom->lastRow) bottom = window;
+    window = window->next;
+  } while (window != state.editor.WindowRing);
+  bottom->lastRow = static_cast<int16_t>(std::max<int>(state.layout.editorTextLastRow, bottom->firstRow + 1));
+  do {
+    window->textColumns = static_cast<int16_t>(state.layout.markerColumn - 1);
+    // The cursor's line stays in the window: when it shrank, the top line moves down to it.
+    while (window->cursorRow > TextAreaRows(*window) && window->topLine->next) {
+      window->topLine = window->topLine->next;
+      --window->cursorRow;
+    }
+    ScrollHorizontally(*window);
+    window = window->next;
+  } while (window != state.editor.WindowRing);
+  InvalidateEditorScreen(state);
 }

@@ -1,13 +1,13 @@
-// The editor's screen: prompt line on row 6, status line on row 7, text rows 8..24. Rows are
-// built in full and compared with a shadow copy, so only changed rows reach the screen cells.
+// The editor's screen: prompt line on row 6, status line on row 7, text rows from 8 to the row above
+// the bottom one (ScreenLayout). Rows are built in full, as wide as the screen, and compared with a
+// shadow copy, so only changed rows reach the screen cells.
 #pragma once
 #include "state/state.h"
 
-constexpr int kTextColumns = 79;  // column 80 shows how the line ends
 constexpr uint8_t kHardEndMark = 174;
 constexpr uint8_t kPastTextMark = '.';
 
-// Keeps the cursor column inside leftEdge..leftEdge + 78.
+// Keeps the cursor column inside leftEdge..leftEdge + textColumns - 1.
 void ScrollHorizontally(EditWindow& window);
 // The hardware cursor: in the prompt line while an answer is typed, else at the text cursor.
 void PlaceEditorCursor(State& state);
@@ -21,3 +21,7 @@ void UpdateEditorScreen(State& state);
 void UpdateEditorScreenIfStale(State& state);
 // Forgets what the screen shows, so the next drawing writes every row.
 void InvalidateEditorScreen(State& state);
+// After a resize: the bottom window reaches the row above the bottom one, every window shows the
+// screen's width, the cursor stays in its window, and the next update draws every row. Draws
+// nothing itself: a resize can be found by a key probe in the middle of a drawing.
+void FitEditorToScreen(State& state);

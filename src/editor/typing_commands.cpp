@@ -72,7 +72,7 @@ void TypeCharacter(State& state, uint8_t c) {
   const int column = window.column;
   if (column >= 32767) return;
   if (column < window.leftEdge) window.leftEdge = window.column;
-  if (column > window.leftEdge + 77) ScrollHorizontally(window);
+  if (column > window.leftEdge + window.textColumns - 2) ScrollHorizontally(window);
   if (!window.overwrite) {
     int n = column + 1;
     if (line->text[line->capacity] != kBlank && n < line->capacity + 1) n = line->capacity + 1;

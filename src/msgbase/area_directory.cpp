@@ -242,7 +242,7 @@ FileResult ReadMessage(State& state) {
   Host& host = *state.host;
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleWrite(state, "Reading message........");
   state.reader.TextPage = 1;
   const std::string name = MessageFileName(state, area.CurrentMessage);

@@ -79,13 +79,13 @@ void WriteHelpAndPrompt(State& state) {
       {true, "ESC = "},                {false, "Retain Original Name, "},
       {true, "ENTER = "},              {false, "Accept"},
   };
-  ConsoleGotoXY(state, 1, 24);
+  ConsoleGotoXY(state, 1, state.layout.menuRow);
   for (const Piece& piece : kHelpLine) {
     if (piece.high) ConsoleHighIntensity(state);
     else ConsoleLowIntensity(state);
     ConsoleWrite(state, piece.text);
   }
-  ConsoleGotoXY(state, 1, 25);
+  ConsoleGotoXY(state, 1, state.layout.bottomRow);
   ConsoleHighIntensity(state);
   ConsoleWrite(state, "Yes " + state.app.FirstName + " ? : ");
   ConsoleLowIntensity(state);

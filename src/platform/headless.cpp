@@ -25,6 +25,11 @@ KeyStroke HeadlessTakeKey(void* context) {
   if (backend.keys.empty()) throw ScriptExhausted("the key script ran out while the program waited for a key");
   KeyStroke key = backend.keys.front();
   backend.keys.pop_front();
+  if (key.ch == 0 && key.scan == kScanResize && !backend.resizes.empty()) {
+    backend.rows = backend.resizes.front().first;
+    backend.columns = backend.resizes.front().second;
+    backend.resizes.pop_front();
+  }
   backend.idleProbes = 0;
   backend.busyProbes = 0;
   return key;
@@ -33,6 +38,11 @@ KeyStroke HeadlessTakeKey(void* context) {
 void HeadlessBell(void* context) { ++Of(context).bells; }
 
 ClockReading HeadlessClock(void* context) { return Of(context).now; }
+
+void HeadlessTerminalSize(void* context, int* rows, int* columns) {
+  *rows = Of(context).rows;
+  *columns = Of(context).columns;
+}
 
 [[noreturn]] void HeadlessEnd(void*, int code, bool) { throw ProgramEnded{code}; }
 
@@ -46,9 +56,15 @@ void AttachHeadless(Host& host, HeadlessBackend& backend) {
   host.backend.takeKey = HeadlessTakeKey;
   host.backend.bell = HeadlessBell;
   host.backend.clock = HeadlessClock;
+  host.backend.terminalSize = HeadlessTerminalSize;
   host.backend.end = HeadlessEnd;
 }
 
 void QueueKeys(HeadlessBackend& backend, const std::vector<KeyStroke>& keys) {
   backend.keys.insert(backend.keys.end(), keys.begin(), keys.end());
+}
+
+void QueueResize(HeadlessBackend& backend, int rows, int columns) {
+  backend.resizes.emplace_back(rows, columns);
+  backend.keys.push_back(KeyStroke{0, kScanResize});
 }

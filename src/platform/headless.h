@@ -3,6 +3,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/host.h"
 
@@ -25,8 +26,14 @@ struct HeadlessBackend {
   // allowance, so a long search passes while a loop that never ends still fails.
   long long busyProbes = 0;
   long long maxBusyProbes = 10000000;
+  // The terminal's size, and the sizes that queued resize keystrokes change it to, in order.
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+  std::deque<std::pair<int, int>> resizes;
 };
 
 // Connects host to the headless backend.
 void AttachHeadless(Host& host, HeadlessBackend& backend);
 void QueueKeys(HeadlessBackend& backend, const std::vector<KeyStroke>& keys);
+// Queues a change of the terminal's size, taken in order with the keys around it.
+void QueueResize(HeadlessBackend& backend, int rows, int columns);

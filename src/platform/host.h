@@ -1,8 +1,9 @@
 // The host layer: the only code that knows whether a terminal or a test script sits on the other
-// side. Everything above it draws into the 80x25 cells, takes PC keystrokes and uses DOS-style
-// files through these functions.
+// side. Everything above it draws into the cells of the terminal's size (80x25 at least), takes
+// PC keystrokes and uses DOS-style files through these functions.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,8 +11,13 @@
 #include "platform/file_codes.h"
 #include "platform/keys.h"
 
+// The smallest screen, and the classic one: a smaller terminal gets a notice instead.
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
+// The largest: the program's row and column numbers are 16-bit, and a terminal that reports a
+// size beyond any screen gets its top left part used.
+constexpr int kMostScreenColumns = 1000;
+constexpr int kMostScreenRows = 1000;
 
 // A cell holds one character that the terminal draws one column wide: a code point (the console
 // turns bytes into characters through its charset), 0 for a blank.
@@ -20,9 +26,23 @@ struct Cell {
   uint8_t attr = 0x07;  // PC attribute byte
 };
 
+// The cells row by row: grid[r] is row r + 1, `columns` cells. Always: cells.size() == rows *
+// columns, and rows and columns lie within kScreenRows..kMostScreenRows, kScreenColumns..kMostScreenColumns.
+struct CellGrid {
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+  std::vector<Cell> cells = std::vector<Cell>(static_cast<size_t>(kScreenRows) * kScreenColumns);
+  std::span<Cell> operator[](int rowIndex) {
+    return {cells.data() + static_cast<size_t>(rowIndex) * columns, static_cast<size_t>(columns)};
+  }
+  std::span<const Cell> operator[](int rowIndex) const {
+    return {cells.data() + static_cast<size_t>(rowIndex) * columns, static_cast<size_t>(columns)};
+  }
+};
+
 // Positions are 1-based, as everywhere in the program: cell[row - 1][col - 1].
 struct ScreenCells {
-  Cell cell[kScreenRows][kScreenColumns];
+  CellGrid cell;
   int cursorColumn = 1;
   int cursorRow = 1;
   bool cursorVisible = true;
@@ -81,8 +101,11 @@ struct Backend {
   void (*present)(void* context, ScreenCells& screen) = nullptr;
   // True when a keystroke is waiting. With none waiting the backend may wait up to waitMs for one.
   bool (*keyWaiting)(void* context, int waitMs) = nullptr;
-  // Takes the next keystroke, waiting as long as it takes.
+  // Takes the next keystroke, waiting as long as it takes. A change of the terminal's size comes
+  // as a keystroke too (kScanResize), in order with the keys typed around it.
   KeyStroke (*takeKey)(void* context) = nullptr;
+  // The terminal's size as of the last resize keystroke taken (or the start).
+  void (*terminalSize)(void* context, int* rows, int* columns) = nullptr;
   void (*bell)(void* context) = nullptr;
   ClockReading (*clock)(void* context) = nullptr;
   // Ends the program and never returns. showScreen: leave the last screen's text readable after
@@ -109,16 +132,31 @@ struct Host {
   void* emergencyContext = nullptr;
   // Printed after the terminal is restored on such an end, to tell where the text went.
   std::string emergencyNotice;
+  // Called when a resize keystroke is taken: resizes the cells (ResizeScreen) to the size given
+  // and draws the current screen again. Null: the cells are resized and nothing more.
+  void (*screenResized)(void* context, int rows, int columns) = nullptr;
+  void* resizeContext = nullptr;
+  // A keystroke a probe took from the backend and the program has not taken yet.
+  bool keyHeld = false;
+  KeyStroke heldKey;
   // The full display's keyboard: the character each byte 128..255 of the local charset stands
   // for (0 for none), so that typed characters become those bytes. Null: CP437, the classic way.
   const char32_t* typingGlyphs = nullptr;
 };
 
 // --- screen and keys --------------------------------------------------------------------------
+// The size of the cells for a terminal of this size: at least 80x25, at most 1000x1000.
+int ScreenRowsFor(int terminalRows);
+int ScreenColumnsFor(int terminalColumns);
+// The cells at a new size (as ScreenRowsFor/ScreenColumnsFor make it): what fits stays where it
+// was, the rest is blank; the cursor is kept inside.
+void ResizeScreen(ScreenCells& screen, int rows, int columns);
 // Marks the cells changed after a direct write into host.screen.
 void MarkScreenChanged(Host& host);
 // Presents the cells when changed, then asks the backend whether a key waits (it waits briefly
-// when none does, so that polling loops never spin).
+// when none does, so that polling loops never spin). A resize keystroke found by any of these
+// three is handled there (screenResized) and not reported as a key: the probes answer no key
+// then, and HostTakeKey takes the next one.
 bool HostKeyWaiting(Host& host);
 // Asks without waiting and without presenting: for loops that watch for a key while they work
 // (drawing, searching), which must not slow down.

@@ -61,5 +61,7 @@ enum ScanCode : uint8_t {
   // key has. Between them come only characters, Tab and Enter, all of them text.
   kScanPasteBegin = 0xF0,
   kScanPasteEnd = 0xF1,
+  // The terminal changed its size: handled by the host layer, never seen by a command.
+  kScanResize = 0xF2,
 };
 constexpr bool IsPasteMarkScan(uint8_t scan) { return scan == kScanPasteBegin || scan == kScanPasteEnd; }

@@ -1,11 +1,7 @@
 #include "platform/terminal.h"
 
-// The terminal is driven through its terminfo entry alone: the cell grid knows what changed, so
-// the renderer sends only that, with the cheapest cursor moves, insert and delete character where
-// a row shifted, and leaves the terminal in the attributes of the last cell it wrote.
-#include <term.h>
-// term.h names every capability as a macro; Backend has a field of the same name.
-#undef bell
+// The terminal is driven through its terminfo entry alone; the renderer (renderer.h) makes the
+// bytes that bring it up to date with the cells.
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -22,9 +18,12 @@
 #include <ctime>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
+#include "platform/renderer.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -34,70 +33,6 @@ constexpr char kTooSmallNotice[] = "Terminal too small: KORVANE needs 80x25";
 // Bracketed paste: the terminal marks pasted text, so that it is typed as text, not as keys.
 constexpr char kPasteModeOn[] = "\033[?2004h";
 constexpr char kPasteModeOff[] = "\033[?2004l";
-// Shifts of a row by insert or delete character that the renderer tries.
-constexpr int kMostShift = 4;
-// Fewer blanks than this are written rather than erased (an erase and the move after it cost more).
-constexpr int kShortestErase = 10;
-
-enum class ColourMode { Mono, Eight, Sixteen };
-
-// The capabilities the renderer uses, as the terminfo entry gives them ("" when missing).
-struct Capabilities {
-  const char* cup = "";
-  const char* hpa = "";
-  const char* vpa = "";
-  const char* cuf = "";
-  const char* cub = "";
-  const char* cuu = "";
-  const char* cud = "";
-  const char* cub1 = "";
-  const char* cr = "";
-  const char* ich = "";
-  const char* ich1 = "";
-  const char* dch = "";
-  const char* dch1 = "";
-  const char* el = "";
-  const char* ech = "";
-  const char* clear = "";
-  const char* sgr0 = "";
-  const char* bold = "";
-  const char* rev = "";
-  const char* setaf = "";
-  const char* setab = "";
-  const char* civis = "";
-  const char* cnorm = "";
-  const char* smcup = "";
-  const char* rmcup = "";
-  const char* bel = "";
-  bool autoMargin = false;   // am: writing the last column wraps
-  bool eatNewline = false;   // xenl: ... only with the next character
-  bool eraseColour = false;  // bce: erasing fills with the current background
-};
-
-// How the terminal draws what it draws next: colours (-1 the terminal's default), bold, reverse.
-struct Rendition {
-  int foreground = -1;
-  int background = -1;
-  bool bold = false;
-  bool reverse = false;
-  bool operator==(const Rendition&) const = default;
-};
-
-// Where the terminal's cursor is and how it draws; row or column -1 when not known (after a
-// write into the last column, whose wrap is pending), known false after a reset of the terminal.
-struct Pen {
-  int row = -1;
-  int column = -1;
-  Rendition rendition;
-  bool renditionKnown = false;
-};
-
-// What the terminal shows of one row of the grid; known false where it is not sure.
-struct ShownRow {
-  Cell cell[kScreenColumns];
-  bool known[kScreenColumns] = {};
-};
-
 struct TerminalBackend {
   Host* host = nullptr;
   int inputFd = STDIN_FILENO;
@@ -109,16 +44,14 @@ struct TerminalBackend {
   bool haveKey = false;
   KeyStroke key;
   bool pasting = false;  // inside a bracketed paste: the bytes are text
-  Capabilities caps;
+  TerminalCapabilities caps;
   int height = kScreenRows;  // the terminal's size
   int width = kScreenColumns;
+  bool resizePending = false;  // the size changed and the program has not been told yet
   // What the terminal shows now, so that only changed cells are sent.
-  ShownRow shown[kScreenRows];
-  Pen pen;
+  ShownScreen shown;
   bool redrawAll = true;
   bool tooSmall = false;
-  int cursorShown = -1;  // 1 visible, 0 hidden, -1 unknown
-  ColourMode colours = ColourMode::Mono;
   bool alternateScreen = false;  // the terminal keeps the user's screen apart from ours
   bool emergencyRunning = false;
   bool restored = false;
@@ -183,408 +116,9 @@ void InstallSignalHandlers() {
   InstallHandler(SIGCONT, OnContinue, SA_RESTART);
 }
 
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  return value == nullptr || value == reinterpret_cast<char*>(-1) ? "" : value;
-}
-
-// Padding marks ("$<2>") are for a terminfo output routine with delays, not for the terminal.
-void AppendWithoutPadding(std::string& out, const char* text) {
-  for (const char* at = text; *at != '\0'; ++at) {
-    if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>') != nullptr) {
-      at = std::strchr(at, '>');
-      continue;
-    }
-    out += *at;
-  }
-}
-
-void AppendRestoreCapability(const char* value) {
-  std::string bytes;
-  AppendWithoutPadding(bytes, value);
+void AppendRestoreCapability(const std::string& bytes) {
   for (char ch : bytes)
     if (gRestoreLength < sizeof gRestoreBytes) gRestoreBytes[gRestoreLength++] = ch;
-}
-
-void Append(std::string& out, const char* capability) { AppendWithoutPadding(out, capability); }
-
-void Append(std::string& out, const char* capability, int parameter) {
-  if (*capability != '\0') AppendWithoutPadding(out, tiparm(capability, parameter));
-}
-
-void Append(std::string& out, const char* capability, int first, int second) {
-  if (*capability != '\0') AppendWithoutPadding(out, tiparm(capability, first, second));
-}
-
-Capabilities ReadCapabilities() {
-  Capabilities c;
-  c.cup = Capability("cup");
-  c.hpa = Capability("hpa");
-  c.vpa = Capability("vpa");
-  c.cuf = Capability("cuf");
-  c.cub = Capability("cub");
-  c.cuu = Capability("cuu");
-  c.cud = Capability("cud");
-  c.cub1 = Capability("cub1");
-  c.cr = Capability("cr");
-  c.ich = Capability("ich");
-  c.ich1 = Capability("ich1");
-  c.dch = Capability("dch");
-  c.dch1 = Capability("dch1");
-  c.el = Capability("el");
-  c.ech = Capability("ech");
-  c.clear = Capability("clear");
-  c.sgr0 = Capability("sgr0");
-  c.bold = Capability("bold");
-  c.rev = Capability("rev");
-  c.setaf = Capability("setaf");
-  c.setab = Capability("setab");
-  c.civis = Capability("civis");
-  c.cnorm = Capability("cnorm");
-  c.smcup = Capability("smcup");
-  c.rmcup = Capability("rmcup");
-  c.bel = Capability("bel");
-  c.autoMargin = tigetflag("am") > 0;
-  c.eatNewline = tigetflag("xenl") > 0;
-  c.eraseColour = tigetflag("bce") > 0;
-  return c;
-}
-
-// --- glyphs and colours ------------------------------------------------------------------------
-
-// For a terminal whose locale cannot show a glyph: something of the same shape in ASCII.
-wchar_t AsciiLookalike(char32_t glyph) {
-  if (glyph >= 0x20 && glyph < 0x7F) return static_cast<wchar_t>(glyph);
-  if (glyph == 0x2500 || glyph == 0x2550) return L'-';
-  if (glyph == 0x2502 || glyph == 0x2551) return L'|';
-  if (glyph > 0x2500 && glyph < 0x2580) return L'+';
-  if (glyph >= 0x2580 && glyph < 0x25A0) return L'#';
-  if (glyph == 0x00A0) return L' ';
-  return L'?';
-}
-
-// The bytes of character in the terminal's encoding when the locale shows it in one column, else
-// 0 bytes.
-size_t EncodeShowable(char32_t character, char (&encoded)[MB_LEN_MAX]) {
-  const auto wide = static_cast<wchar_t>(character);
-  if (wcwidth(wide) != 1) return 0;
-  std::mbstate_t state{};
-  const size_t length = std::wcrtomb(encoded, wide, &state);
-  return length == static_cast<size_t>(-1) ? 0 : length;
-}
-
-bool IsPrintableAscii(char32_t character) { return character >= 0x20 && character < 0x7F; }
-
-// What the terminal is sent for a cell's character: the character itself where the locale shows
-// it in one column, else its ASCII form (0 is a blank; a control character is never sent).
-wchar_t GlyphOf(char32_t character) {
-  if (character == 0) return L' ';
-  // Printable ASCII shows itself in every locale: most cells need no asking of the C library.
-  if (IsPrintableAscii(character)) return static_cast<wchar_t>(character);
-  char encoded[MB_LEN_MAX];
-  return EncodeShowable(character, encoded) != 0 ? static_cast<wchar_t>(character) : AsciiLookalike(character);
-}
-
-// The one place where a cell becomes the bytes the terminal is sent for it: its glyph in the
-// terminal's encoding, asked of the locale once. No control byte of the cell ever reaches the
-// terminal.
-void AppendCellText(const TerminalBackend&, Cell cell, std::string& out) {
-  const char32_t character = cell.ch;
-  char encoded[MB_LEN_MAX];
-  const size_t length = character == 0 || IsPrintableAscii(character) ? 0 : EncodeShowable(character, encoded);
-  if (length != 0)
-    out.append(encoded, length);
-  else
-    out += character == 0 ? ' ' : static_cast<char>(AsciiLookalike(character));
-}
-
-// PC colour numbers (blue = 1, red = 4) in the terminal's order (red = 1, blue = 4).
-constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void ChooseColours(TerminalBackend& t) {
-  const int colours = tigetnum("colors");
-  if (t.caps.setaf[0] == '\0' || t.caps.setab[0] == '\0' || colours < 8) return;
-  t.colours = colours >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
-}
-
-// Bit 7 (blink) is not shown: a blinking terminal cell helps no one. Without colour a coloured
-// background is what marks bars and highlights; with eight colours bold stands for bright.
-Rendition RenditionOf(const TerminalBackend& t, uint8_t attribute) {
-  const int foreground = attribute & 0x0F;
-  const int background = (attribute >> 4) & 0x07;
-  Rendition r;
-  if (t.colours == ColourMode::Mono) {
-    r.bold = (foreground & 8) != 0;
-    r.reverse = background != 0;
-    return r;
-  }
-  r.background = kTerminalColour[background];
-  r.foreground = kTerminalColour[foreground & 7];
-  if (t.colours == ColourMode::Sixteen)
-    r.foreground += foreground & 8;
-  else
-    r.bold = (foreground & 8) != 0;
-  return r;
-}
-
-// --- drawing -------------------------------------------------------------------------------------
-
-void ResetRendition(const TerminalBackend& t, Pen& pen, std::string& out) {
-  Append(out, t.caps.sgr0);
-  pen.rendition = Rendition{};
-  pen.renditionKnown = true;
-}
-
-void SetRendition(const TerminalBackend& t, Pen& pen, const Rendition& wanted, std::string& out) {
-  if (pen.renditionKnown && pen.rendition == wanted) return;
-  const Rendition& now = pen.rendition;
-  if (!pen.renditionKnown || (now.bold && !wanted.bold) || (now.reverse && !wanted.reverse) ||
-      (now.foreground >= 0 && wanted.foreground < 0) || (now.background >= 0 && wanted.background < 0))
-    ResetRendition(t, pen, out);
-  if (wanted.bold && !pen.rendition.bold) Append(out, t.caps.bold);
-  if (wanted.reverse && !pen.rendition.reverse) Append(out, t.caps.rev);
-  if (wanted.foreground != pen.rendition.foreground) Append(out, t.caps.setaf, wanted.foreground);
-  if (wanted.background != pen.rendition.background) Append(out, t.caps.setab, wanted.background);
-  pen.rendition = wanted;
-}
-
-void KeepShorter(std::string& best, const std::string& candidate) {
-  if (!candidate.empty() && candidate.size() < best.size()) best = candidate;
-}
-
-void KeepShorter(std::string& best, const char* capability) {
-  std::string candidate;
-  Append(candidate, capability);
-  KeepShorter(best, candidate);
-}
-
-// Along one axis: the absolute move to `to`, or the relative one from `from`.
-void KeepShorterAxisMove(std::string& best, const char* absolute, const char* forward, const char* backward,
-                         int from, int to) {
-  std::string candidate;
-  Append(candidate, absolute, to);
-  KeepShorter(best, candidate);
-  candidate.clear();
-  if (to > from) Append(candidate, forward, to - from);
-  if (to < from) Append(candidate, backward, from - to);
-  KeepShorter(best, candidate);
-}
-
-// The shortest way there among the terminal's moves; the cursor position stays known.
-void MoveCursor(const TerminalBackend& t, Pen& pen, int row, int column, std::string& out) {
-  if (pen.row == row && pen.column == column) return;
-  const Capabilities& c = t.caps;
-  std::string best;
-  Append(best, c.cup, row, column);
-  if (pen.row == row && pen.column >= 0) {
-    if (column == 0) KeepShorter(best, c.cr);
-    if (column == pen.column - 1) KeepShorter(best, c.cub1);
-    KeepShorterAxisMove(best, c.hpa, c.cuf, c.cub, pen.column, column);
-  } else if (pen.column == column && pen.row >= 0) {
-    KeepShorterAxisMove(best, c.vpa, c.cud, c.cuu, pen.row, row);
-  }
-  out += best;
-  pen.row = row;
-  pen.column = column;
-}
-
-// Writing into the terminal's bottom-right corner would scroll a terminal that wraps at once.
-bool WritableCell(const TerminalBackend& t, int row, int column) {
-  return !(t.caps.autoMargin && !t.caps.eatNewline && row == t.height - 1 && column == t.width - 1);
-}
-
-void WriteCell(const TerminalBackend& t, Pen& pen, int row, int column, Cell cell, std::string& out) {
-  MoveCursor(t, pen, row, column, out);
-  SetRendition(t, pen, RenditionOf(t, cell.attr), out);
-  AppendCellText(t, cell, out);
-  // After the last column the cursor waits for a wrap; only an absolute move is sure then.
-  if (column + 1 >= t.width)
-    pen.row = pen.column = -1;
-  else
-    pen.column = column + 1;
-}
-
-bool IsBlank(wchar_t glyph) { return glyph == L' ' || glyph == 0x00A0; }
-
-// Two cells look the same on the terminal: the same glyph in the same attributes, or both blank
-// on the same background (the foreground of a blank shows nowhere).
-bool LookSame(const TerminalBackend& t, Cell a, Cell b) {
-  if (a.ch == b.ch && a.attr == b.attr) return true;
-  if (!IsBlank(GlyphOf(a.ch)) || !IsBlank(GlyphOf(b.ch)) || GlyphOf(a.ch) != GlyphOf(b.ch)) return false;
-  const Rendition first = RenditionOf(t, a.attr), second = RenditionOf(t, b.attr);
-  return first.background == second.background && first.reverse == second.reverse;
-}
-
-bool ShownAs(const TerminalBackend& t, const ShownRow& shown, int column, Cell cell) {
-  return shown.known[column] && LookSame(t, shown.cell[column], cell);
-}
-
-// An erase draws blanks of this attribute: it fills with the current colours (bce), or the
-// attribute is the plain one.
-bool EraseDrawsBlanks(const TerminalBackend& t, uint8_t attribute) {
-  return (t.caps.eraseColour && t.colours != ColourMode::Mono) || RenditionOf(t, attribute) == Rendition{};
-}
-
-// Erase to the end of the line also erases beyond column 80; only where the terminal ends there.
-bool EraseToEndDrawsBlanks(const TerminalBackend& t, uint8_t attribute) {
-  return t.caps.el[0] != '\0' && t.width == kScreenColumns && EraseDrawsBlanks(t, attribute);
-}
-
-// The blanks that look like the one at column, from there on.
-int BlankRun(const TerminalBackend& t, const Cell* wanted, int column) {
-  if (!IsBlank(GlyphOf(wanted[column].ch))) return 0;
-  int end = column + 1;
-  while (end < kScreenColumns && LookSame(t, wanted[end], wanted[column])) ++end;
-  return end - column;
-}
-
-// The column from which the row is blanks on one background to its end, or kScreenColumns.
-int BlankTailStart(const TerminalBackend& t, const Cell* wanted) {
-  const Cell last = wanted[kScreenColumns - 1];
-  if (GlyphOf(last.ch) != L' ') return kScreenColumns;
-  int start = kScreenColumns - 1;
-  while (start > 0 && LookSame(t, wanted[start - 1], last)) --start;
-  return start;
-}
-
-// The cell drawn in this rendition looks as it should.
-bool DrawsAlike(const TerminalBackend& t, Cell cell, const Rendition& rendition) {
-  const Rendition own = RenditionOf(t, cell.attr);
-  if (own == rendition) return true;
-  return IsBlank(GlyphOf(cell.ch)) && own.background == rendition.background && own.reverse == rendition.reverse;
-}
-
-int ChangedCells(const TerminalBackend& t, const ShownRow& shown, const Cell* wanted, int from) {
-  int changed = 0;
-  for (int c = from; c < kScreenColumns; ++c) changed += ShownAs(t, shown, c, wanted[c]) ? 0 : 1;
-  return changed;
-}
-
-// The unchanged cells from the cursor up to column, when sending them again is cheaper than a
-// cursor move and they need no change of attributes.
-bool WriteThroughGap(const TerminalBackend& t, Pen& pen, int row, int column, const Cell* wanted,
-                     const ShownRow& shown, std::string& out) {
-  if (pen.row != row || pen.column < 0 || pen.column >= column || !pen.renditionKnown) return false;
-  std::string gap;
-  for (int c = pen.column; c < column; ++c) {
-    if (!ShownAs(t, shown, c, wanted[c]) || !DrawsAlike(t, wanted[c], pen.rendition)) return false;
-    AppendCellText(t, wanted[c], gap);
-  }
-  Pen moved = pen;
-  std::string move;
-  MoveCursor(t, moved, row, column, move);
-  if (gap.size() > move.size()) return false;
-  out += gap;
-  pen.column = column;
-  return true;
-}
-
-// Brings one row of the terminal from shown to wanted with plain writes.
-void DrawRowChanges(const TerminalBackend& t, Pen& pen, int row, const Cell* wanted, ShownRow& shown,
-                    std::string& out) {
-  const int tail = BlankTailStart(t, wanted);
-  for (int column = 0; column < kScreenColumns; ++column) {
-    if (ShownAs(t, shown, column, wanted[column])) continue;
-    if (column >= tail && ChangedCells(t, shown, wanted, column) > 3 && EraseToEndDrawsBlanks(t, wanted[column].attr)) {
-      if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
-      SetRendition(t, pen, RenditionOf(t, wanted[column].attr), out);
-      Append(out, t.caps.el);
-      for (int c = column; c < kScreenColumns; ++c) {
-        shown.cell[c] = wanted[c];
-        shown.known[c] = true;
-      }
-      return;
-    }
-    const int blanks = BlankRun(t, wanted, column);
-    if (blanks >= kShortestErase && t.caps.ech[0] != '\0' && EraseDrawsBlanks(t, wanted[column].attr)) {
-      if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
-      SetRendition(t, pen, RenditionOf(t, wanted[column].attr), out);
-      Append(out, t.caps.ech, blanks);  // the cursor stays where it is
-      for (int c = column; c < column + blanks; ++c) {
-        shown.cell[c] = wanted[c];
-        shown.known[c] = true;
-      }
-      column += blanks - 1;
-      continue;
-    }
-    if (!WritableCell(t, row, column)) continue;
-    if (!WriteThroughGap(t, pen, row, column, wanted, shown, out)) MoveCursor(t, pen, row, column, out);
-    WriteCell(t, pen, row, column, wanted[column], out);
-    shown.cell[column] = wanted[column];
-    shown.known[column] = true;
-  }
-}
-
-// Shifts the shown row by `shift` cells at column (right for an insert, left for a delete), as
-// the terminal's insert or delete character does; the cells it fills are not known.
-void ShiftShown(ShownRow& shown, int column, int shift) {
-  ShownRow before = shown;
-  for (int c = column; c < kScreenColumns; ++c) {
-    const int from = c - shift;
-    const bool inside = from >= column && from < kScreenColumns;
-    shown.known[c] = inside && before.known[from];
-    if (inside) shown.cell[c] = before.cell[from];
-  }
-}
-
-bool ShiftFits(const TerminalBackend& t, const ShownRow& shown, const Cell* wanted, int column, int shift) {
-  const int from = column - (shift > 0 ? 0 : shift);  // the shown cell that lands first
-  const int to = column + (shift > 0 ? shift : 0);
-  return to < kScreenColumns && from < kScreenColumns && ShownAs(t, shown, from, wanted[to]);
-}
-
-// The row with a shift of the shown cells first, when that is what the change was: a character
-// typed into (or taken out of) the middle of a line moves the rest of it, which the terminal can
-// do itself. Returns false when the terminal cannot shift.
-bool DrawRowShifted(const TerminalBackend& t, Pen& pen, int row, int column, int shift, const Cell* wanted,
-                    ShownRow& shown, std::string& out) {
-  const Capabilities& c = t.caps;
-  const char* one = shift > 0 ? c.ich1 : c.dch1;
-  const char* many = shift > 0 ? c.ich : c.dch;
-  const int count = shift > 0 ? shift : -shift;
-  if ((count == 1 && one[0] == '\0' && many[0] == '\0') || (count > 1 && many[0] == '\0')) return false;
-  MoveCursor(t, pen, row, column, out);
-  if (count == 1 && one[0] != '\0')
-    Append(out, one);
-  else
-    Append(out, many, count);
-  ShiftShown(shown, column, shift);
-  DrawRowChanges(t, pen, row, wanted, shown, out);
-  return true;
-}
-
-// The cheapest of plain writes and the shifts that fit, by the bytes each would send.
-void DrawRow(const TerminalBackend& t, Pen& pen, int row, const Cell* wanted, ShownRow& shown, std::string& out) {
-  int first = 0;
-  while (first < kScreenColumns && ShownAs(t, shown, first, wanted[first])) ++first;
-  if (first == kScreenColumns) return;
-  std::string best;
-  Pen bestPen = pen;
-  ShownRow bestShown = shown;
-  DrawRowChanges(t, bestPen, row, wanted, bestShown, best);
-  // The terminal's own shift moves cells beyond column 80 too; it is used only where there are none.
-  if (t.width == kScreenColumns && best.size() > 8) {
-    for (int shift = -kMostShift; shift <= kMostShift; ++shift) {
-      if (shift == 0 || !ShiftFits(t, shown, wanted, first, shift)) continue;
-      std::string candidate;
-      Pen candidatePen = pen;
-      ShownRow candidateShown = shown;
-      if (!DrawRowShifted(t, candidatePen, row, first, shift, wanted, candidateShown, candidate)) continue;
-      if (candidate.size() >= best.size()) continue;
-      best.swap(candidate);
-      bestPen = candidatePen;
-      bestShown = candidateShown;
-    }
-  }
-  out += best;
-  pen = bestPen;
-  shown = bestShown;
-}
-
-void SetCursorShown(TerminalBackend& t, int visible) {
-  if (t.cursorShown == visible) return;
-  Append(t.out, visible ? t.caps.cnorm : t.caps.civis);
-  t.cursorShown = visible;
 }
 
 void Flush(TerminalBackend& t) {
@@ -598,45 +132,11 @@ void Flush(TerminalBackend& t) {
   t.out.clear();
 }
 
-void ForgetShown(TerminalBackend& t) {
-  for (ShownRow& row : t.shown)
-    for (bool& known : row.known) known = false;
-  t.pen = Pen{};
-  t.cursorShown = -1;
-}
-
-// A cleared screen, and what the clear left known: with bce it is blanks in the colours set
-// before it, else blanks in the terminal's default colours.
-void ClearScreen(TerminalBackend& t) {
-  ForgetShown(t);
-  const uint8_t blank = 0x07;
-  const bool wholeTerminal = t.height == kScreenRows && t.width == kScreenColumns;
-  const bool colouredClear = wholeTerminal && t.caps.eraseColour && t.colours != ColourMode::Mono;
-  if (colouredClear)
-    SetRendition(t, t.pen, RenditionOf(t, blank), t.out);
-  else
-    ResetRendition(t, t.pen, t.out);
-  Append(t.out, t.caps.clear);
-  t.pen.row = t.pen.column = 0;
-  if (!colouredClear && !(RenditionOf(t, blank) == Rendition{})) return;
-  for (ShownRow& row : t.shown) {
-    for (int c = 0; c < kScreenColumns; ++c) {
-      row.cell[c] = Cell{' ', blank};
-      row.known[c] = true;
-    }
-  }
-}
-
 void ShowTooSmall(TerminalBackend& t) {
-  if (!t.tooSmall || t.redrawAll) {
-    ClearScreen(t);
-    ResetRendition(t, t.pen, t.out);
-    t.out.append(kTooSmallNotice, std::min<size_t>(std::strlen(kTooSmallNotice), static_cast<size_t>(t.width)));
-    ForgetShown(t);
-  }
+  if (!t.tooSmall || t.redrawAll)
+    RenderNotice(t.caps, t.shown, std::string(kTooSmallNotice).substr(0, static_cast<size_t>(t.width)), t.out);
   t.tooSmall = true;
   t.redrawAll = false;
-  SetCursorShown(t, 0);
   Flush(t);
 }
 
@@ -646,14 +146,10 @@ void Present(TerminalBackend& t, ScreenCells& screen) {
   if (t.height < kScreenRows || t.width < kScreenColumns) return ShowTooSmall(t);
   if (t.tooSmall) t.redrawAll = true;
   t.tooSmall = false;
-  if (t.redrawAll) ClearScreen(t);  // a larger terminal shows blank space beyond the 80x25
+  // Until the program has taken the resize, its cells are of the old size: drawn after it has.
+  if (screen.cell.rows != ScreenRowsFor(t.height) || screen.cell.columns != ScreenColumnsFor(t.width)) return;
+  RenderScreen(t.caps, t.shown, screen, t.redrawAll, t.out);
   t.redrawAll = false;
-  for (int row = 0; row < kScreenRows; ++row) DrawRow(t, t.pen, row, screen.cell[row], t.shown[row], t.out);
-  const bool cursorOnScreen = screen.cursorRow >= 1 && screen.cursorRow <= kScreenRows && screen.cursorColumn >= 1 &&
-                              screen.cursorColumn <= kScreenColumns;
-  const bool cursorVisible = screen.cursorVisible && cursorOnScreen;
-  if (cursorVisible) MoveCursor(t, t.pen, screen.cursorRow - 1, screen.cursorColumn - 1, t.out);
-  SetCursorShown(t, cursorVisible ? 1 : 0);
   Flush(t);
 }
 
@@ -669,12 +165,11 @@ void RestoreTerminal(TerminalBackend& t) {
   t.restored = true;
   // Without an alternate screen ours stays; the user's prompt comes back below it.
   if (!t.alternateScreen) {
-    t.pen = Pen{};
-    MoveCursor(t, t.pen, t.height - 1, 0, t.out);
+    AppendCapability(t.out, t.caps.cup, t.height - 1, 0);
   }
-  Append(t.out, t.caps.sgr0);
-  Append(t.out, t.caps.cnorm);
-  Append(t.out, t.caps.rmcup);
+  AppendCapability(t.out, t.caps.sgr0);
+  AppendCapability(t.out, t.caps.cnorm);
+  AppendCapability(t.out, t.caps.rmcup);
   t.out += kPasteModeOff;
   Flush(t);
   tcsetattr(t.inputFd, TCSANOW, &gRestoreModes);
@@ -682,13 +177,13 @@ void RestoreTerminal(TerminalBackend& t) {
 }
 
 // The last screen's text, so that what a fatal end wrote stays readable in the user's terminal.
-void PrintScreenText(const TerminalBackend& t, const ScreenCells& screen) {
-  std::string rows[kScreenRows];
+void PrintScreenText(const ScreenCells& screen) {
+  std::vector<std::string> rows(static_cast<size_t>(screen.cell.rows));
   int lastRow = -1;
-  for (int row = 0; row < kScreenRows; ++row) {
-    int end = kScreenColumns;
-    while (end > 0 && IsBlank(GlyphOf(screen.cell[row][end - 1].ch))) --end;
-    for (int column = 0; column < end; ++column) AppendCellText(t, screen.cell[row][column], rows[row]);
+  for (int row = 0; row < screen.cell.rows; ++row) {
+    int end = screen.cell.columns;
+    while (end > 0 && ShowsBlank(screen.cell[row][end - 1])) --end;
+    for (int column = 0; column < end; ++column) AppendCellText(screen.cell[row][column], rows[row]);
     if (end > 0) lastRow = row;
   }
   for (int row = 0; row <= lastRow; ++row) std::printf("%s\n", rows[row].c_str());
@@ -701,7 +196,7 @@ void PrintScreenText(const TerminalBackend& t, const ScreenCells& screen) {
   if (showScreen) {
     // Without an alternate screen ours is still there; only keep the prompt off its last row.
     if (t.alternateScreen)
-      PrintScreenText(t, t.host->screen);
+      PrintScreenText(t.host->screen);
     else
       std::fputs("\n", stdout);
   }
@@ -739,23 +234,26 @@ void SetRawModes(int fd) {
   tcsetattr(fd, TCSANOW, &modes);
 }
 
+// The program hears of a new size through a resize keystroke, after the keys typed before it.
 void ReadTerminalSize(TerminalBackend& t) {
+  const int height = t.height, width = t.width;
   winsize size;
   if (ioctl(t.inputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     t.height = size.ws_row;
     t.width = size.ws_col;
-    return;
+  } else {
+    const int listedHeight = TerminfoNumber("lines");
+    const int listedWidth = TerminfoNumber("cols");
+    if (listedHeight > 0) t.height = listedHeight;
+    if (listedWidth > 0) t.width = listedWidth;
   }
-  const int listedHeight = tigetnum("lines");
-  const int listedWidth = tigetnum("cols");
-  if (listedHeight > 0) t.height = listedHeight;
-  if (listedWidth > 0) t.width = listedWidth;
+  if (t.height != height || t.width != width) t.resizePending = true;
 }
 
 // Full-screen mode, also again after a stop: the shell may have changed the modes meanwhile.
 void EnterFullScreen(TerminalBackend& t) {
   SetRawModes(t.inputFd);
-  Append(t.out, t.caps.smcup);
+  AppendCapability(t.out, t.caps.smcup);
   t.out += kPasteModeOn;
   gRestoreFd = t.inputFd;
 }
@@ -768,6 +266,7 @@ void HandleSignals(TerminalBackend& t) {
     InstallHandler(SIGTSTP, OnStop, SA_RESETHAND | SA_RESTART);
     EnterFullScreen(t);
     ReadTerminalSize(t);
+    ForgetShown(t.shown);  // the shell had the terminal meanwhile
     Redraw(t);
   }
   if (gResized) {
@@ -833,6 +332,12 @@ bool WaitForKey(TerminalBackend& t, int waitMs) {
   for (bool first = true;; first = false) {
     HandleSignals(t);
     if (t.emergencyRunning) return false;
+    if (t.resizePending) {
+      t.resizePending = false;
+      t.key = KeyStroke{0, kScanResize};
+      t.haveKey = true;
+      return true;
+    }
     if (DecodePending(t)) return true;
     long long now = NowMs();
     if (!first && deadline >= 0 && now >= deadline) return false;
@@ -865,8 +370,14 @@ KeyStroke TerminalTakeKey(void* context) {
 void TerminalBell(void* context) {
   auto& t = *static_cast<TerminalBackend*>(context);
   if (t.restored) return;
-  Append(t.out, t.caps.bel[0] != '\0' ? t.caps.bel : "\a");
+  AppendCapability(t.out, t.caps.bel.empty() ? "\a" : t.caps.bel);
   Flush(t);
+}
+
+void TerminalSize(void* context, int* rows, int* columns) {
+  auto& t = *static_cast<TerminalBackend*>(context);
+  *rows = t.height;
+  *columns = t.width;
 }
 
 ClockReading TerminalClock(void*) {
@@ -890,22 +401,23 @@ bool AttachTerminal(Host& host) {
     std::fprintf(stderr, "KORVANE: cannot read the terminal settings: %s\n", std::strerror(errno));
     return false;
   }
-  int setupError = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &setupError) != 0 || Capability("cup")[0] == '\0') {
+  if (!SetUpTerminfo(nullptr, STDOUT_FILENO) || CurrentTerminalCapabilities().cup.empty()) {
     std::fprintf(stderr, "KORVANE: cannot use the terminal type \"%s\"\n", getenv("TERM") ? getenv("TERM") : "");
     return false;
   }
   // Lives as long as the program; ends only with it.
   auto* t = new TerminalBackend;
   t->host = &host;
-  t->caps = ReadCapabilities();
-  t->alternateScreen = t->caps.smcup[0] != '\0';
-  ChooseColours(*t);
+  t->caps = CurrentTerminalCapabilities();
+  t->alternateScreen = !t->caps.smcup.empty();
   ReadTerminalSize(*t);
+  t->resizePending = false;
+  ResizeScreen(host.screen, t->height, t->width);
 
   gRestoreModes = original;
   gRestoreLength = 0;
-  for (const char* value : {t->caps.rmcup, t->caps.sgr0, t->caps.cnorm, kPasteModeOff}) AppendRestoreCapability(value);
+  for (const std::string& value : {t->caps.rmcup, t->caps.sgr0, t->caps.cnorm, std::string(kPasteModeOff)})
+    AppendRestoreCapability(value);
   EnterFullScreen(*t);
   InstallSignalHandlers();
 
@@ -913,6 +425,7 @@ bool AttachTerminal(Host& host) {
                          .present = PresentTerminal,
                          .keyWaiting = TerminalKeyWaiting,
                          .takeKey = TerminalTakeKey,
+                         .terminalSize = TerminalSize,
                          .bell = TerminalBell,
                          .clock = TerminalClock,
                          .end = EndTerminal};

@@ -1,6 +1,8 @@
 #include "reader/display.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "msgbase/area_directory.h"
@@ -22,9 +24,9 @@ constexpr const char* kAttributeLabels[16] = {
 };
 
 constexpr uint8_t kSeparatorChar = 196;
+// At 80 columns: 91 line characters before the area name, the last 79 of it all shown. A wider
+// screen draws the line that much longer.
 constexpr size_t kSeparatorLength = 91;
-constexpr size_t kSeparatorShown = 79;
-constexpr size_t kMaxWord = 79;
 
 // " On [zone:]net/node.point, " [Point under ] system name -- only the net mail area carries
 // addresses. Header rows are written as glyphs cut at column 80: a long name with a long system
@@ -79,6 +81,7 @@ void ShowHeader(State& state) {
   MessageFields& fields = base.fields;
   const uint8_t* header = base.MessageHeader;
   ConsoleClearScreen(state);
+  state.console.redrawScreen = RedrawMessageScreen;
   ConsoleLowIntensity(state);
   DecodePoints(state);
   DecodeZones(state);
@@ -114,9 +117,10 @@ void ShowHeader(State& state) {
   ConsoleLowIntensity(state);
 
   // The line is the program's own mark, a PC glyph in every charset; the area name is local text.
-  std::string separator(kSeparatorLength, static_cast<char>(kSeparatorChar));
+  const size_t widening = static_cast<size_t>(state.layout.columns - kScreenColumns);
+  std::string separator(kSeparatorLength + widening, static_cast<char>(kSeparatorChar));
   separator += state.msgbase.area.name;
-  const std::string shown = separator.substr(separator.size() - kSeparatorShown);
+  const std::string shown = separator.substr(separator.size() - (state.layout.columns - 1));
   const size_t line = shown.find_first_not_of(static_cast<char>(kSeparatorChar));
   ConsoleSetCharset(state, CharsetId::Cp437);
   ConsoleWrite(state, shown.substr(0, line));
@@ -128,14 +132,21 @@ void ShowHeader(State& state) {
 namespace {
 
 // The pager keeps its own row and column; a write never wraps into the next row and nothing is
-// drawn right of column 80, whatever the right margin.
+// drawn right of the last column, whatever the right margin.
 void PutOnRow(State& state, int row, int col, std::string_view bytes) {
-  if (col >= kScreenColumns || bytes.empty()) return;
+  const int columns = state.layout.columns;
+  if (col >= columns || bytes.empty()) return;
   ConsoleGotoXY(state, col + 1, row);
-  ConsoleWrite(state, bytes.substr(0, static_cast<size_t>(kScreenColumns - col)));
+  ConsoleWrite(state, bytes.substr(0, static_cast<size_t>(columns - col)));
 }
 
 }  // namespace
+
+int ReaderWrapColumn(const State& state) {
+  const int margin = state.config.settings.RightMargin;
+  const int columns = state.layout.columns;
+  return columns > kScreenColumns && margin + 2 > columns ? columns - 2 : margin;
+}
 
 void ShowTextPage(State& state, int& page) {
   ReaderState& reader = state.reader;
@@ -143,7 +154,8 @@ void ShowTextPage(State& state, int& page) {
   const int size = static_cast<int>(state.msgbase.MessageText.size());
   // Position p (1-based) of the text; the buffer always ends with a NUL, and past it is NUL too.
   auto at = [text, size](int p) -> uint8_t { return p >= 1 && p <= size ? text[p - 1] : 0; };
-  const int margin = state.config.settings.RightMargin;
+  const int margin = ReaderWrapColumn(state);
+  const int textFirstRow = state.layout.textFirstRow, textLastRow = state.layout.textLastRow;
   if (page < 1) page = 1;
   if (reader.PageStart.size() < static_cast<size_t>(page) + 2) reader.PageStart.resize(static_cast<size_t>(page) + 2, 0);
   if (page == 1) reader.PageStart[1] = 0;
@@ -153,27 +165,29 @@ void ShowTextPage(State& state, int& page) {
     --page;
     return;
   }
-  ConsoleClearRows(state, kTextFirstRow, kTextLastRow);
+  ConsoleClearRows(state, textFirstRow, textLastRow);
   if (FullDisplayOn(state)) return DrawFullTextPage(state, page, p);
 
-  int row = kTextFirstRow, col = 0;
+  int row = textFirstRow, col = 0;
   // The word being read lies in the text as it is shown: its first position, and its length,
-  // which stops growing at kMaxWord (the rest of a longer word is not shown).
+  // which stops growing one short of the row's width, 79 at 80 columns (the rest of a longer word
+  // is not shown).
+  const size_t maxWord = static_cast<size_t>(state.layout.columns - 1);
   int wordStart = 0;
   size_t wordLength = 0;
-  while (row <= kTextLastRow) {
+  while (row <= textLastRow) {
     ++p;
     uint8_t c = at(p);
     if (c >= 33 && c <= 127) {
       if (wordLength == 0) wordStart = p;
-      if (wordLength < kMaxWord) ++wordLength;
+      if (wordLength < maxWord) ++wordLength;
       continue;
     }
     if (wordLength > 0) {
       if (static_cast<int>(wordLength) + col > margin) {
         ++row;
         col = 0;
-        if (row > kTextLastRow) {
+        if (row > textLastRow) {
           reader.PageStart[page + 1] = wordStart - 1;  // the next page begins with this word
           return;
         }
@@ -203,7 +217,7 @@ void ShowTextPage(State& state, int& page) {
       case kCarriageReturn:
         ++row;
         col = 0;
-        if (row > kTextLastRow) reader.PageStart[page + 1] = p;
+        if (row > textLastRow) reader.PageStart[page + 1] = p;
         break;
       case ' ':
         PutOnRow(state, row, col, " ");
@@ -248,4 +262,26 @@ void ShowCurrent(State& state) {
   EndOnIOError(state, MarkRead(state, area.CurrentMessage), "MarkRead");
   state.reader.TextPage = 1;
   ShowTextPage(state, state.reader.TextPage);
+}
+
+void RedrawMessageScreen(State& state) {
+  ScreenCells& screen = state.host->screen;
+  const ScreenLayout& layout = state.layout;
+  std::vector<Cell> bar;
+  for (int row = layout.commandBarFirstRow; row <= layout.bottomRow; ++row)
+    bar.insert(bar.end(), screen.cell[row - 1].begin(), screen.cell[row - 1].end());
+  const int cursorColumn = screen.cursorColumn, cursorRow = screen.cursorRow;
+  const uint8_t attribute = ConsoleAttribute(state);
+  const CharsetId charset = state.console.charset;
+  // Only drawn again: what ShowHeader takes from the message stays as the commands may have left it.
+  const MessageFields fields = state.msgbase.fields;
+  const CharsetId shownCharset = state.reader.shownCharset;
+  ShowHeader(state);
+  ShowTextPage(state, state.reader.TextPage);
+  state.msgbase.fields = fields;
+  state.reader.shownCharset = shownCharset;
+  std::copy(bar.begin(), bar.end(), screen.cell[layout.commandBarFirstRow - 1].begin());
+  ConsoleGotoXY(state, cursorColumn, cursorRow);
+  state.console.attribute = attribute;
+  ConsoleSetCharset(state, charset);
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr int kTabWidth = 8;
 
 // Walks the text from a page start as the classic pager does. Always: row and col are where the
-// next character goes (row 7..22 while drawing), and word holds the characters read since the last
+// next character goes (within the text window while drawing), and word holds the characters read since the last
 // blank or control byte, wordAt[i] the text position of word[i].
 struct FullPager {
   State& state;
@@ -26,8 +26,9 @@ struct FullPager {
   CharsetId charset;
   bool softReturns;  // 141 is the soft return (CP437 only)
   bool lineFeedsBreak;  // a text without carriage returns breaks its lines at the line feeds
-  int width;  // the widest row a word fills
-  int row = kTextFirstRow, col = 0;
+  int width;    // the widest row a word fills
+  int columns;  // the screen's
+  int row, col = 0;
   std::vector<char32_t> word;
   std::vector<int> wordAt;  // text position of each character of word
 
@@ -36,16 +37,16 @@ struct FullPager {
   bool IsLineEnd(uint8_t c) const { return c == '\r' || (lineFeedsBreak && c == '\n'); }
 
   void Put(const char32_t* characters, size_t count) {
-    if (col >= kScreenColumns || count == 0) return;
+    if (col >= columns || count == 0) return;
     ConsoleGotoXY(state, col + 1, row);
-    ConsoleWriteCharacters(state, characters, std::min<size_t>(count, kScreenColumns - col));
+    ConsoleWriteCharacters(state, characters, std::min<size_t>(count, static_cast<size_t>(columns - col)));
   }
 
   // To the next row; false when the page is full, and the next page then begins after resumeAt.
   bool NextRow(int resumeAt) {
     ++row;
     col = 0;
-    if (row <= kTextLastRow) return true;
+    if (row <= state.layout.textLastRow) return true;
     state.reader.PageStart[page + 1] = resumeAt;
     return false;
   }
@@ -81,9 +82,9 @@ struct FullPager {
     const CharsetTables& tables = state.charsets;
     // A byte that stands for one character is looked up here; only UTF-8 sequences are decoded.
     const char32_t* glyphs = CharsetGlyphs(tables, charset == CharsetId::Utf8 ? CharsetId::Cp437 : charset);
-    word.reserve(kScreenColumns);
-    wordAt.reserve(kScreenColumns);
-    while (row <= kTextLastRow) {
+    word.reserve(static_cast<size_t>(columns));
+    wordAt.reserve(static_cast<size_t>(columns));
+    while (row <= state.layout.textLastRow) {
       const uint8_t c = At(p + 1);
       if (IsWordByte(c)) {
         wordAt.push_back(p + 1);
@@ -112,7 +113,7 @@ struct FullPager {
       } else if (IsLineEnd(c) && !(c == '\n' && softReturns && At(p - 1) == kSoftReturn)) {
         NextRow(p);
       } else if (c == '\t') {
-        col = std::min(kScreenColumns, (col / kTabWidth + 1) * kTabWidth);
+        col = std::min(columns, (col / kTabWidth + 1) * kTabWidth);
       } else if (c == ' ') {
         const char32_t blank = U' ';
         Put(&blank, 1);
@@ -136,8 +137,9 @@ void DrawFullTextPage(State& state, int page, int p) {
                   charset,
                   HasSoftReturn(charset),
                   std::memchr(text, '\r', length) == nullptr,
-                  std::clamp<int>(state.config.settings.RightMargin, 1, kScreenColumns),
-                  kTextFirstRow,
+                  std::clamp<int>(ReaderWrapColumn(state), 1, state.layout.columns),
+                  state.layout.columns,
+                  state.layout.textFirstRow,
                   0,
                   {},
                   {}};

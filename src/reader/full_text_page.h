@@ -3,6 +3,6 @@
 #pragma once
 #include "state/state.h"
 
-// Draws page `page` into the cleared rows 7 to 22 from the text position after p, as the classic
+// Draws page `page` into the cleared text window from the text position after p, as the classic
 // pager does, and records where the next page begins.
 void DrawFullTextPage(State& state, int page, int p);

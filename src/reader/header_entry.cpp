@@ -73,7 +73,7 @@ int16_t SaveNumber(const State& state) {
 }
 
 void ShowHeaderMenu(State& state) {
-  ConsoleClearRow(state, 24);
+  ConsoleClearRow(state, state.layout.menuRow);
   for (const MenuEntry& entry : kMenuEntries) {
     ConsoleHighIntensity(state);
     ConsoleWrite(state, entry.letter);
@@ -84,7 +84,7 @@ void ShowHeaderMenu(State& state) {
 
 // Q in the menu: true when the user confirms giving up.
 bool ConfirmQuit(State& state) {
-  ConsoleGotoXY(state, 1, 25);
+  ConsoleGotoXY(state, 1, state.layout.bottomRow);
   const bool changing = LoadsOriginalText(state.compose.request.kind);
   ConsoleWrite(state, changing ? "Abort changes [y,n] ? " : "Abort message [y,N] ? ");
   return ReadChoiceKey(state, "YN") == 'Y';
@@ -186,12 +186,12 @@ void ReplyHeader(State& state) {
   ConsoleGotoXY(state, 1, 5);
   ConsoleWrite(state, "Info: ");
   ConsoleHighIntensity(state);
-  ConsoleClearRow(state, 24);
+  ConsoleClearRow(state, state.layout.menuRow);
   ConsoleWrite(state, "ENTER= ");
   ConsoleWriteGlyphs(state, fields.Subject);
   ConsoleGotoXY(state, 7, 5);
   const std::string typed = ReadConsoleLine(state, kSubjectWidth, false);
-  ConsoleClearRow(state, 24);
+  ConsoleClearRow(state, state.layout.menuRow);
   if (!typed.empty()) fields.Subject = typed;
   ConsoleGotoXY(state, 7, 5);
   ConsoleWriteGlyphs(state, fields.Subject);
@@ -205,7 +205,7 @@ bool HeaderMenu(State& state) {
   SetHeaderAttributes(header, attributes);
   ShowHeaderMenu(state);
   for (;;) {
-    ConsoleClearRow(state, 25);
+    ConsoleClearRow(state, state.layout.bottomRow);
     ConsoleHighIntensity(state);
     ConsoleWrite(state, "Yes " + state.app.FirstName + "? : ");
     uint8_t key = ReadChoiceKey(state, "PCFHKRUGQ\r");

@@ -26,7 +26,7 @@ constexpr int kAreaNumberLength = 10;
 // A yes/no question on a cleared row 25, asked again after every other key; true for yes.
 bool AskYesNoOnRow25(State& state, const std::string& question) {
   for (;;) {
-    ConsoleClearRow(state, 25);
+    ConsoleClearRow(state, state.layout.bottomRow);
     ConsoleWrite(state, question);
     uint8_t key = ReadConsoleKey(state);
     if (ConsoleKeyPasted(state)) continue;
@@ -51,7 +51,7 @@ bool NoShownMessage(State& state, bool damagedWillDo = false) {
 // rather than cut.
 bool TextTooLong(State& state) {
   if (!state.msgbase.textCut) return false;
-  ConsoleClearRow(state, 25);
+  ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleHighIntensity(state);
   ConsoleWrite(state, "\a" + ErrorText(state, kErrTextTooLong) + ", not loaded ! Hit any key....");
   ConsoleLowIntensity(state);
@@ -72,7 +72,7 @@ void StoreLastRead(State& state, bool stopOnError) {
 int AskMoveTarget(State& state) {
   const int areaCount = state.config.AreaCount;
   for (;;) {
-    ConsoleClearRow(state, 25);
+    ConsoleClearRow(state, state.layout.bottomRow);
     ConsoleWrite(state, "Move message to areanumber (99 = abort command) : ");
     const int n = MoveTargetOf(ReadConsoleLine(state, kAreaNumberLength), state.msgbase.area.CurrentArea);
     if (n == kNoMove || (n >= 0 && n <= areaCount)) return n;
@@ -129,7 +129,7 @@ void ChangeCommand(State& state) {
   uint16_t attributes = HeaderAttributes(header);
   if (TestBit(attributes, kAttrSent)) {
     ConsoleHighIntensity(state);
-    ConsoleClearRow(state, 24);
+    ConsoleClearRow(state, state.layout.menuRow);
     if (!AskYesNoOnRow25(state, "Message allready sent, Resend it ? [Y,N]")) return;
     ClearBit(attributes, kAttrSent);
     SetHeaderAttributes(header, attributes);
@@ -148,7 +148,7 @@ void ForwardCommand(State& state) {
   if (!AskAddressee(state) || !AskSubject(state)) return;
   // A forward that could not be written keeps the original: it was reported, nothing is killed.
   if (HeaderMenu(state) && !ComposeMessage(state)) return;
-  ConsoleGotoXY(state, 1, 25);
+  ConsoleGotoXY(state, 1, state.layout.bottomRow);
   ConsoleHighIntensity(state);
   ConsoleWrite(state, "Do you want to keep a copy [Y,n] ? ");
   if (ReadChoiceKey(state, "YN\r") != 'N') return;

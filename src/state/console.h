@@ -5,6 +5,8 @@
 
 #include "state/charset.h"
 
+struct State;
+
 constexpr int kConsoleLineCapacity = 126;  // characters ReadConsoleLine takes at most
 
 struct ConsoleState {
@@ -19,4 +21,7 @@ struct ConsoleState {
   // The charset written bytes are shown through: the shown message's while the reader draws it,
   // the local one otherwise (CP437 without the full display).
   CharsetId charset = CharsetId::Cp437;
+  // Draws the current screen again after a resize (the rows below the text window are already
+  // moved to the bottom); set by the screen that is shown, cleared by ConsoleClearScreen.
+  void (*redrawScreen)(State& state) = nullptr;
 };

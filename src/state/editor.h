@@ -48,6 +48,7 @@ struct EditWindow {
   TextLine* currentLine = nullptr;
   int16_t id = 0;
   int16_t leftEdge = 1;
+  int16_t textColumns = 79;  // columns of text shown; the column after them shows the line's end
   // The line last counted and its number, valid while EditorState::linkChanges equals
   // countedAt: the next count walks only from there.
   TextLine* countedLine = nullptr;
@@ -99,9 +100,12 @@ struct EditorState {
   void (*save)(State& state) = nullptr;
   const char* discardQuestion = kDiscardMessageQuestion;  // ^K Q's, from the entry
 
-  // Screen image: what rows 1..25 show, so that only changed rows are written. shadowValid[r - 1]:
-  // row r shows shadow[r - 1]. Only the editor's row writer sets it and only InvalidateEditorScreen
-  // clears it; a row not known to be shown is written whatever it holds.
-  Cell shadow[kScreenRows][kScreenColumns];
-  bool shadowValid[kScreenRows] = {};
+  // Screen image: what the screen's rows show, so that only changed rows are written.
+  // shadowValid[r - 1]: row r shows shadow[r - 1]. Only the editor's row writer sets it (and sizes
+  // the image to the screen) and only InvalidateEditorScreen clears it; a row not known to be
+  // shown is written whatever it holds.
+  CellGrid shadow;
+  std::vector<bool> shadowValid = std::vector<bool>(kScreenRows);
+  // The screen's own redraw after a resize from before the editor was entered, back when it is left.
+  void (*outerRedraw)(State& state) = nullptr;
 };

@@ -5,11 +5,10 @@
 struct State;
 
 constexpr int kPromptWidth = 80;
-constexpr int kPromptRow = 6;
 constexpr int kTypeAheadSize = 500;  // ring slots; holds at most 499 codes
 
 struct EditorConsoleState {
-  // Row 6 while the editor runs; PromptLine[c - 1] is column c.
+  // The prompt row while the editor runs (ScreenLayout); PromptLine[c - 1] is column c.
   uint8_t PromptLine[kPromptWidth];
   int16_t PromptColumn = 1;       // next free column
   bool PromptInputActive = false;  // a prompt answer is being typed: keys keep the line

@@ -11,6 +11,7 @@
 #include "state/config.h"
 #include "state/console.h"
 #include "state/editor.h"
+#include "state/layout.h"
 #include "state/msgbase.h"
 #include "state/nodelist.h"
 #include "state/prompt.h"
@@ -18,6 +19,7 @@
 
 struct State {
   Host* host = nullptr;
+  ScreenLayout layout;  // follows host->screen's size (ConsoleApplyScreenSize)
   AppState app;
   ConsoleState console;
   EditorConsoleState editorConsole;

@@ -16,8 +16,8 @@
 namespace {
 
 void CheckCells(const Host& host) {
-  for (const auto& row : host.screen.cell)
-    for (const Cell& cell : row) {
+  for (int row = 0; row < host.screen.cell.rows; ++row)
+    for (const Cell& cell : host.screen.cell[row]) {
       const char32_t ch = cell.ch;
       fuzz::Check(ch == 0 || (ch >= 0x20 && (ch < 0x7F || ch > 0x9F)), "a control character in a cell");
       fuzz::Check(!IsWide(ch), "a wide character in a cell");

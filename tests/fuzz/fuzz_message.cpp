@@ -75,7 +75,7 @@ FUZZ_UNTRACED void CheckHeaderRows(const fuzz::Program& program, const State& s)
   const std::string label = SubjectHoldsFiles(HeaderAttributes(header)) ? "File: " : "Subj: ";
   fuzz::Check(program.Row(5) == Padded(label + fields.Subject), "the subject row holds more than the subject");
   // Only a blank cell reads back as a blank, so the rows below are compared cell by cell.
-  for (int row = kTextFirstRow; row <= kScreenRows; ++row)
+  for (int row = s.layout.textFirstRow; row <= s.layout.rows; ++row)
     for (const Cell& cell : program.host.screen.cell[row - 1])
       fuzz::Check(cell.ch == U' ', "the header drew below row 6");
 }

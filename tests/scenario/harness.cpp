@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "console/console.h"
 #include "platform/cp437.h"
 #include "platform/key_names.h"
 
@@ -30,7 +31,17 @@ Scenario::Scenario() {
   backend.now = ClockReading{1987, 5, 5, 9, 5, 3};
   state = std::make_unique<State>();
   state->host = &host;
+  ConsoleConnect(*state);
 }
+
+void Scenario::SetTerminalSize(int rows, int columns) {
+  backend.rows = rows;
+  backend.columns = columns;
+  ResizeScreen(host.screen, rows, columns);
+  ConsoleConnect(*state);
+}
+
+void Scenario::Resize(int rows, int columns) { QueueResize(backend, rows, columns); }
 
 Scenario::~Scenario() {
   std::error_code ignored;
@@ -99,7 +110,7 @@ int Scenario::RunProgram(const std::vector<std::string>& args) {
 
 std::string Scenario::Row(int row) const {
   std::string text;
-  if (row < 1 || row > kScreenRows) return text;
+  if (row < 1 || row > host.screen.cell.rows) return text;
   for (const Cell& cell : host.screen.cell[row - 1]) text.push_back(Cp437CellByte(cell.ch));
   return text;
 }
@@ -111,12 +122,13 @@ std::string Scenario::RowTrimmed(int row) const {
 }
 
 uint8_t Scenario::Attr(int column, int row) const {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return 0;
+  if (column < 1 || column > host.screen.cell.columns || row < 1 || row > host.screen.cell.rows) return 0;
   return host.screen.cell[row - 1][column - 1].attr;
 }
 
 std::string Scenario::ScreenText() const {
   std::ostringstream text;
-  for (int row = 1; row <= kScreenRows; ++row) text << RowTrimmed(row) << (row < kScreenRows ? "\n" : "");
+  const int rows = host.screen.cell.rows;
+  for (int row = 1; row <= rows; ++row) text << RowTrimmed(row) << (row < rows ? "\n" : "");
   return text.str();
 }

@@ -23,6 +23,11 @@ struct Scenario {
   bool Exists(const std::string& relativePath) const;
   void MakeDir(const std::string& relativePath);
 
+  // The terminal's size from the start (before Run), 80x25 unless set.
+  void SetTerminalSize(int rows, int columns);
+  // Queues a resize of the terminal, taken in order with the keys around it.
+  void Resize(int rows, int columns);
+
   // Appends keys in the key-name notation (platform/key_names.h); a bad name fails the test.
   void Keys(const std::string& script);
   // Runs body; returns the exit code when the program ended through EndProgram, -1 when body
@@ -31,7 +36,7 @@ struct Scenario {
   // Runs the whole program with these command-line arguments (not counting the program name).
   int RunProgram(const std::vector<std::string>& args = {});
 
-  std::string Row(int row) const;                 // the 80 character bytes of a screen row (1-based)
+  std::string Row(int row) const;                 // the character bytes of a screen row (1-based)
   std::string RowTrimmed(int row) const;          // without trailing blanks
   uint8_t Attr(int column, int row) const;
   std::string ScreenText() const;                 // every row trimmed, joined by '\n', for diffs

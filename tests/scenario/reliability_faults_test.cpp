@@ -35,9 +35,9 @@ constexpr const char* kReports[] = {"Not saved", "- Press <Esc>", "I/O error ", 
 
 void WatchScreen(void* context, ScreenCells& screen) {
   auto& watch = static_cast<ReportWatch&>(*static_cast<HeadlessBackend*>(context));
-  for (const auto& row : screen.cell) {
+  for (int row = 0; row < screen.cell.rows; ++row) {
     std::string text;
-    for (const Cell& cell : row) text.push_back(static_cast<char>(cell.ch));
+    for (const Cell& cell : screen.cell[row]) text.push_back(static_cast<char>(cell.ch));
     for (const char* report : kReports)
       if (text.find(report) != std::string::npos) watch.seen.insert(report);
   }

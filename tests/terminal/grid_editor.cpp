@@ -1,17 +1,22 @@
 // The editor on the real terminal backend with a long text, writing the cell grid it has just
-// presented to a file after every screen update: "keys N" (the keystrokes taken so far), then one
-// row of glyphs a line, trailing blanks removed. A terminal test compares it with what the
-// terminal shows, so that a drawing fault of the renderer (a wrong shift, erase or cursor move)
-// shows up as a difference.
+// presented to a file after every screen update: "keys N size CxR" (the keystrokes taken so far,
+// resizes not counted, and the grid's size), one row of glyphs a line, trailing blanks removed,
+// then "styles" and each row's cells as style tokens (cell_style.h). A terminal test compares it
+// with what the terminal shows, so that a drawing fault of the renderer (a wrong shift, erase,
+// cursor move or colour) shows up as a difference.
 //
 //   grid_editor GRID-FILE
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "console/console.h"
 #include "editor/editor.h"
+#include "cell_style.h"
 #include "msgbase/stored_message.h"
 #include "platform/cp437.h"
+#include "platform/renderer.h"
+#include "platform/terminfo.h"
 #include "platform/terminal.h"
 #include "state/state.h"
 
@@ -24,12 +29,22 @@ const char* gGridFile = nullptr;
 long gKeysTaken = 0;
 
 void WriteGrid(const ScreenCells& screen) {
-  std::string text = "keys " + std::to_string(gKeysTaken) + "\n";
-  for (const auto& row : screen.cell) {
+  std::string text = "keys " + std::to_string(gKeysTaken) + " size " + std::to_string(screen.cell.columns) + "x" +
+                     std::to_string(screen.cell.rows) + "\n";
+  for (int row = 0; row < screen.cell.rows; ++row) {
     std::string line;
-    for (const Cell& cell : row) AppendUtf8(line, cell.ch == 0 ? U' ' : cell.ch);
+    for (const Cell& cell : screen.cell[row]) AppendUtf8(line, cell.ch == 0 ? U' ' : cell.ch);
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\n";
+  }
+  text += "styles\n";
+  const TerminalCapabilities caps = CurrentTerminalCapabilities();
+  for (int row = 0; row < screen.cell.rows; ++row) {
+    for (const Cell& cell : screen.cell[row]) {
+      const Rendition r = RenditionOf(caps, cell.attr);
+      text += StyleToken(ShowsBlank(cell), r.foreground, r.background, r.bold, r.reverse) + " ";
+    }
+    text += "\n";
   }
   const std::string partial = std::string(gGridFile) + ".partial";
   FILE* file = std::fopen(partial.c_str(), "w");
@@ -46,7 +61,7 @@ void PresentAndWriteGrid(void* context, ScreenCells& screen) {
 
 KeyStroke TakeAndCountKey(void* context) {
   const KeyStroke key = gTakeKey(context);
-  ++gKeysTaken;
+  if (!(key.ch == 0 && key.scan == kScanResize)) ++gKeysTaken;
   return key;
 }
 
@@ -85,6 +100,7 @@ int main(int argc, char** argv) {
   gTakeKey = host.backend.takeKey;
   host.backend.takeKey = TakeAndCountKey;
   state.host = &host;
+  ConsoleConnect(state);
   const std::string text = LongText();
   SetMessageText(state.msgbase, text);
   RunEditor(state, EditorEntry{"ENTER NEW MESSAGE", true, false});

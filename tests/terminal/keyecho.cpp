@@ -6,6 +6,7 @@
 //     --pid-file FILE  writes the process id to FILE once the terminal is set up
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,7 +48,7 @@ void ShowKey(Host& host, int count, KeyStroke key) {
   WriteText(host, kCountRow, 1, line, 0x0F);
   // History below, newest at the bottom.
   for (int row = kFirstHistoryRow; row < kLastHistoryRow; ++row)
-    std::memcpy(host.screen.cell[row - 1], host.screen.cell[row], sizeof host.screen.cell[row]);
+    std::ranges::copy(host.screen.cell[row], host.screen.cell[row - 1].begin());
   ClearRow(host, kLastHistoryRow);
   WriteText(host, kLastHistoryRow, 1, line);
 }

@@ -1,5 +1,6 @@
 # A terminal smaller than 80x25 shows a one-line notice instead of a garbled screen; the screen
-# comes back whole when it grows, and a larger terminal shows it at the top left.
+# comes back whole when it grows, and on a larger terminal the key echo (which draws only 80x25)
+# stays at the top left with nothing stale beside or below it.
 source "$(dirname "$0")/lib.sh" "$@"
 
 NOTICE="Terminal too small: KORVANE needs 80x25"

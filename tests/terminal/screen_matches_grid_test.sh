@@ -1,43 +1,11 @@
 # After a long editing session the terminal shows exactly the cells the program drew. The renderer
 # sends only what changed (rows shifted by insert and delete character, erased runs of blanks,
 # short cursor moves, the attributes left as the last cell had them); none of these shortcuts may
-# leave a wrong glyph behind, on a terminal with sixteen colours, eight, or none.
+# leave a wrong glyph or colour behind, on a terminal with sixteen colours, eight, or none.
 source "$(dirname "$0")/lib.sh" "$@"
 
 GRID=$WORK/grid
-
-grid_text() { sed '1d; s/ *$//' "$GRID" 2>/dev/null; }
-pane_text() { screen_text | sed 's/ *$//'; }
-SENT=0  # keystrokes sent to the program
-
-# same_as_grid LABEL: once the program has taken every key sent and presented the screen after
-# them, the pane shows that grid.
-same_as_grid() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    if [[ $(head -1 "$GRID" 2>/dev/null) == "keys $SENT" ]]; then
-      [[ $(pane_text) == "$(grid_text)" ]] && return 0
-    fi
-    sleep 0.05
-  done
-  echo "FAIL: $1: the terminal differs from the grid after $SENT keys ($(head -1 "$GRID"); < grid, > terminal)"
-  diff <(grid_text) <(pane_text) | sed 's/^/  /'
-  FAILURES=$((FAILURES + 1))
-}
-
-key() {
-  tm send-keys -t t "$@"
-  SENT=$((SENT + $#))
-}
-type_text() {
-  tm send-keys -t t -l "$1"
-  SENT=$((SENT + ${#1}))
-}
-repeat() {
-  local times=$1 i
-  shift
-  for ((i = 0; i < times; i++)); do key "$@"; done
-}
+source "$(dirname "$0")/grid_lib.sh"
 
 for term in tmux-256color screen vt100; do
   start_shell "$term"
@@ -85,6 +53,19 @@ for term in tmux-256color screen vt100; do
   repeat 8 Left
   type_text 'yz'
   same_as_grid "$term: moving line by line"
+
+  # A block over short lines and empty ones: only the background of blanks changes there.
+  key Home
+  key C-k
+  key b
+  repeat 4 Down
+  type_text $'\r\r'
+  key C-k
+  key k
+  same_as_grid "$term: a marked block"
+  key C-k
+  key h
+  same_as_grid "$term: the block hidden again"
 
   repeat 3 NPage
   type_text 'more text at the end of a page '

@@ -65,6 +65,42 @@ TEST_F(ConsoleTest, WrapsAfterColumn80AndScrollsPastRow25) {
   EXPECT_EQ(Cursor(), "1,25");
 }
 
+// The same console on a larger screen: wrapping at its last column, scrolling at its last row.
+TEST_F(ConsoleTest, WrapsAndScrollsAtTheEdgesOfALargerScreen) {
+  s.SetTerminalSize(43, 132);
+  ConsoleGotoXY(state, 131, 43);
+  ConsoleWrite(state, "XYZ");
+  EXPECT_EQ(s.Row(42).substr(130), "XY");
+  EXPECT_EQ(s.RowTrimmed(43), "Z");
+  EXPECT_EQ(Cursor(), "2,43");
+  ConsoleGotoXY(state, 132, 1);
+  EXPECT_EQ(Cursor(), "132,1");
+}
+
+// A resize keeps the bottom three rows (the command bar, a question, a prompt) at the bottom with
+// the cursor on them, keeps the rows above where they are, and blanks what is new.
+TEST_F(ConsoleTest, AResizeKeepsTheBottomRowsAtTheBottom) {
+  ConsoleGotoXY(state, 1, 1);
+  ConsoleWrite(state, "header");
+  ConsoleGotoXY(state, 1, 24);
+  ConsoleWrite(state, "menu");
+  ConsoleGotoXY(state, 1, 25);
+  ConsoleWrite(state, "question? ");
+  ConsoleResize(state, 43, 132);
+  EXPECT_EQ(s.RowTrimmed(1), "header");
+  EXPECT_EQ(s.RowTrimmed(24), "");
+  EXPECT_EQ(s.RowTrimmed(25), "");
+  EXPECT_EQ(s.RowTrimmed(42), "menu");
+  EXPECT_EQ(s.RowTrimmed(43), "question?");
+  EXPECT_EQ(s.Attr(132, 43), 0x07);
+  EXPECT_EQ(Cursor(), "11,43");
+  EXPECT_EQ(state.layout.textLastRow, 40);
+  ConsoleResize(state, 25, 80);
+  EXPECT_EQ(s.RowTrimmed(24), "menu");
+  EXPECT_EQ(s.RowTrimmed(25), "question?");
+  EXPECT_EQ(Cursor(), "11,25");
+}
+
 TEST_F(ConsoleTest, ControlCharactersMoveTheCursorOnly) {
   ConsoleGotoXY(state, 1, 24);
   ConsoleWrite(state, "abc\rX");

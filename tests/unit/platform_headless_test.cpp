@@ -18,6 +18,37 @@ void PollUntilKey(State& state) {
   HostTakeKey(*state.host);
 }
 
+// A resize comes between the keys around it: a probe that finds it resizes the cells and answers
+// no key (so the caller draws first), a take goes on to the next key; sizes stay within 80x25 ..
+// 1000x1000.
+TEST(PlatformHeadless, AResizeIsHandledInOrderWithTheKeysAroundIt) {
+  Scenario s;
+  s.Keys("a");
+  s.Resize(43, 132);
+  s.Keys("b");
+  s.Resize(20, 60);
+  s.Resize(5000, 90);
+  s.Keys("c");
+  std::vector<std::pair<int, int>> sizes;
+  std::string keys;
+  auto size = [&] { sizes.emplace_back(s.host.screen.cell.rows, s.host.screen.cell.columns); };
+  ASSERT_EQ(s.Run([&](State& state) {
+    Host& host = *state.host;
+    ASSERT_TRUE(HostKeyWaiting(host));
+    keys += static_cast<char>(HostTakeKey(host).ch);
+    EXPECT_FALSE(HostKeyWaiting(host));  // the resize
+    size();
+    ASSERT_TRUE(HostKeyWaitingNow(host));
+    keys += static_cast<char>(HostTakeKey(host).ch);
+    keys += static_cast<char>(HostTakeKey(host).ch);  // over both resizes
+    size();
+  }), -1);
+  EXPECT_EQ(keys, "abc");
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{43, 132}, {1000, 90}}));
+  EXPECT_EQ(s.state->layout.bottomRow, 1000);
+  EXPECT_EQ(s.state->layout.markerColumn, 90);
+}
+
 TEST(PlatformHeadless, ScriptedKeysArriveInOrderAndEndProgramUnwindsWithItsCode) {
   Scenario s;
   s.Keys("a^K<F2>");
