@@ -177,7 +177,7 @@ TosserKind KindOfLine(const std::vector<std::string>& words) {
 bool TakeCrashmailLine(Reading& reading, const LineAt& at, const std::vector<std::string>& words) {
   const std::string& keyword = words[0];
   if (SameWord(keyword, "DESCRIPTION")) {
-    if (reading.pending && words.size() >= 2) reading.pending->name = words[1];
+    if (reading.pending && words.size() >= 2 && !words[1].empty()) reading.pending->name = words[1];
     return true;
   }
   if (SameWord(keyword, "UNCONFIRMED")) {
@@ -217,34 +217,33 @@ bool TakeCrashmailLine(Reading& reading, const LineAt& at, const std::vector<std
 
 bool ReadFile(Reading& reading, const std::string& fileName, int depth);
 
-// The value word after an option (-b, -d, -a), or a malformed line.
-bool OptionValue(Reading& reading, const LineAt& at, const std::vector<std::string>& words, size_t& i,
-                 std::string& value) {
-  if (i + 1 >= words.size()) return Malformed(reading, at, words[0] + " " + Shown(words[1]) + ": " + words[i] + " without a value");
-  value = words[++i];
+// The value word after the option at options[i] (-b, -d, -a), or a malformed line.
+bool OptionValue(Reading& reading, const LineAt& at, const std::string& area, const std::vector<std::string>& options,
+                 size_t& i, std::string& value) {
+  if (i + 1 >= options.size()) return Malformed(reading, at, area + ": " + options[i] + " without a value");
+  value = options[++i];
   return true;
 }
 
 // fidoconfig: EchoArea|LocalArea|NetmailArea tag path [-b Msg|Jam|Squish] [-d "text"] [-a aka] ...
 bool TakeFidoconfigArea(Reading& reading, const LineAt& at, const std::vector<std::string>& words, bool netmail) {
   reading.sawAreaLine = true;
-  if (words.size() < 3) return Malformed(reading, at, words[0] + " needs a tag and a path");
+  if (words.size() < 3 || words[2].empty()) return Malformed(reading, at, words[0] + " needs a tag and a path");
   if (words[1].empty()) return Malformed(reading, at, words[0] + " with an empty tag");
   if (SameWord(words[2], "Passthrough")) return true;  // no message base to read
   std::vector<std::string> options;
   if (!netmail) options = reading.echoDefaults;  // the area's own options come after, and win
   options.insert(options.end(), words.begin() + 3, words.end());
-  std::vector<std::string> line = {words[0], words[1]};
-  line.insert(line.end(), options.begin(), options.end());  // so that OptionValue names the keyword
   TosserArea area;
   area.tag = words[1];
   area.format = kFidoconfigDefaultFormat;
   area.netmail = netmail;
+  const std::string named = words[0] + " " + Shown(area.tag);
   std::string description;
-  for (size_t i = 2; i < line.size(); ++i) {
+  for (size_t i = 0; i < options.size(); ++i) {
     std::string value;
-    if (SameWord(line[i], "-b")) {
-      if (!OptionValue(reading, at, line, i, value)) return false;
+    if (SameWord(options[i], "-b")) {
+      if (!OptionValue(reading, at, named, options, i, value)) return false;
       if (SameWord(value, "Msg"))
         area.format = TosserAreaFormat::Msg;
       else if (SameWord(value, "Jam"))
@@ -252,11 +251,11 @@ bool TakeFidoconfigArea(Reading& reading, const LineAt& at, const std::vector<st
       else if (SameWord(value, "Squish"))
         area.format = TosserAreaFormat::Squish;
       else
-        return Malformed(reading, at, words[0] + " " + Shown(area.tag) + ": unknown message base " + Shown(value));
-    } else if (SameWord(line[i], "-d")) {
-      if (!OptionValue(reading, at, line, i, description)) return false;
-    } else if (SameWord(line[i], "-a")) {
-      if (!OptionValue(reading, at, line, i, area.aka)) return false;
+        return Malformed(reading, at, named + ": unknown message base " + Shown(value));
+    } else if (SameWord(options[i], "-d")) {
+      if (!OptionValue(reading, at, named, options, i, description)) return false;
+    } else if (SameWord(options[i], "-a")) {
+      if (!OptionValue(reading, at, named, options, i, area.aka)) return false;
     }
   }
   area.name = description.empty() ? area.tag : description;

@@ -166,6 +166,7 @@ TEST_F(TosserAreasTest, BadFilesGiveOneLineNamingTheFileAndLine) {
       {"cm.cfg", "AREA X 2:2426/100.7 MSG\n", "cm.cfg line 1: AREA X: MSG without a path"},
       {"cm.cfg", "AREA \"\" 2:2426/100.7 MSG /x\n", "cm.cfg line 1: AREA with an empty tag"},
       {"fc.cfg", "EchoArea\tONLY.TAG\n", "fc.cfg line 1: EchoArea needs a tag and a path"},
+      {"fc.cfg", "EchoArea EMPTY.PATH \"\" -b Msg\n", "fc.cfg line 1: EchoArea needs a tag and a path"},
       {"fc.cfg", "NetmailArea N /n -b Hudson\n", "fc.cfg line 1: NetmailArea N: unknown message base Hudson"},
       {"fc.cfg", "EchoArea E /e -b Msg -d\n", "fc.cfg line 1: EchoArea E: -d without a value"},
       {"fc.cfg", "EchoAreaDefaults -b Foo\nEchoArea E /e\n", "fc.cfg line 2: EchoArea E: unknown message base Foo"},
