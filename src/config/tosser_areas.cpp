@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -129,6 +131,12 @@ struct Reading {
   bool sawAreaLine = false;
   std::vector<std::string> echoDefaults{};  // fidoconfig: the option words of EchoAreaDefaults
   std::vector<std::string> openFiles{};     // host paths of the files being read, outermost first
+  // fidoconfig: what `set` defined, and the if/ifdef blocks the line is in, innermost last.
+  std::vector<std::pair<std::string, std::string>> variables{};
+  struct Branch {
+    bool outerActive, anyTaken, active;
+  };
+  std::vector<Branch> branches{};
   // crashmail: the area whose DESCRIPTION and UNCONFIRMED lines may still follow.
   std::optional<TosserArea> pending{};
   bool pendingKept = false;
@@ -162,7 +170,8 @@ bool IsAreaKeyword(const std::string& word) {
 TosserKind KindOfLine(const std::vector<std::string>& words) {
   static constexpr const char* kCrashmailWords[] = {"AREA", "NETMAIL"};
   static constexpr const char* kFidoconfigWords[] = {"ECHOAREA", "NETMAILAREA", "NETAREA", "ECHOAREADEFAULTS",
-                                                     "INCLUDE", "ECHOTOSSLOG"};
+                                                     "INCLUDE", "ECHOTOSSLOG", "SET", "IF", "IFDEF",
+                                                     "IFNDEF", "ELSE", "ELSEIF", "ENDIF"};
   for (const char* word : kCrashmailWords)
     if (SameWord(words[0], word)) return TosserKind::Crashmail;
   for (const char* word : kFidoconfigWords)
@@ -295,6 +304,115 @@ bool TakeFidoconfigLine(Reading& reading, const LineAt& at, const std::vector<st
   return true;
 }
 
+// A fidoconfig variable: one `set` made (names in any case), the system's kind, or the environment's.
+bool LookUpVariable(const Reading& reading, const std::string& name, std::string& value) {
+  for (auto it = reading.variables.rbegin(); it != reading.variables.rend(); ++it)
+    if (SameWord(it->first, name)) {
+      value = it->second;
+      return true;
+    }
+  if (SameWord(name, "OS")) {
+    value = "UNIX";
+    return true;
+  }
+  const char* environment = name.empty() ? nullptr : std::getenv(name.c_str());
+  if (environment) value = environment;
+  return environment != nullptr;
+}
+
+// The line with each [name] of a known variable replaced by its value; an unknown one stays.
+std::string Expanded(const Reading& reading, const std::string& line) {
+  std::string out;
+  size_t p = 0;
+  while (p < line.size()) {
+    const size_t open = line.find('[', p);
+    const size_t close = open == std::string::npos ? std::string::npos : line.find(']', open + 1);
+    std::string value;
+    if (close == std::string::npos) break;
+    out.append(line, p, open - p);
+    if (LookUpVariable(reading, line.substr(open + 1, close - open - 1), value)) {
+      out += value;
+      p = close + 1;
+    } else {
+      out += '[';
+      p = open + 1;
+    }
+  }
+  return out + line.substr(std::min(p, line.size()));
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The words after the keyword, as one text.
+std::string Rest(const std::vector<std::string>& words) {
+  std::string rest;
+  for (size_t i = 1; i < words.size(); ++i) rest += (i > 1 ? " " : "") + words[i];
+  return rest;
+}
+
+bool Active(const Reading& reading) { return reading.branches.empty() || reading.branches.back().active; }
+
+// The condition of `if` and `elseif`: [not] a==b or a!=b, compared in any case.
+bool Condition(Reading& reading, const LineAt& at, const std::vector<std::string>& words, bool& holds) {
+  std::string text = Rest(words);
+  const bool negated = text.size() > 4 && SameWord(std::string_view(text).substr(0, 4), "not ");
+  if (negated) text.erase(0, 4);
+  size_t op = text.find("==");
+  const bool equal = op != std::string::npos;
+  if (!equal) op = text.find("!=");
+  if (op == std::string::npos) return Malformed(reading, at, words[0] + " without == or !=");
+  holds = SameWord(Trimmed(text.substr(0, op)), Trimmed(text.substr(op + 2))) == equal;
+  if (negated) holds = !holds;
+  return true;
+}
+
+// if, ifdef, ifndef, elseif, else, endif and set. *taken tells whether the line was one of them.
+bool TakeDirective(Reading& reading, const LineAt& at, const std::vector<std::string>& words, bool* taken) {
+  const std::string& keyword = words[0];
+  *taken = true;
+  bool holds = false;
+  std::string value;
+  if (SameWord(keyword, "if") || SameWord(keyword, "ifdef") || SameWord(keyword, "ifndef")) {
+    if (SameWord(keyword, "if")) {
+      if (!Condition(reading, at, words, holds)) return false;
+    } else {
+      if (words.size() < 2) return Malformed(reading, at, keyword + " without a name");
+      holds = LookUpVariable(reading, words[1], value) == SameWord(keyword, "ifdef");
+    }
+    const bool outer = Active(reading);
+    reading.branches.push_back({outer, holds, outer && holds});
+    return true;
+  }
+  if (SameWord(keyword, "elseif") || SameWord(keyword, "else") || SameWord(keyword, "endif")) {
+    if (reading.branches.empty()) return Malformed(reading, at, keyword + " without if");
+    Reading::Branch& branch = reading.branches.back();
+    if (SameWord(keyword, "endif")) {
+      reading.branches.pop_back();
+      return true;
+    }
+    holds = true;
+    if (SameWord(keyword, "elseif") && !Condition(reading, at, words, holds)) return false;
+    branch.active = branch.outerActive && !branch.anyTaken && holds;
+    branch.anyTaken = branch.anyTaken || holds;
+    return true;
+  }
+  if (SameWord(keyword, "set")) {
+    if (!Active(reading)) return true;
+    const std::string text = Rest(words);
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || Trimmed(text.substr(0, equals)).empty())
+      return Malformed(reading, at, "set without name=value");
+    reading.variables.emplace_back(Trimmed(text.substr(0, equals)), Trimmed(text.substr(equals + 1)));
+    return true;
+  }
+  *taken = false;
+  return true;
+}
+
 bool ReadFile(Reading& reading, const std::string& fileName, int depth) {
   TextReader reader;
   const Opening opening = OpenForReading(reading.host, fileName, reader);
@@ -315,6 +433,13 @@ bool ReadFile(Reading& reading, const std::string& fileName, int depth) {
       reading.kind = KindOfLine(words);
       if (reading.kind == TosserKind::Unknown) continue;
       if (reading.kind == TosserKind::Crashmail) words = Words(line, 0);
+    }
+    if (reading.kind == TosserKind::Fidoconfig) {
+      words = Words(Expanded(reading, line), '#');
+      bool directive = false;
+      if (words.empty()) continue;
+      if (!TakeDirective(reading, at, words, &directive)) return false;
+      if (directive || !Active(reading)) continue;
     }
     if (IsAreaKeyword(words[0]) && line.size() >= kLongestLine) return Malformed(reading, at, words[0] + ": line too long");
     const bool taken = reading.kind == TosserKind::Crashmail ? TakeCrashmailLine(reading, at, words)
@@ -344,7 +469,8 @@ bool ReadTosserAreas(Host& host, const std::string& fileName, TosserAreas& resul
   Reading reading{host, result};
   const bool read = ReadFile(reading, fileName, 0);
   FlushPending(reading);
-  if (read && !reading.sawAreaLine) reading.error = "No area line in the tosser's configuration " + Shown(fileName);
+  if (read && !reading.branches.empty()) reading.error = Shown(fileName) + ": if without endif";
+  if (read && reading.error.empty() && !reading.sawAreaLine) reading.error = "No area line in the tosser's configuration " + Shown(fileName);
   error = reading.error;
   if (!error.empty()) result = TosserAreas{};
   return error.empty();

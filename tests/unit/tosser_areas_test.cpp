@@ -125,6 +125,48 @@ TEST_F(TosserAreasTest, ReadsTheAreasOfAFidoconfig) {
   EXPECT_EQ(read.echoTossLog, "/fido/log/echotoss.log");
 }
 
+// Paths and descriptions built from variables (set, the environment), and areas in if blocks.
+TEST_F(TosserAreasTest, FidoconfigVariablesAndConditions) {
+  setenv("KORVANE_TEST_FIDO", "/home/point/fido", 1);
+  s.WriteFile("config",
+              "set base=/fido/msgb\n"
+              "set Desc = \"Talk here\"\n"
+              "EchoArea TALK [BASE]/talk -b Jam -d \"[desc], [nothing]\"\n"
+              "EchoArea HOME [KORVANE_TEST_FIDO]/home -b Jam\n"
+              "if [OS]==UNIX\n"
+              "  EchoArea UNIX.ONLY [base]/unix -b Jam\n"
+              "else\n"
+              "  EchoArea NOT.UNIX [base]/other -b Jam\n"
+              "endif\n"
+              "if [module]==hpt\n"
+              "  EchoArea TOSSER.ONLY [base]/hpt -b Jam\n"
+              "elseif not [OS] != unix # a comment\n"
+              "  EchoArea ELSEIF.TAKEN [base]/elseif -b Jam\n"
+              "else\n"
+              "  EchoArea ELSE.NOT.TAKEN [base]/else -b Jam\n"
+              "endif\n"
+              "ifdef BASE\n"
+              "  ifndef base\n"
+              "    EchoArea INNER.NOT [base]/inner -b Jam\n"
+              "    set base=/changed\n"
+              "  endif\n"
+              "  EchoArea OUTER.TAKEN [base]/outer -b Jam\n"
+              "endif\n"
+              "ifndef KORVANE_TEST_FIDO\n"
+              "  EchoArea NO.ENVIRONMENT /x -b Jam\n"
+              "endif\n");
+  const bool ok = Read("config");
+  unsetenv("KORVANE_TEST_FIDO");
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(Summaries(read), (std::vector<std::string>{
+                                 "TALK|Talk here, [nothing]|Jam|/fido/msgb/talk|",
+                                 "HOME|HOME|Jam|/home/point/fido/home|",
+                                 "UNIX.ONLY|UNIX.ONLY|Jam|/fido/msgb/unix|",
+                                 "ELSEIF.TAKEN|ELSEIF.TAKEN|Jam|/fido/msgb/elseif|",
+                                 "OUTER.TAKEN|OUTER.TAKEN|Jam|/fido/msgb/outer|",
+                             }));
+}
+
 // The format is told by the first keyword that belongs to one tosser only; a LOCALAREA line by what
 // follows its tag.
 TEST_F(TosserAreasTest, TellsTheTwoFormatsApart) {
@@ -171,6 +213,10 @@ TEST_F(TosserAreasTest, BadFilesGiveOneLineNamingTheFileAndLine) {
       {"fc.cfg", "EchoArea E /e -b Msg -d\n", "fc.cfg line 1: EchoArea E: -d without a value"},
       {"fc.cfg", "EchoAreaDefaults -b Foo\nEchoArea E /e\n", "fc.cfg line 2: EchoArea E: unknown message base Foo"},
       {"fc.cfg", "EchoTossLog\n", "fc.cfg line 1: EchoTossLog without a path"},
+      {"fc.cfg", "EchoArea E /e\nendif\n", "fc.cfg line 2: endif without if"},
+      {"fc.cfg", "if [OS]\nEchoArea E /e\nendif\n", "fc.cfg line 1: if without == or !="},
+      {"fc.cfg", "if [OS]==UNIX\nEchoArea E /e\n", "fc.cfg: if without endif"},
+      {"fc.cfg", "set base\nEchoArea E /e\n", "fc.cfg line 1: set without name=value"},
       {"fido/parent", nullptr, "Can't open the tosser's configuration fido/missing.inc: no such file"},
       {"fido/loop", nullptr, "fido/loop line 2: include fido/loop: includes itself"},
       {"ctl.cfg", "EchoArea E /e -b \x1b[2J\n", "ctl.cfg line 1: EchoArea E: unknown message base ?[2J"},
