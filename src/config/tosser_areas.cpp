@@ -424,26 +424,25 @@ bool ReadFile(Reading& reading, const std::string& fileName, int depth) {
   std::string line;
   for (int number = 1; ReadTextLine(reading.host, reader, line, kLongestLine); ++number) {
     const LineAt at{fileName, number};
-    // crashmail comments are whole lines from ';'; fidoconfig's start at a '#' word.
+    // crashmail comments are lines from ';'; fidoconfig's are lines from '#' and '#' words.
     const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == ';') continue;
-    std::vector<std::string> words = Words(line, reading.kind == TosserKind::Crashmail ? 0 : '#');
-    if (words.empty()) continue;
+    if (first == std::string::npos || line[first] == ';' || line[first] == '#') continue;
     if (reading.kind == TosserKind::Unknown) {
-      reading.kind = KindOfLine(words);
-      if (reading.kind == TosserKind::Unknown) continue;
-      if (reading.kind == TosserKind::Crashmail) words = Words(line, 0);
+      const std::vector<std::string> seen = Words(line, '#');
+      if (seen.empty() || (reading.kind = KindOfLine(seen)) == TosserKind::Unknown) continue;
     }
-    if (reading.kind == TosserKind::Fidoconfig) {
-      words = Words(Expanded(reading, line), '#');
+    const bool crashmail = reading.kind == TosserKind::Crashmail;
+    const std::vector<std::string> words = crashmail ? Words(line, 0) : Words(Expanded(reading, line), '#');
+    if (words.empty()) continue;
+    if (!crashmail) {
       bool directive = false;
-      if (words.empty()) continue;
       if (!TakeDirective(reading, at, words, &directive)) return false;
       if (directive || !Active(reading)) continue;
     }
-    if (IsAreaKeyword(words[0]) && line.size() >= kLongestLine) return Malformed(reading, at, words[0] + ": line too long");
-    const bool taken = reading.kind == TosserKind::Crashmail ? TakeCrashmailLine(reading, at, words)
-                                                             : TakeFidoconfigLine(reading, at, words, depth);
+    if (IsAreaKeyword(words[0]) && line.size() >= kLongestLine)
+      return Malformed(reading, at, words[0] + ": line too long");
+    const bool taken =
+        crashmail ? TakeCrashmailLine(reading, at, words) : TakeFidoconfigLine(reading, at, words, depth);
     if (!taken) return false;
   }
   reading.openFiles.pop_back();
@@ -469,8 +468,10 @@ bool ReadTosserAreas(Host& host, const std::string& fileName, TosserAreas& resul
   Reading reading{host, result};
   const bool read = ReadFile(reading, fileName, 0);
   FlushPending(reading);
-  if (read && !reading.branches.empty()) reading.error = Shown(fileName) + ": if without endif";
-  if (read && reading.error.empty() && !reading.sawAreaLine) reading.error = "No area line in the tosser's configuration " + Shown(fileName);
+  if (read && !reading.branches.empty())
+    reading.error = Shown(fileName) + ": if without endif";
+  else if (read && !reading.sawAreaLine)
+    reading.error = "No area line in the tosser's configuration " + Shown(fileName);
   error = reading.error;
   if (!error.empty()) result = TosserAreas{};
   return error.empty();
