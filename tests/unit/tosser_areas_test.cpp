@@ -292,10 +292,28 @@ TEST_F(TosserAreasTest, AnEchoTossLogThatCannotBeWrittenIsReported) {
   EXPECT_EQ(s.ReadFile("locked.log"), "OLD\n");
 }
 
-// The prefs file read above is one the real tosser itself starts on and tosses with; and where it
-// refuses a line, so does the reader.
-TEST_F(TosserAreasTest, TheRealCrashmailAgreesOnTheFile) {
-  for (const char* sub : {"in", "out", "temp", "packets", "mail", "bad", "jam", "new", "local"}) s.MakeDir(sub);
+// The real tosser (Debian's crashmail and its packet writer): a missing one fails, never skips.
+struct RealCrashmail : TosserAreasTest {
+  std::string output;
+  RealCrashmail() {
+    for (const char* sub : {"in", "out", "temp", "packets", "mail", "bad", "jam", "new", "local"}) s.MakeDir(sub);
+  }
+  // The exit status of a command run in the fixture, its output kept for failure messages.
+  int Command(const std::string& command) {
+    const int status = std::system((command + " >'" + s.dir + "/cm.out' 2>&1").c_str());
+    output = s.ReadFile("cm.out");
+    EXPECT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_NE(WEXITSTATUS(status), 127) << command << ": not installed";
+    return WEXITSTATUS(status);
+  }
+  int Crashmail(const std::string& arguments) {
+    return Command("crashmail SETTINGS '" + s.dir + "/crashmail.prefs' " + arguments);
+  }
+};
+
+// The prefs file read above is one the real tosser itself starts on; and where it refuses a line,
+// so does the reader.
+TEST_F(RealCrashmail, AgreesOnWhatIsAnAreaLine) {
   struct Case {
     const char* extra;  // a line after the areas
     bool accepted;
@@ -309,16 +327,28 @@ TEST_F(TosserAreasTest, TheRealCrashmailAgreesOnTheFile) {
   for (const Case& c : cases) {
     s.WriteFile("crashmail.prefs", CrashmailSystem(s.dir) + CrashmailAreas(s.dir) + c.extra);
     EXPECT_EQ(Read("crashmail.prefs"), c.accepted) << c.extra << error;
-    if (c.accepted) {
-      EXPECT_EQ(read.areas.size(), 4u);
-    }
-    const std::string command =
-        "crashmail SETTINGS '" + s.dir + "/crashmail.prefs' TOSS >'" + s.dir + "/cm.out' 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    ASSERT_NE(WEXITSTATUS(status), 127) << "crashmail is not installed";
-    EXPECT_EQ(WEXITSTATUS(status) == 0, c.accepted) << c.extra << s.ReadFile("cm.out");
+    EXPECT_EQ(Crashmail("TOSS") == 0, c.accepted) << c.extra << output;
   }
+}
+
+// What the tosser tosses lands where the areas read say: a netmail in the *.MSG directory, an
+// echomail in the JAM base of that name.
+TEST_F(RealCrashmail, TossesIntoThePathsRead) {
+  s.WriteFile("crashmail.prefs", CrashmailSystem(s.dir) + CrashmailAreas(s.dir));
+  ASSERT_TRUE(Read("crashmail.prefs")) << error;
+  ASSERT_EQ(read.areas.size(), 4u);
+  s.WriteFile("text.txt", "Hello\n");
+  const std::string write = "crashwrite DIR '" + s.dir + "/in' FROMNAME Tom FROMADDR 2:2426/100.0 TEXT '" + s.dir +
+                            "/text.txt' SUBJECT ";
+  ASSERT_EQ(Command(write + "Net TONAME Sysop TOADDR 2:2426/100.7"), 0) << output;
+  ASSERT_EQ(Command(write + "Echo AREA KORVANE.TEST"), 0) << output;
+  ASSERT_EQ(Crashmail("TOSS"), 0) << output;
+  const TosserArea& netmail = read.areas[0];
+  const TosserArea& echo = read.areas[2];
+  ASSERT_TRUE(netmail.netmail && echo.tag == "KORVANE.TEST");
+  EXPECT_TRUE(FileExists(s.host, netmail.path + "2.msg")) << netmail.path;  // 1.msg is the tosser's mark
+  EXPECT_TRUE(FileExists(s.host, echo.path + ".jhr")) << echo.path;
+  EXPECT_TRUE(FileExists(s.host, echo.path + ".jdt")) << echo.path;
 }
 
 }  // namespace
