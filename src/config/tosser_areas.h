@@ -1,7 +1,8 @@
 // The areas a point's tosser already knows, read from the tosser's own configuration, so that
-// nobody types an area's directory twice: a crashmail prefs file (AREA, NETMAIL, LOCALAREA) or a
-// husky fidoconfig (EchoArea, NetmailArea, LocalArea, include, EchoTossLog). The two are told
-// apart by their keywords. Also the line that tells the fidoconfig tosser which areas to scan.
+// nobody types an area's directory twice: a crashmail prefs file (AREA, NETMAIL, LOCALAREA with
+// DESCRIPTION) or a husky fidoconfig (EchoArea, NetmailArea, LocalArea, EchoAreaDefaults, include,
+// EchoTossLog, with set, [variables] and if/ifdef blocks). The two are told apart by their
+// keywords. Also the line that tells the fidoconfig tosser which areas to scan.
 #pragma once
 #include <string>
 #include <vector>
