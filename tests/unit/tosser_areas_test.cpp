@@ -44,10 +44,8 @@ struct TosserAreasTest : ::testing::Test {
   std::string error;
 
   bool Read(const std::string& fileName) { return ReadTosserAreas(s.host, fileName, read, error); }
-  // The fixture's files made readable by anybody, for the unprivileged child.
-  void OpenToAll() {
-    chmod(s.dir.c_str(), 0777);
-  }
+  // The fixture directory open to anybody, so that the unprivileged child gets to its files.
+  void OpenToAll() { chmod(s.dir.c_str(), 0777); }
 };
 
 // The system part of a crashmail prefs file, as the real tosser needs it to start.
