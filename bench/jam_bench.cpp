@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/jam_base.h"
 #include "platform/headless.h"
 #include "scenario/msg_fixture.h"

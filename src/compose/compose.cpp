@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "compose/address_list.h"
-#include "compose/message_file.h"
+#include "msgbase/message_area.h"
 #include "compose/message_text.h"
 #include "compose/request.h"
 #include "console/console.h"
@@ -97,7 +97,8 @@ int WriteCopies(State& state, AddressList& list) {
   const bool carbonCopy = request.CarbonCopy;
   const std::string notice = CarbonCopyNotice(state);
   const bool changing = ReplacesOriginal(request.kind);
-  std::string extension = changing ? std::string() : NewMessageExtension(state);
+  // A reply is linked to the message it answers, where the area keeps such links.
+  const int16_t replyTo = IsReply(request.kind) ? state.msgbase.area.CurrentMessage : 0;
   int failures = 0;
   for (bool first = true;; first = false) {
     if (request.Broadcast) {
@@ -115,10 +116,12 @@ int WriteCopies(State& state, AddressList& list) {
                 fields.DestNet, fields.DestNode, InWriteCharset(state, fields.ToName, kNameWidth),
                 InWriteCharset(state, fields.Subject, kSubjectWidth));
     const std::string bytes = MessageFileBytes(state, carbonCopy && !first, notice);
-    const FileResult code = changing ? ReplaceCurrentMessageFile(state, bytes) : WriteNewMessageFile(state, extension, bytes);
-    if (code != kFileOk) {
+    const AreaWrite written = changing ? ReplaceCurrentMessage(state, bytes) : WriteNewMessage(state, bytes, replyTo);
+    if (written.code != kFileOk) {
       ++failures;
-      ReportFailedSave(state, ErrorOf(code), request.Broadcast ? "Not saved for " + fields.ToName + ":" : "Not saved:");
+      const std::string locked = written.locked ? " locked by another program" : "";
+      ReportFailedSave(state, ErrorOf(written.code),
+                       request.Broadcast ? "Not saved for " + fields.ToName + locked + ":" : "Not saved" + locked + ":");
     }
     if (!request.Broadcast) break;
   }
@@ -142,11 +145,10 @@ bool ComposeMessage(State& state) {
   return state.compose.saved;
 }
 
-bool SaveMovedMessage(State& state, const std::string& storedBytes) {
-  std::string extension = NewMessageExtension(state);
-  const FileResult code = WriteNewMessageFile(state, extension, storedBytes);
-  if (code != kFileOk) ReportFailedSave(state, ErrorOf(code), "Not saved:");
-  return code == kFileOk;
+bool SaveMovedMessage(State& state, const MovedMessage& moved) {
+  const AreaWrite written = WriteMovedMessage(state, moved);
+  if (written.code != kFileOk) ReportFailedSave(state, ErrorOf(written.code), written.locked ? "Not saved, locked:" : "Not saved:");
+  return written.code == kFileOk;
 }
 
 void SaveMessage(State& state) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/lookup.h"
@@ -237,9 +237,13 @@ void ShowDamagedMessage(State& state) {
   ConsoleWriteNumber(state, base.area.CurrentMessage);
   ConsoleWrite(state, ", damaged");
   ConsoleGotoXY(state, 1, 2);
-  ConsoleWrite(state, "File: ");
-  ConsoleWriteGlyphs(state, MessageFileName(state, base.area.CurrentMessage));
+  ConsoleWrite(state, base.area.format == AreaFormat::Jam ? "Base: " : "File: ");
+  ConsoleWriteGlyphs(state, MessageLocation(state, base.area.CurrentMessage));
   ConsoleGotoXY(state, 1, 3);
+  if (base.area.format == AreaFormat::Jam) {
+    ConsoleWriteGlyphs(state, "Cannot be read: " + base.damage);
+    return;
+  }
   ConsoleWrite(state, "Size: " + std::to_string(base.shownFileSize) + " bytes, shorter than a message header (" +
                           std::to_string(kHeaderSize) + ")");
 }

@@ -10,7 +10,7 @@
 
 #include "compose/message_text.h"
 #include "fuzz_support.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/keyed_index.h"

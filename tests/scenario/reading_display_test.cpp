@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "reader/display.h"
 #include "scenario/harness.h"
 #include "scenario/message_buffers.h"

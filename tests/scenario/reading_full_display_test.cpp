@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 #include "console/console.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "reader/display.h"
 #include "scenario/harness.h"
 #include "scenario/message_buffers.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/stored_message.h"
 #include "reader/area_entry.h"
 #include "reader/display.h"
