@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kSavingNotice = "Saving message ...[Wait]....";
 constexpr const char* kCarbonListFile = "Carbons";
+// Another program held the area's lock for the whole wait; the text stays, to be saved again.
+constexpr const char* kLockedNotice = "message base locked by another program";
 
 // Written straight onto row 6 (and into the prompt line, which the editor draws there): an editor
 // redraw would look for waiting keys, and a key typed after the save belongs to the reader.
@@ -42,11 +44,12 @@ void ReportFailedSave(State& state, EditorError error, const std::string& who) {
     ClearPrompt(state);
     ShowPrompt(state, who);
     ShowError(state, error);
+    if (error == kErrNone) RunScreenRedraw(state);  // a notice without a number waits for no key
     return;
   }
   ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleHighIntensity(state);
-  ConsoleWrite(state, who + ErrorText(state, error) + " ! Hit any key....");
+  ConsoleWrite(state, who + (error == kErrNone ? std::string() : ErrorText(state, error)) + " ! Hit any key....");
   ConsoleLowIntensity(state);
   ReadConsoleKey(state);
 }
@@ -119,9 +122,9 @@ int WriteCopies(State& state, AddressList& list) {
     const AreaWrite written = changing ? ReplaceCurrentMessage(state, bytes) : WriteNewMessage(state, bytes, replyTo);
     if (written.code != kFileOk) {
       ++failures;
-      const std::string locked = written.locked ? " locked by another program" : "";
-      ReportFailedSave(state, ErrorOf(written.code),
-                       request.Broadcast ? "Not saved for " + fields.ToName + locked + ":" : "Not saved" + locked + ":");
+      const std::string who = request.Broadcast ? "Not saved for " + fields.ToName : "Not saved";
+      if (written.locked) ReportFailedSave(state, kErrNone, who + ", " + kLockedNotice);
+      else ReportFailedSave(state, ErrorOf(written.code), who + ":");
     }
     if (!request.Broadcast) break;
   }
@@ -147,7 +150,8 @@ bool ComposeMessage(State& state) {
 
 bool SaveMovedMessage(State& state, const MovedMessage& moved) {
   const AreaWrite written = WriteMovedMessage(state, moved);
-  if (written.code != kFileOk) ReportFailedSave(state, ErrorOf(written.code), written.locked ? "Not saved, locked:" : "Not saved:");
+  if (written.locked) ReportFailedSave(state, kErrNone, std::string("Not saved, ") + kLockedNotice);
+  else if (written.code != kFileOk) ReportFailedSave(state, ErrorOf(written.code), "Not saved:");
   return written.code == kFileOk;
 }
 
