@@ -164,6 +164,12 @@ AreaWrite RemoveJamAreaMessage(State& state, int16_t number) {
 
 AreaWrite WriteJamAreaMessage(State& state, DecodedMessage message, bool moved) {
   AreaCursor& area = state.msgbase.area;
+  // A new message's sender is the point itself; with 4D addressing the base names its whole address.
+  const ConfigSettings& settings = state.config.settings;
+  if (!moved && settings.pointAddressGiven) {
+    message.origin.zone = settings.pointZone;
+    message.origin.point = settings.pointNumber;
+  }
   uint32_t number = 0;
   const AreaWrite written = WritingResult(WriteJamMessage(state.msgbase.jam, message, KindOfArea(state), moved, &number));
   if (written.code != kFileOk) return written;
@@ -177,9 +183,21 @@ AreaWrite WriteJamAreaMessage(State& state, DecodedMessage message, bool moved) 
   return written;
 }
 
-AreaWrite ReplaceJamAreaMessage(State& state, const DecodedMessage& message) {
+// A stored header holds no zone or point: a changed message keeps those its base gave it.
+void KeepZoneAndPoint(const FidoAddress& stored, FidoAddress& changed) {
+  if (stored.net != changed.net || stored.node != changed.node) return;
+  if (changed.zone == 0) changed.zone = stored.zone;
+  if (changed.point == 0) changed.point = stored.point;
+}
+
+AreaWrite ReplaceJamAreaMessage(State& state, DecodedMessage message) {
   const int16_t number = state.msgbase.area.CurrentMessage;
   if (number <= 0) return AreaWrite{kFileNotFound, false};
+  DecodedMessage stored;
+  if (ReadJamMessage(state.msgbase.jam, static_cast<uint32_t>(number), stored) == JamResult::Ok) {
+    KeepZoneAndPoint(stored.origin, message.origin);
+    KeepZoneAndPoint(stored.destination, message.destination);
+  }
   return WritingResult(ReplaceJamMessage(state.msgbase.jam, static_cast<uint32_t>(number), message));
 }
 

@@ -18,6 +18,6 @@ FileResult MarkJamAreaMessageRead(State& state, int16_t number);
 FileResult SaveJamAreaLastRead(State& state);
 AreaWrite RemoveJamAreaMessage(State& state, int16_t number);
 AreaWrite WriteJamAreaMessage(State& state, DecodedMessage message, bool moved);
-AreaWrite ReplaceJamAreaMessage(State& state, const DecodedMessage& message);
+AreaWrite ReplaceJamAreaMessage(State& state, DecodedMessage message);
 FileResult ReadJamAreaMovedMessage(State& state, int16_t number, DecodedMessage& message);
 void ReopenJamArea(State& state);

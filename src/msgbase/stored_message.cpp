@@ -213,8 +213,9 @@ std::string EncodeStoredMessage(const DecodedMessage& message, bool netmail) {
   if (netmail && from.zone != 0 && to.zone != 0)
     bytes += "\x01INTL " + FidoAddressText({to.zone, to.net, to.node, 0}) + " " +
              FidoAddressText({from.zone, from.net, from.node, 0}) + "\r";
-  if (from.point != 0) bytes += "\x01FMPT " + std::to_string(from.point) + "\r";
-  if (to.point != 0) bytes += "\x01TOPT " + std::to_string(to.point) + "\r";
+  // Echomail names its points in MSGID and origin line, as the tossers leave it.
+  if (netmail && from.point != 0) bytes += "\x01FMPT " + std::to_string(from.point) + "\r";
+  if (netmail && to.point != 0) bytes += "\x01TOPT " + std::to_string(to.point) + "\r";
   for (const ControlLine& line : message.controlLines)
     if (!GoesLast(line.id) && !ControlLineText(line).empty()) bytes += ControlLineText(line) + "\r";
   bytes += message.text;

@@ -73,8 +73,8 @@ void ParseAddress(State& state, const std::string& address);
 // lines stay in the text, where the formats that store them apart take them out. A date that is
 // not in a known form becomes 0.
 void DecodeStoredMessage(std::string_view bytes, DecodedMessage& message);
-// A decoded message as a stored message file: header, control lines first (INTL, FMPT and TOPT
-// made from the addresses where they are needed), the text ending in a line end, then SEEN-BY,
+// A decoded message as a stored message file: header, control lines first (for netmail INTL,
+// FMPT and TOPT made from the addresses), the text ending in a line end, then SEEN-BY,
 // PATH and Via lines, and the NUL. Texts longer than their fields are cut there.
 std::string EncodeStoredMessage(const DecodedMessage& message, bool netmail);
 // Seconds of a stored date "05 May 87  09:05:03" (or " 5 May 87 09:05:03"); 0 when unreadable.
