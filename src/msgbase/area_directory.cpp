@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -143,12 +142,6 @@ AreaResult ScanDirectoryArea(State& state) {
   return result;
 }
 
-void ShowNoMessages(State& state) {
-  ConsoleClearScreen(state);
-  ConsoleWrite(state, "NO MESSAGES in ");
-  ConsoleWrite(state, state.msgbase.area.name);
-  ConsoleWrite(state, " !");
-}
 
 namespace {
 
@@ -190,10 +183,7 @@ void NextDirectoryMessage(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
   base.MovedForward = true;
-  if (area.MessageCount == 0 && (!RecountWhenChanged(state) || area.MessageCount == 0)) {
-    ShowNoMessages(state);
-    return;
-  }
+  if (area.MessageCount == 0 && (!RecountWhenChanged(state) || area.MessageCount == 0)) return;
   if (StepToNextFile(state)) return;
   if (RecountWhenChanged(state) && area.MessageCount > 0 && StepToNextFile(state)) return;
   area.CurrentMessage = area.HighMessage;
@@ -203,10 +193,7 @@ void PreviousDirectoryMessage(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
   base.MovedForward = false;
-  if (area.MessageCount == 0) {
-    ShowNoMessages(state);
-    return;
-  }
+  if (area.MessageCount == 0) return;
   int current = area.CurrentMessage;
   if (current > area.HighMessage) current = area.HighMessage + 1;
   if (current < area.LowMessage) current = area.LowMessage + 1;

@@ -46,7 +46,7 @@ void PreviousDirectoryMessage(State& state);
 // The typed number clamped to LowMessage..HighMessage; the file need not exist.
 void GotoDirectoryMessage(State& state, int16_t typed);
 // Loads the current message's file into MessageHeader and MessageText and sets `shown`: a missing
-// file ("Trouble with #", on the screen) or one shorter than a header (damaged) leaves both empty.
+// file (shown as trouble by the reader) or one shorter than a header (damaged) leaves both empty.
 // Returns the result of reading an existing file.
 FileResult ReadDirectoryMessage(State& state);
 // The whole stored file of message number, as it is on disk (for Move, which copies it).
@@ -58,5 +58,3 @@ FileResult MarkDirectoryMessageRead(State& state, int16_t number);
 // in a directory that refuses new files, written over the old two bytes in place. Returns the
 // result code.
 FileResult SaveDirectoryLastRead(State& state);
-// "NO MESSAGES in <area> !" on a cleared screen.
-void ShowNoMessages(State& state);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/console.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
@@ -77,10 +76,7 @@ void NextJamAreaMessage(State& state) {
   AreaCursor& area = msgbase.area;
   msgbase.MovedForward = true;
   if (area.MessageCount == 0) Refresh(state);
-  if (area.MessageCount == 0) {
-    ShowNoMessages(state);
-    return;
-  }
+  if (area.MessageCount == 0) return;
   const uint32_t from = static_cast<uint32_t>(std::max<int>(area.CurrentMessage, 0));
   uint32_t next = JamNextMessage(msgbase.jam, from);
   if (next == 0 || next > kHighestMessageNumber) {
@@ -99,10 +95,7 @@ void PreviousJamAreaMessage(State& state) {
   MsgbaseState& msgbase = state.msgbase;
   AreaCursor& area = msgbase.area;
   msgbase.MovedForward = false;
-  if (area.MessageCount == 0) {
-    ShowNoMessages(state);
-    return;
-  }
+  if (area.MessageCount == 0) return;
   const int current = std::min<int>(area.CurrentMessage, area.HighMessage + 1);
   const uint32_t previous = current <= 0 ? 0 : JamPreviousMessage(msgbase.jam, static_cast<uint32_t>(current));
   area.CurrentMessage = previous == 0 ? area.LowMessage : CursorNumber(previous);

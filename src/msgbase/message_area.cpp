@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/console.h"
 #include "msgbase/area_directory.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/message_file.h"
@@ -50,24 +49,13 @@ std::string MessageLocation(const State& state, int16_t number) {
 
 FileResult ReadMessage(State& state) {
   MsgbaseState& base = state.msgbase;
-  ConsoleClearRow(state, state.layout.bottomRow);
-  ConsoleWrite(state, "Reading message........");
-  state.reader.TextPage = 1;
   std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
   base.MessageText.assign(1, 0);
   base.textCut = false;
   base.shown = ShownFile::Missing;
   base.shownFileSize = 0;
   base.damage.clear();
-  const FileResult code = IsJam(state) ? ReadJamAreaMessage(state) : ReadDirectoryMessage(state);
-  if (code == kFileOk && base.shown == ShownFile::Missing) {
-    ConsoleClearScreen(state);
-    ConsoleWrite(state, "Trouble with #");
-    ConsoleWriteNumber(state, base.area.CurrentMessage);
-    ConsoleWrite(state, " ");
-    ConsoleWrite(state, MessageLocation(state, base.area.CurrentMessage));
-  }
-  return code;
+  return IsJam(state) ? ReadJamAreaMessage(state) : ReadDirectoryMessage(state);
 }
 
 FileResult MarkRead(State& state, int16_t number) {
