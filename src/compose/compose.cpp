@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kSavingNotice = "Saving message ...[Wait]....";
 constexpr const char* kCarbonListFile = "Carbons";
-// Another program held the area's lock for the whole wait; the text stays, to be saved again.
-constexpr const char* kLockedNotice = "message base locked by another program";
 
 // Written straight onto row 6 (and into the prompt line, which the editor draws there): an editor
 // redraw would look for waiting keys, and a key typed after the save belongs to the reader.
@@ -52,6 +50,14 @@ void ReportFailedSave(State& state, EditorError error, const std::string& who) {
   ConsoleWrite(state, who + (error == kErrNone ? std::string() : ErrorText(state, error)) + " ! Hit any key....");
   ConsoleLowIntensity(state);
   ReadConsoleKey(state);
+}
+
+// A write the area refused says why in words (the text stays, to be saved again); a file
+// error by its number.
+void ReportFailedWrite(State& state, const AreaWrite& written, const std::string& who) {
+  if (written.locked) return ReportFailedSave(state, kErrNone, who + ", " + kLockedAreaNotice);
+  if (written.unwritable) return ReportFailedSave(state, kErrNone, who + ", " + kUnwritableAreaNotice);
+  ReportFailedSave(state, ErrorOf(written.code), who + ":");
 }
 
 std::string MessageFileBytes(State& state, bool withNotice, const std::string& notice) {
@@ -123,8 +129,7 @@ int WriteCopies(State& state, AddressList& list) {
     if (written.code != kFileOk) {
       ++failures;
       const std::string who = request.Broadcast ? "Not saved for " + fields.ToName : "Not saved";
-      if (written.locked) ReportFailedSave(state, kErrNone, who + ", " + kLockedNotice);
-      else ReportFailedSave(state, ErrorOf(written.code), who + ":");
+      ReportFailedWrite(state, written, who);
     }
     if (!request.Broadcast) break;
   }
@@ -150,8 +155,7 @@ bool ComposeMessage(State& state) {
 
 bool SaveMovedMessage(State& state, const MovedMessage& moved) {
   const AreaWrite written = WriteMovedMessage(state, moved);
-  if (written.locked) ReportFailedSave(state, kErrNone, std::string("Not saved, ") + kLockedNotice);
-  else if (written.code != kFileOk) ReportFailedSave(state, ErrorOf(written.code), "Not saved:");
+  if (written.code != kFileOk) ReportFailedWrite(state, written, "Not saved");
   return written.code == kFileOk;
 }
 

@@ -54,7 +54,7 @@ AreaWrite WritingResult(JamResult result) {
     case JamResult::Damaged:
     case JamResult::ReadOnly: break;
   }
-  return AreaWrite{kFileAccessDenied, false};
+  return AreaWrite{kFileAccessDenied, false, true};
 }
 
 }  // namespace
@@ -152,7 +152,11 @@ FileResult SaveJamAreaLastRead(State& state) {
 
 AreaWrite RemoveJamAreaMessage(State& state, int16_t number) {
   if (number <= 0) return AreaWrite{kFileNotFound, false};
-  return WritingResult(RemoveJamMessage(state.msgbase.jam, static_cast<uint32_t>(number)));
+  // A damaged message is killed as a damaged file is: it goes, and nothing of it is trusted.
+  JamBase& base = state.msgbase.jam;
+  const uint32_t n = static_cast<uint32_t>(number);
+  if (state.msgbase.shown == ShownFile::Damaged && !base.damaged) return WritingResult(RemoveDamagedJamMessage(base, n));
+  return WritingResult(RemoveJamMessage(base, n));
 }
 
 AreaWrite WriteJamAreaMessage(State& state, DecodedMessage message, bool moved) {

@@ -30,12 +30,16 @@ FileResult SaveLastRead(State& state);
 // Where message number is kept, for the trouble and damage lines: its file, or the base.
 std::string MessageLocation(const State& state, int16_t number);
 
-// What writing into an area gave: a file result, and whether another program held the area's
-// lock all the while (nothing was written then).
+// What writing into an area gave: a file result, and whether the area refused it (another
+// program held its lock all the while, or it cannot be written); nothing was written then.
 struct AreaWrite {
   FileResult code = kFileOk;
   bool locked = false;
+  bool unwritable = false;  // a base that cannot be read whole, or cannot be written: left alone
 };
+// The words for a refused write, on the prompt line or row 25.
+constexpr const char* kLockedAreaNotice = "message base locked by another program";
+constexpr const char* kUnwritableAreaNotice = "message base damaged or read-only";
 // Removes message number from the area; the counters are the caller's.
 AreaWrite RemoveMessage(State& state, int16_t number);
 // A new message from the bytes of a stored message file (header, text, NUL), numbered after the

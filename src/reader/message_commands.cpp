@@ -59,11 +59,13 @@ bool TextTooLong(State& state) {
   return true;
 }
 
-// Another program held the base's lock for the whole wait: said on row 25, nothing changed.
-void ShowLockedArea(State& state, const std::string& what) {
+// The area refused the change (another program held its lock for the whole wait, or the base
+// cannot be written): said on row 25, nothing changed.
+void ShowRefusedChange(State& state, const AreaWrite& refused, const std::string& what) {
   ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleHighIntensity(state);
-  ConsoleWrite(state, "\aMessage base locked by another program, " + what + " ! Hit any key....");
+  ConsoleWrite(state, std::string("\a") + (refused.locked ? "Message base locked by another program" : "Message base damaged or read-only") + ", " + what +
+                          " ! Hit any key....");
   ConsoleLowIntensity(state);
   ReadConsoleKey(state);
 }
@@ -202,7 +204,7 @@ void RemoveCurrent(State& state, bool stopOnError) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
   const AreaWrite removed = RemoveMessage(state, area.CurrentMessage);
-  if (removed.locked) return ShowLockedArea(state, "not killed");
+  if (removed.locked || removed.unwritable) return ShowRefusedChange(state, removed, "not killed");
   if (removed.code != kFileOk) {
     if (stopOnError) IOErrorReport(state, removed.code, "RemoveCurrent");
     return;  // the message is still there, and so are the counters

@@ -187,4 +187,32 @@ TEST_F(JamArea, ALockedBaseKeepsTheEditorOpenAndWritesNothing) {
   EXPECT_EQ(Jhr().size(), before + 76 + h.subfieldLen) << "the refused save appended nothing";
 }
 
+// A message whose header lies past the end of .jhr is shown as damaged and can be killed; a base
+// without its .jdt is never written into.
+TEST_F(JamArea, ADamagedMessageIsShownAndKilledAndADamagedBaseRefusesWrites) {
+  std::string jdx = Jdx();
+  jdx[4] = jdx[5] = jdx[6] = '\x7f';  // message 1's header offset far past the end
+  s.WriteFile("JAMS/echo.jdx", jdx);
+  ASSERT_EQ(Screen("A2<Enter>"), -1);
+  EXPECT_EQ(s.RowTrimmed(1), "Message #1, damaged");
+  EXPECT_EQ(s.RowTrimmed(2), "Base: JAMS/echo.jhr");
+  EXPECT_EQ(s.RowTrimmed(3), "Cannot be read: its header lies past the end of the .jhr file");
+  ASSERT_EQ(Continue("Ky"), -1);
+  EXPECT_EQ(jamfix::At32(Jdx(), 4), 0xFFFFFFFFu);
+  EXPECT_EQ(s.state->msgbase.area.CurrentMessage, 2);
+
+  WritingPoint other;
+  other.s.WriteFile("KORVANE.ARE", "ECHO/ Echo area\r\nJAM:JAMS/echo Jam area\r\n");
+  other.s.MakeDir("JAMS");
+  jamfix::Save(jamfix::Build({jamfix::Echo("Ann Other", "All", "Topic", "Text\r")}), other.s.dir + "/JAMS/echo");
+  std::remove((other.s.dir + "/JAMS/echo.jdt").c_str());
+  const std::string jhr = other.File("JAMS/echo.jhr");
+  ASSERT_EQ(other.Screen("A2<Enter>"), -1);
+  EXPECT_EQ(other.s.RowTrimmed(3), "Cannot be read: the .jdt file with its text is missing");
+  // The save is refused and the editor stays open: only discarding it leaves.
+  ASSERT_EQ(other.Continue("EAll<Enter>New<Enter><Enter>Text^KD^KQy"), -1);
+  EXPECT_EQ(other.File("JAMS/echo.jhr"), jhr);
+  EXPECT_FALSE(other.s.Exists("JAMS/echo.jdt"));
+}
+
 }  // namespace
