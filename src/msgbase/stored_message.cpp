@@ -214,7 +214,7 @@ std::string EncodeStoredMessage(const DecodedMessage& message, bool netmail) {
     bytes += "\x01INTL " + FidoAddressText({to.zone, to.net, to.node, 0}) + " " +
              FidoAddressText({from.zone, from.net, from.node, 0}) + "\r";
   // Echomail names its points in MSGID and origin line, as the tossers leave it.
-  if (netmail && from.point != 0) bytes += "\x01FMPT " + std::to_string(from.point) + "\r";
+  if (netmail && from.point != 0) bytes += "\x01" "FMPT " + std::to_string(from.point) + "\r";
   if (netmail && to.point != 0) bytes += "\x01TOPT " + std::to_string(to.point) + "\r";
   for (const ControlLine& line : message.controlLines)
     if (!GoesLast(line.id) && !ControlLineText(line).empty()) bytes += ControlLineText(line) + "\r";

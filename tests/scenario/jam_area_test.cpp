@@ -53,6 +53,20 @@ TEST_F(JamArea, ReadsTossedMessagesAndShowsTheirSubfieldsAsControlLines) {
   EXPECT_EQ(s.RowTrimmed(7), "Hi Tom");
 }
 
+// Goto a number the base killed: only the trouble line, no other message's header under it.
+TEST_F(JamArea, GotoAKilledNumberShowsOnlyTheTrouble) {
+  jamfix::Message killed = jamfix::Echo("Ann Other", "All", "Gone", "Gone\r");
+  killed.killedInIndex = true;
+  jamfix::Save(jamfix::Build({jamfix::Echo("Ann Other", "All", "One", "One\r"), killed,
+                              jamfix::Echo("Ann Other", "All", "Three", "Three\r")}),
+               s.dir + "/JAMS/echo");
+  ASSERT_EQ(Screen("A2<Enter>2<Enter>"), -1);
+  EXPECT_EQ(s.RowTrimmed(1), "Trouble with #2 JAMS/echo.jhr");
+  EXPECT_EQ(s.RowTrimmed(3), "");
+  ASSERT_EQ(Continue("N"), -1);
+  EXPECT_NE(s.RowTrimmed(5).find("Three"), std::string::npos);
+}
+
 TEST_F(JamArea, ReadingCountsTheShowingAndKeepsTheLastReadRecord) {
   ASSERT_EQ(Session("A2<Enter>N"), 0);
   EXPECT_EQ(Indexed(1).timesRead, 1u);
@@ -153,6 +167,21 @@ TEST_F(JamArea, NetmailInAJamBaseThroughDirectoryMail) {
   EXPECT_TRUE(h.attributes & 0x02000000u) << "TypeNet";
   EXPECT_EQ(FieldOf(h, 1), "512/3.7");
   EXPECT_EQ(FieldOf(h, 3), "John Doe");
+}
+
+// Netmail read from a JAM base shows the points its addresses name, as a *.MSG file's lines do.
+TEST_F(JamArea, NetmailFromAJamBaseShowsItsPoints) {
+  s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", "JAM:NET/mail"));
+  s.MakeDir("NET");
+  jamfix::Message m;
+  m.fields = {{0, "2:2426/200.3"}, {1, "2:2426/100.7"}, {2, "Ann Other"}, {3, "Tom Gardner"}, {6, "Points"}};
+  m.text = "Hi\r";
+  m.attributes = 0x02000000;  // TypeNet
+  jamfix::Save(jamfix::Build({m}), s.dir + "/NET/mail");
+  ASSERT_EQ(Screen(""), -1);
+  EXPECT_EQ(s.RowTrimmed(3), "From: Ann Other On 2426/200.3, Point under");
+  EXPECT_EQ(s.RowTrimmed(4), "To  : Tom Gardner On 2426/100.7, Point under");
+  EXPECT_EQ(s.RowTrimmed(7), "Hi");
 }
 
 // Another program holds the base's lock a while: the first save gives up after the wait and
