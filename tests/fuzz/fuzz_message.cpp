@@ -159,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A 1.MSG that is a tosser's high-water mark is no message: the area is empty then.
     if (number == 1 && ReadHighWaterMark(s, nullptr)) {
       fuzz::Check(s.msgbase.area.MessageCount == 0, "a high-water mark counted as a message");
+      CloseNodelist(s);
       return;
     }
     fuzz::Check(s.msgbase.area.CurrentMessage == number, "entering the area missed the only message");
