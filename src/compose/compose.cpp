@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "compose/address_list.h"
-#include "msgbase/message_area.h"
 #include "compose/message_text.h"
 #include "compose/request.h"
 #include "console/console.h"
@@ -11,6 +10,7 @@
 #include "console/prompt_line.h"
 #include "config/configuration.h"
 #include "editor/editor.h"
+#include "msgbase/message_area.h"
 #include "msgbase/stored_message.h"
 #include "util/charset.h"
 

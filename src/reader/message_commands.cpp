@@ -9,8 +9,8 @@
 #include "config/areas.h"
 #include "console/console.h"
 #include "console/error_display.h"
-#include "msgbase/message_area.h"
 #include "msgbase/control_lines.h"
+#include "msgbase/message_area.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "reader/area_entry.h"
@@ -64,8 +64,8 @@ bool TextTooLong(State& state) {
 void ShowRefusedChange(State& state, const AreaWrite& refused, const std::string& what) {
   ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleHighIntensity(state);
-  ConsoleWrite(state, std::string("\a") + (refused.locked ? "Message base locked by another program" : "Message base damaged or read-only") + ", " + what +
-                          " ! Hit any key....");
+  const char* why = refused.locked ? "Message base locked by another program" : "Message base damaged or read-only";
+  ConsoleWrite(state, std::string("\a") + why + ", " + what + " ! Hit any key....");
   ConsoleLowIntensity(state);
   ReadConsoleKey(state);
 }
