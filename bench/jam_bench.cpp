@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/jam_base.h"
 #include "platform/headless.h"
 #include "scenario/msg_fixture.h"
@@ -39,15 +39,30 @@ const BenchJam& JamOf(int messages) {
   return *base;
 }
 
-// Entering: the base opened and scanned, the user's last-read record, the first message above it.
+// A program state whose area 1 is the JAM base, as the area file names it, entered once.
+struct JamReader {
+  Host host;
+  HeadlessBackend backend;
+  std::unique_ptr<State> state = std::make_unique<State>();
+  explicit JamReader(const std::string& path) {
+    AttachHeadless(host, backend);
+    state->host = &host;
+    state->config.settings.UserName = "Tom Gardner";
+    state->config.AreaTable[1] = AreaEntry{"Busy echo", path, AreaFormat::Jam};
+    state->config.AreaCount = 1;
+    SelectArea(*state, 1);
+    EnterArea(*state);
+  }
+};
+
+// Entering the area as the Area command does: the base opened and scanned, the user's last-read
+// record, the first message above it.
 void BM_JamEnterArea(benchmark::State& state) {
   const BenchJam& jam = JamOf(static_cast<int>(state.range(0)));
+  JamReader reader(jam.path);
   for (auto _ : state) {
-    JamBase base;
-    if (OpenJamBase(jam.path, base) != JamResult::Ok) return state.SkipWithError("cannot open");
-    const JamLastRead lastRead = GetJamLastRead(base, "Tom Gardner");
-    benchmark::DoNotOptimize(JamNextMessage(base, lastRead.lastRead));
-    benchmark::DoNotOptimize(JamMessageCount(base));
+    EnterArea(*reader.state);
+    benchmark::DoNotOptimize(reader.state->msgbase.area.CurrentMessage);
   }
 }
 BENCHMARK(BM_JamEnterArea)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -65,16 +80,15 @@ void BM_JamReadIndexOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_JamReadIndexOnce)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Next through the whole base, one message at a time, starting again at the end.
+// Next through the whole area, one message at a time, starting again at the end.
 void BM_JamNextMessage(benchmark::State& state) {
-  const BenchJam& jam = JamOf(static_cast<int>(state.range(0)));
-  JamBase base;
-  OpenJamBase(jam.path, base);
-  uint32_t number = JamLowMessage(base);
+  const int messages = static_cast<int>(state.range(0));
+  JamReader reader(JamOf(messages).path);
+  State& s = *reader.state;
   for (auto _ : state) {
-    number = JamNextMessage(base, number);
-    if (number == 0) number = JamLowMessage(base);
-    benchmark::DoNotOptimize(number);
+    NextMessage(s);
+    if (s.msgbase.area.CurrentMessage >= messages) s.msgbase.area.CurrentMessage = 1;
+    benchmark::DoNotOptimize(s.msgbase.area.CurrentMessage);
   }
 }
 BENCHMARK(BM_JamNextMessage)->Arg(10000);
@@ -119,32 +133,32 @@ void BM_StoredNextMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_StoredNextMessage)->Arg(10000);
 
-// One new message as the editor's save writes it. Between iterations (not timed) the files are cut
-// back and the counters put back, so the base keeps its size.
+// One new message as the editor's save writes it into the current area. Between iterations (not
+// timed) the files are cut back and the base read again, so it keeps its size.
 void BM_JamNewMessage(benchmark::State& state) {
   const BenchJam& jam = JamOf(static_cast<int>(state.range(0)));
   const std::string header = jamfix::ReadAll(jam.path + ".jhr").substr(0, 1024);
   const long long jhr = static_cast<long long>(jamfix::ReadAll(jam.path + ".jhr").size());
   const long long jdt = static_cast<long long>(jamfix::ReadAll(jam.path + ".jdt").size());
   const long long jdx = static_cast<long long>(jamfix::ReadAll(jam.path + ".jdx").size());
-  JamBase base;
-  OpenJamBase(jam.path, base);
-  DecodedMessage m;
-  m.fromName = "Tom Gardner";
-  m.toName = "All";
+  JamReader reader(jam.path);
+  State& s = *reader.state;
+  FixtureMessage m;
+  m.from = "Tom Gardner";
+  m.to = "All";
   m.subject = "A new message";
-  m.origin = FidoAddress{2, 2426, 100, 7};
+  m.date = "05 May 87  09:05:03";
   m.text = "\x01MSGID: 2:2426/100.7 1a2b3c4d\r\n\x01TZUTC: 0100\r\nA new message of an ordinary length.\r\n";
+  const std::string bytes = MessageBytes(m);
   for (auto _ : state) {
-    uint32_t number = 0;
-    if (WriteJamMessage(base, m, JamMessageKind::Echomail, false, &number) != JamResult::Ok)
-      return state.SkipWithError("not written");
+    if (WriteNewMessage(s, bytes, 0).code != kFileOk) return state.SkipWithError("not written");
     state.PauseTiming();
+    JamBase& base = s.msgbase.jam;
     TruncateBinary(base.jhr, jhr);
     TruncateBinary(base.jdt, jdt);
     TruncateBinary(base.jdx, jdx);
     WriteBinaryAt(base.jhr, 0, header.data(), header.size());
-    OpenJamBase(jam.path, base);
+    ScanArea(s);
     state.ResumeTiming();
   }
 }

@@ -12,8 +12,8 @@
 
 #include "msgbase/stored_message.h"
 #include "bench_support.h"
-#include "compose/message_file.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_file.h"
+#include "msgbase/message_area.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "reader/display.h"

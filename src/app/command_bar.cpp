@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "platform/keys.h"
 #include "util/text.h"
 

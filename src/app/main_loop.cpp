@@ -5,7 +5,7 @@
 #include "app/command_bar.h"
 #include "app/help_screen.h"
 #include "console/console.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "reader/area_entry.h"
 #include "reader/display.h"
 #include "reader/message_commands.h"

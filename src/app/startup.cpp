@@ -3,7 +3,7 @@
 #include "config/areas.h"
 #include "config/configuration.h"
 #include "console/console.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "nodelist/lookup.h"
 #include "platform/files.h"
 #include "reader/area_entry.h"

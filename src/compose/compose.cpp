@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "compose/address_list.h"
-#include "compose/message_file.h"
 #include "compose/message_text.h"
 #include "compose/request.h"
 #include "console/console.h"
@@ -11,6 +10,7 @@
 #include "console/prompt_line.h"
 #include "config/configuration.h"
 #include "editor/editor.h"
+#include "msgbase/message_area.h"
 #include "msgbase/stored_message.h"
 #include "util/charset.h"
 
@@ -42,13 +42,22 @@ void ReportFailedSave(State& state, EditorError error, const std::string& who) {
     ClearPrompt(state);
     ShowPrompt(state, who);
     ShowError(state, error);
+    if (error == kErrNone) RunScreenRedraw(state);  // a notice without a number waits for no key
     return;
   }
   ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleHighIntensity(state);
-  ConsoleWrite(state, who + ErrorText(state, error) + " ! Hit any key....");
+  ConsoleWrite(state, who + (error == kErrNone ? std::string() : ErrorText(state, error)) + " ! Hit any key....");
   ConsoleLowIntensity(state);
   ReadConsoleKey(state);
+}
+
+// A write the area refused says why in words (the text stays, to be saved again); a file
+// error by its number.
+void ReportFailedWrite(State& state, const AreaWrite& written, const std::string& who) {
+  if (written.locked) return ReportFailedSave(state, kErrNone, who + ", " + kLockedAreaNotice);
+  if (written.unwritable) return ReportFailedSave(state, kErrNone, who + ", " + kUnwritableAreaNotice);
+  ReportFailedSave(state, ErrorOf(written.code), who + ":");
 }
 
 std::string MessageFileBytes(State& state, bool withNotice, const std::string& notice) {
@@ -97,7 +106,8 @@ int WriteCopies(State& state, AddressList& list) {
   const bool carbonCopy = request.CarbonCopy;
   const std::string notice = CarbonCopyNotice(state);
   const bool changing = ReplacesOriginal(request.kind);
-  std::string extension = changing ? std::string() : NewMessageExtension(state);
+  // A reply is linked to the message it answers, where the area keeps such links.
+  const int16_t replyTo = IsReply(request.kind) ? state.msgbase.area.CurrentMessage : 0;
   int failures = 0;
   for (bool first = true;; first = false) {
     if (request.Broadcast) {
@@ -115,10 +125,11 @@ int WriteCopies(State& state, AddressList& list) {
                 fields.DestNet, fields.DestNode, InWriteCharset(state, fields.ToName, kNameWidth),
                 InWriteCharset(state, fields.Subject, kSubjectWidth));
     const std::string bytes = MessageFileBytes(state, carbonCopy && !first, notice);
-    const FileResult code = changing ? ReplaceCurrentMessageFile(state, bytes) : WriteNewMessageFile(state, extension, bytes);
-    if (code != kFileOk) {
+    const AreaWrite written = changing ? ReplaceCurrentMessage(state, bytes) : WriteNewMessage(state, bytes, replyTo);
+    if (written.code != kFileOk) {
       ++failures;
-      ReportFailedSave(state, ErrorOf(code), request.Broadcast ? "Not saved for " + fields.ToName + ":" : "Not saved:");
+      const std::string who = request.Broadcast ? "Not saved for " + fields.ToName : "Not saved";
+      ReportFailedWrite(state, written, who);
     }
     if (!request.Broadcast) break;
   }
@@ -142,11 +153,10 @@ bool ComposeMessage(State& state) {
   return state.compose.saved;
 }
 
-bool SaveMovedMessage(State& state, const std::string& storedBytes) {
-  std::string extension = NewMessageExtension(state);
-  const FileResult code = WriteNewMessageFile(state, extension, storedBytes);
-  if (code != kFileOk) ReportFailedSave(state, ErrorOf(code), "Not saved:");
-  return code == kFileOk;
+bool SaveMovedMessage(State& state, const MovedMessage& moved) {
+  const AreaWrite written = WriteMovedMessage(state, moved);
+  if (written.code != kFileOk) ReportFailedWrite(state, written, "Not saved");
+  return written.code == kFileOk;
 }
 
 void SaveMessage(State& state) {

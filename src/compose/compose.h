@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "msgbase/message_area.h"
 #include "state/state.h"
 
 // Runs the editor (or saves at once when the request saves directly). True when the message was saved and every
@@ -11,6 +12,6 @@ bool ComposeMessage(State& state);
 // The editor's save (^K D, F2): writes the message and leaves the editor. When a file cannot be
 // written the failure is shown and, in the editor, the editor stays open with its text.
 void SaveMessage(State& state);
-// Move's save: the stored bytes of a message, unchanged, as a new message of the current area.
+// Move's save: the message as its area stored it, as a new message of the current area.
 // True when written; a failure is shown on row 25 and waits for a key.
-bool SaveMovedMessage(State& state, const std::string& storedBytes);
+bool SaveMovedMessage(State& state, const MovedMessage& moved);

@@ -8,6 +8,8 @@ constexpr bool ReplacesOriginal(ComposeKind kind) { return kind == ComposeKind::
 constexpr bool LoadsOriginalText(ComposeKind kind) {
   return kind == ComposeKind::Change || kind == ComposeKind::QuotingReply;
 }
+// The message answers the shown one (its reply link names it).
+constexpr bool IsReply(ComposeKind kind) { return kind == ComposeKind::Reply || kind == ComposeKind::QuotingReply; }
 // The loaded lines are quoted.
 constexpr bool QuotesOriginal(ComposeKind kind) { return kind == ComposeKind::QuotingReply; }
 // The stored text is saved as it is, without the editor's screen.

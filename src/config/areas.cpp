@@ -1,5 +1,7 @@
 #include "config/areas.h"
 
+#include <string_view>
+
 #include "config/configuration.h"
 #include "console/console.h"
 #include "platform/files.h"
@@ -20,7 +22,17 @@ std::string AreaLineOf(const std::string& wholeLine) {
   return CutTo(wholeLine, kAreaLineWidth + extra);
 }
 
+constexpr std::string_view kJamPrefix = "JAM:";
+
 }  // namespace
+
+void TakeAreaFormat(AreaEntry& entry) {
+  std::string prefix = entry.directory.substr(0, kJamPrefix.size());
+  UpperCase(prefix);
+  if (prefix != kJamPrefix) return;
+  entry.format = AreaFormat::Jam;
+  entry.directory.erase(0, kJamPrefix.size());
+}
 
 AreaEntry ParseAreaLine(const std::string& line) {
   AreaEntry entry;
@@ -36,6 +48,7 @@ AreaEntry ParseAreaLine(const std::string& line) {
   entry.name.erase(0, first);
   entry.name = CutTo(entry.name, kAreaFieldWidth);
   entry.directory = CutTo(entry.directory, kDirectoryLength);
+  TakeAreaFormat(entry);
   return entry;
 }
 
@@ -43,6 +56,7 @@ void LoadAreas(State& state) {
   ConfigState& config = state.config;
   for (AreaEntry& entry : config.AreaTable) entry = AreaEntry{};
   config.AreaTable[0] = AreaEntry{"Mailarea", config.settings.MailDirectory};
+  TakeAreaFormat(config.AreaTable[0]);
   config.AreaCount = 0;
   TextReader reader;
   if (OpenTextFile(*state.host, "KORVANE.ARE", reader) != kFileOk) return;

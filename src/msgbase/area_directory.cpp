@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -18,6 +17,7 @@ void SelectArea(State& state, int number) {
   area.CurrentArea = static_cast<int16_t>(number);
   area.MailDirectory = entry.directory;
   area.name = entry.name;
+  area.format = entry.format;
 }
 
 std::string MessageFileName(const State& state, int number) {
@@ -129,7 +129,7 @@ AreaResult ReadOrCreateLastRead(State& state) {
 
 }  // namespace
 
-AreaResult ScanArea(State& state) {
+AreaResult ScanDirectoryArea(State& state) {
   CountMessageFiles(state);
   const AreaResult result = ReadOrCreateLastRead(state);
   if (result.problem != AreaProblem::None) return result;
@@ -142,22 +142,6 @@ AreaResult ScanArea(State& state) {
   return result;
 }
 
-AreaResult EnterArea(State& state) {
-  const AreaResult result = ScanArea(state);
-  if (result.problem != AreaProblem::None) return result;
-  AreaCursor& area = state.msgbase.area;
-  if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
-  area.CurrentMessage = static_cast<int16_t>(std::max(area.LastRead, area.LowMessage) - 1);
-  NextMessage(state);
-  return result;
-}
-
-void ShowNoMessages(State& state) {
-  ConsoleClearScreen(state);
-  ConsoleWrite(state, "NO MESSAGES in ");
-  ConsoleWrite(state, state.msgbase.area.name);
-  ConsoleWrite(state, " !");
-}
 
 namespace {
 
@@ -195,27 +179,21 @@ bool RecountWhenChanged(State& state) {
 
 }  // namespace
 
-void NextMessage(State& state) {
+void NextDirectoryMessage(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
   base.MovedForward = true;
-  if (area.MessageCount == 0 && (!RecountWhenChanged(state) || area.MessageCount == 0)) {
-    ShowNoMessages(state);
-    return;
-  }
+  if (area.MessageCount == 0 && (!RecountWhenChanged(state) || area.MessageCount == 0)) return;
   if (StepToNextFile(state)) return;
   if (RecountWhenChanged(state) && area.MessageCount > 0 && StepToNextFile(state)) return;
   area.CurrentMessage = area.HighMessage;
 }
 
-void PreviousMessage(State& state) {
+void PreviousDirectoryMessage(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
   base.MovedForward = false;
-  if (area.MessageCount == 0) {
-    ShowNoMessages(state);
-    return;
-  }
+  if (area.MessageCount == 0) return;
   int current = area.CurrentMessage;
   if (current > area.HighMessage) current = area.HighMessage + 1;
   if (current < area.LowMessage) current = area.LowMessage + 1;
@@ -229,7 +207,7 @@ void PreviousMessage(State& state) {
   area.CurrentMessage = area.LowMessage;
 }
 
-void GotoMessage(State& state, int16_t typed) {
+void GotoDirectoryMessage(State& state, int16_t typed) {
   AreaCursor& area = state.msgbase.area;
   // A number above the count may have been written by a tosser since.
   if (typed > area.HighMessage) RecountWhenChanged(state);
@@ -238,13 +216,10 @@ void GotoMessage(State& state, int16_t typed) {
   area.CurrentMessage = typed;
 }
 
-FileResult ReadMessage(State& state) {
+FileResult ReadDirectoryMessage(State& state) {
   Host& host = *state.host;
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
-  ConsoleClearRow(state, state.layout.bottomRow);
-  ConsoleWrite(state, "Reading message........");
-  state.reader.TextPage = 1;
   const std::string name = MessageFileName(state, area.CurrentMessage);
   std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
   base.MessageText.assign(1, 0);
@@ -252,14 +227,8 @@ FileResult ReadMessage(State& state) {
   base.shown = ShownFile::Missing;
   base.shownFileSize = 0;
   DosFile file;
-  if (!MessageFileOpens(state, area.CurrentMessage) || OpenExistingFile(host, name, file) != kFileOk) {
-    ConsoleClearScreen(state);
-    ConsoleWrite(state, "Trouble with #");
-    ConsoleWriteNumber(state, area.CurrentMessage);
-    ConsoleWrite(state, " ");
-    ConsoleWrite(state, name);
-    return kFileOk;  // shown as trouble, and no I/O error
-  }
+  if (!MessageFileOpens(state, area.CurrentMessage) || OpenExistingFile(host, name, file) != kFileOk)
+    return kFileOk;  // Missing: shown as trouble, and no I/O error
   base.shownFileSize = FileSizeOf(host, file);
   if (base.shownFileSize < kHeaderSize) {
     base.shown = ShownFile::Damaged;
@@ -293,7 +262,7 @@ FileResult ReadStoredMessage(State& state, int16_t number, std::string& bytes) {
   return code;
 }
 
-FileResult MarkRead(State& state, int16_t number) {
+FileResult MarkDirectoryMessageRead(State& state, int16_t number) {
   Host& host = *state.host;
   DosFile file;
   if (OpenExistingFile(host, MessageFileName(state, number), file) != kFileOk) return kFileOk;
@@ -321,7 +290,7 @@ FileResult MarkRead(State& state, int16_t number) {
   return code == kFileOk ? closed : code;
 }
 
-FileResult SaveLastRead(State& state) {
+FileResult SaveDirectoryLastRead(State& state) {
   Host& host = *state.host;
   uint8_t bytes[2];
   SetHeaderNumber(bytes, 0, state.msgbase.area.LastRead);

@@ -37,27 +37,24 @@ struct AreaResult {
   bool permissionDenied = false;  // NoLastRead: the directory exists but refuses us
 };
 
+// The *.MSG directory's side of the message-area interface (msgbase/message_area.h), which
+// is what the commands call.
 // Lists the area, reads (or creates) LASTREAD: MessageCount, LowMessage, HighMessage, LastRead.
-AreaResult ScanArea(State& state);
-// ScanArea, then positions on the first existing message numbered LastRead or above; a failed scan
-// returns at once.
-AreaResult EnterArea(State& state);
-void NextMessage(State& state);
-void PreviousMessage(State& state);
+AreaResult ScanDirectoryArea(State& state);
+void NextDirectoryMessage(State& state);
+void PreviousDirectoryMessage(State& state);
 // The typed number clamped to LowMessage..HighMessage; the file need not exist.
-void GotoMessage(State& state, int16_t typed);
+void GotoDirectoryMessage(State& state, int16_t typed);
 // Loads the current message's file into MessageHeader and MessageText and sets `shown`: a missing
-// file ("Trouble with #", on the screen) or one shorter than a header (damaged) leaves both empty.
+// file (shown as trouble by the reader) or one shorter than a header (damaged) leaves both empty.
 // Returns the result of reading an existing file.
-FileResult ReadMessage(State& state);
+FileResult ReadDirectoryMessage(State& state);
 // The whole stored file of message number, as it is on disk (for Move, which copies it).
 FileResult ReadStoredMessage(State& state, int16_t number, std::string& bytes);
 // Counts one showing in message n's file and sets its received bit when it is addressed to the
 // user. Only the header fields that change are written back, in place. A missing file is no error.
-FileResult MarkRead(State& state, int16_t number);
+FileResult MarkDirectoryMessageRead(State& state, int16_t number);
 // Replaces LASTREAD with LastRead: written to a temporary file and renamed over the old one, or,
 // in a directory that refuses new files, written over the old two bytes in place. Returns the
 // result code.
-FileResult SaveLastRead(State& state);
-// "NO MESSAGES in <area> !" on a cleared screen.
-void ShowNoMessages(State& state);
+FileResult SaveDirectoryLastRead(State& state);

@@ -593,3 +593,19 @@ uint16_t StoredAttributesFromJam(uint32_t jamBits) {
     if (jamBits & pair.jamBit) bits |= static_cast<uint16_t>(1u << pair.storedBit);
   return bits;
 }
+
+JamResult RemoveDamagedJamMessage(JamBase& base, uint32_t number) {
+  return Update(base, [&] {
+    size_t position;
+    DecodedMessage message;
+    MessageHeader header;
+    if (!PositionOf(base, number, position)) return JamResult::NoMessage;
+    const JamResult result = ReadAt(base, position, message, header);
+    if (result != JamResult::Damaged) return result == JamResult::Ok ? JamResult::NoMessage : result;
+    const JamIndexRecord killed{kJamNoHeader, kJamNoHeader};
+    if (!WriteIndexAt(base, position, killed)) return JamResult::WriteFailed;
+    base.index[position] = killed;
+    if (base.activeMsgs > 0) --base.activeMsgs;
+    return JamResult::Ok;
+  });
+}

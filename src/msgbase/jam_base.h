@@ -113,6 +113,9 @@ JamResult WriteJamMessage(JamBase& base, const DecodedMessage& message, JamMessa
 JamResult ReplaceJamMessage(JamBase& base, uint32_t number, const DecodedMessage& message);
 // Kills a message: the Deleted attribute, both index words FFFFFFFF, ActiveMsgs - 1.
 JamResult RemoveJamMessage(JamBase& base, uint32_t number);
+// Kills a damaged message of a sound base by its index record alone (both words FFFFFFFF,
+// ActiveMsgs - 1): its header is not trusted and stays as it is. NoMessage for a whole message.
+JamResult RemoveDamagedJamMessage(JamBase& base, uint32_t number);
 
 // The user's record of the .jlr file; zeros when there is no file or no record for the user.
 struct JamLastRead {

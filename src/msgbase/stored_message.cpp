@@ -1,10 +1,12 @@
 #include "msgbase/stored_message.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "msgbase/control_lines.h"
+#include "msgbase/jam_base.h"
 #include "util/text.h"
 
 size_t MessageTextLength(const MsgbaseState& base) {
@@ -144,4 +146,81 @@ void ParseAddress(State& state, const std::string& address) {
     fields.DestNode = StrToInt(Part(s, nodeFrom, static_cast<long>(dot) - static_cast<long>(nodeFrom)));
     fields.ToPoint = StrToInt(Part(s, dot + 1, static_cast<long>(s.size())));
   }
+}
+
+uint32_t StoredDateSeconds(const std::string& date) {
+  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  int day = 0, year = 0, hour = 0, minute = 0, second = 0;
+  char monthName[4] = {};
+  if (std::sscanf(date.c_str(), "%d %3s %d %d:%d:%d", &day, monthName, &year, &hour, &minute, &second) < 5) return 0;
+  std::string month = monthName;
+  UpperCase(month);
+  for (int m = 0; m < 12; ++m) {
+    if (month != kMonths[m]) continue;
+    // Two-digit years: the program's own dates run from 1980 on.
+    if (year < 100) year += year < 80 ? 2000 : 1900;
+    if (day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return 0;
+    return WallClockSeconds(year, m + 1, day, hour, minute, second);
+  }
+  return 0;
+}
+
+void DecodeStoredMessage(std::string_view bytes, DecodedMessage& message) {
+  message = DecodedMessage{};
+  uint8_t header[kHeaderSize] = {};
+  std::memcpy(header, bytes.data(), std::min(bytes.size(), size_t{kHeaderSize}));
+  message.fromName = HeaderText(header, kHdrFromName, kNameWidth);
+  message.toName = HeaderText(header, kHdrToName, kNameWidth);
+  message.subject = HeaderText(header, kHdrSubject, kSubjectWidth);
+  message.dateWritten = StoredDateSeconds(HeaderText(header, kHdrDateTime, kDateTimeWidth));
+  message.timesRead = static_cast<uint16_t>(HeaderNumber(header, kHdrTimesRead));
+  message.origin.net = HeaderNumber(header, kHdrOrigNet);
+  message.origin.node = HeaderNumber(header, kHdrOrigNode);
+  message.destination.net = HeaderNumber(header, kHdrDestNet);
+  message.destination.node = HeaderNumber(header, kHdrDestNode);
+  message.attributes = JamAttributesFromStored(HeaderAttributes(header));
+  if (bytes.size() > kHeaderSize) {
+    const std::string_view text = bytes.substr(kHeaderSize);
+    message.text = std::string(text.substr(0, text.find('\0')));
+  }
+}
+
+namespace {
+
+bool GoesLast(uint16_t id) { return id == kCtlSeenBy || id == kCtlPath || id == kCtlTrace; }
+
+}  // namespace
+
+std::string EncodeStoredMessage(const DecodedMessage& message, bool netmail) {
+  uint8_t header[kHeaderSize] = {};
+  SetHeaderText(header, kHdrFromName, kNameWidth, message.fromName);
+  SetHeaderText(header, kHdrToName, kNameWidth, message.toName);
+  SetHeaderText(header, kHdrSubject, kSubjectWidth, message.subject);
+  SetHeaderText(header, kHdrDateTime, kDateTimeWidth, WallClockDateText(message.dateWritten));
+  SetHeaderNumber(header, kHdrTimesRead, static_cast<int16_t>(std::min<uint32_t>(message.timesRead, 32767)));
+  SetHeaderNumber(header, kHdrOrigNet, message.origin.net);
+  SetHeaderNumber(header, kHdrOrigNode, message.origin.node);
+  SetHeaderNumber(header, kHdrDestNet, message.destination.net);
+  SetHeaderNumber(header, kHdrDestNode, message.destination.node);
+  if (message.replyTo <= 32767) SetHeaderNumber(header, kHdrReplyTo, static_cast<int16_t>(message.replyTo));
+  if (message.reply1st <= 32767) SetHeaderNumber(header, kHdrNextReply, static_cast<int16_t>(message.reply1st));
+  SetHeaderAttributes(header, StoredAttributesFromJam(message.attributes));
+
+  std::string bytes(reinterpret_cast<const char*>(header), kHeaderSize);
+  const FidoAddress& from = message.origin;
+  const FidoAddress& to = message.destination;
+  if (netmail && from.zone != 0 && to.zone != 0)
+    bytes += "\x01INTL " + FidoAddressText({to.zone, to.net, to.node, 0}) + " " +
+             FidoAddressText({from.zone, from.net, from.node, 0}) + "\r";
+  // Echomail names its points in MSGID and origin line, as the tossers leave it.
+  if (netmail && from.point != 0) bytes += "\x01" "FMPT " + std::to_string(from.point) + "\r";
+  if (netmail && to.point != 0) bytes += "\x01TOPT " + std::to_string(to.point) + "\r";
+  for (const ControlLine& line : message.controlLines)
+    if (!GoesLast(line.id) && !ControlLineText(line).empty()) bytes += ControlLineText(line) + "\r";
+  bytes += message.text;
+  if (!message.text.empty() && message.text.back() != '\r' && message.text.back() != '\n') bytes += '\r';
+  for (const ControlLine& line : message.controlLines)
+    if (GoesLast(line.id) && !ControlLineText(line).empty()) bytes += ControlLineText(line) + "\r";
+  return bytes.substr(0, bytes.find('\0', kHeaderSize)) + '\0';
 }

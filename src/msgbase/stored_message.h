@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "msgbase/decoded_message.h"
 #include "state/state.h"
 
 // Field widths of the header's texts.
@@ -67,3 +68,14 @@ ZonedAddress SplitZone(const std::string& address);
 // optional: a missing net is BossNet, a missing point 0). A typed zone is passed over; with 4D
 // addressing it sets destZone (the own zone without one).
 void ParseAddress(State& state, const std::string& address);
+
+// A stored message file (the 190-byte header, its text, a NUL) as a decoded message: the control
+// lines stay in the text, where the formats that store them apart take them out. A date that is
+// not in a known form becomes 0.
+void DecodeStoredMessage(std::string_view bytes, DecodedMessage& message);
+// A decoded message as a stored message file: header, control lines first (for netmail INTL,
+// FMPT and TOPT made from the addresses), the text ending in a line end, then SEEN-BY,
+// PATH and Via lines, and the NUL. Texts longer than their fields are cut there.
+std::string EncodeStoredMessage(const DecodedMessage& message, bool netmail);
+// Seconds of a stored date "05 May 87  09:05:03" (or " 5 May 87 09:05:03"); 0 when unreadable.
+uint32_t StoredDateSeconds(const std::string& date);

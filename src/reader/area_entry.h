@@ -1,7 +1,7 @@
 // Entering an area from the reader's commands: the scan's failures end the program here, since
 // the storage code only returns them.
 #pragma once
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "state/state.h"
 
 // Ends the program for a failed scan: the I/O error report for an unreadable LASTREAD, the

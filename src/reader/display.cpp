@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/lookup.h"
@@ -38,28 +38,26 @@ void ShowAddress(State& state, int16_t zone, int16_t net, int16_t node, int16_t 
   if (!ShowNodeName(state, net, node)) ReportKeyedFileFault(state);
 }
 
-// A header text shown through the message's charset, kept in the local one: the commands and the
-// editor work on it there. Everything else on the screen is local text.
-std::string ShowHeaderText(State& state, int offset, int width) {
-  const std::string stored = HeaderText(state.msgbase.MessageHeader, offset, width);
-  const CharsetId charset = state.reader.shownCharset;
-  ConsoleSetCharset(state, charset);
-  ConsoleWriteGlyphs(state, stored);
+// A header text shown through the message's charset; everything else on the screen is local text.
+void ShowHeaderText(State& state, int offset, int width) {
+  ConsoleSetCharset(state, state.reader.shownCharset);
+  ConsoleWriteGlyphs(state, HeaderText(state.msgbase.MessageHeader, offset, width));
   ConsoleSetCharset(state, LocalCharset(state));
-  return InLocalCharset(state, charset, stored);
 }
 
 // A "From: " or "To  : " row: the name bright, then the address in the net mail area.
-void ShowParty(State& state, const char* label, int nameOffset, int netOffset, int nodeOffset,
-               std::string& name, int16_t zone, int16_t& net, int16_t& node, int16_t point) {
-  const uint8_t* header = state.msgbase.MessageHeader;
+void ShowParty(State& state, const char* label, int nameOffset, int16_t zone, int16_t net, int16_t node,
+               int16_t point) {
   ConsoleWrite(state, label);
   ConsoleHighIntensity(state);
-  name = ShowHeaderText(state, nameOffset, kNameWidth);
+  ShowHeaderText(state, nameOffset, kNameWidth);
   ConsoleLowIntensity(state);
-  net = HeaderNumber(header, netOffset);
-  node = HeaderNumber(header, nodeOffset);
   ShowAddress(state, zone, net, node, point);
+}
+
+// A header text as the commands and the editor work on it: in the local charset.
+std::string LocalHeaderText(const State& state, int offset, int width) {
+  return InLocalCharset(state, state.reader.shownCharset, HeaderText(state.msgbase.MessageHeader, offset, width));
 }
 
 }  // namespace
@@ -75,25 +73,38 @@ void ShowAttributes(State& state) {
   ConsoleWrite(state, SubjectHoldsFiles(attributes) ? "File:" : "Subj:");
 }
 
+void DecodeShownMessage(State& state) {
+  MsgbaseState& base = state.msgbase;
+  MessageFields& fields = base.fields;
+  const uint8_t* header = base.MessageHeader;
+  DecodePoints(state);
+  DecodeZones(state);
+  state.reader.shownCharset = MessageCharset(state);
+  fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
+  fields.FromName = LocalHeaderText(state, kHdrFromName, kNameWidth);
+  fields.ToName = LocalHeaderText(state, kHdrToName, kNameWidth);
+  fields.Subject = LocalHeaderText(state, kHdrSubject, kSubjectWidth);
+  fields.OrigNet = HeaderNumber(header, kHdrOrigNet);
+  fields.OrigNode = HeaderNumber(header, kHdrOrigNode);
+  fields.DestNet = HeaderNumber(header, kHdrDestNet);
+  fields.DestNode = HeaderNumber(header, kHdrDestNode);
+}
+
 void ShowHeader(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
-  MessageFields& fields = base.fields;
+  const MessageFields& fields = base.fields;
   const uint8_t* header = base.MessageHeader;
   ConsoleClearScreen(state);
   state.console.redrawScreen = RedrawMessageScreen;
   ConsoleLowIntensity(state);
-  DecodePoints(state);
-  DecodeZones(state);
-  state.reader.shownCharset = MessageCharset(state);
 
-  fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
   ConsoleWrite(state, "Message #");
   ConsoleWriteNumber(state, area.CurrentMessage);
   ConsoleWrite(state, ", ");
   ConsoleWriteNumber(state, HeaderNumber(header, kHdrCost));
   ConsoleWrite(state, " Ct; ");
-  ConsoleWriteNumber(state, fields.TimesRead);
+  ConsoleWriteNumber(state, HeaderNumber(header, kHdrTimesRead));
   ConsoleWrite(state, "x ");
   ShowAttributes(state);
 
@@ -102,17 +113,17 @@ void ShowHeader(State& state) {
   ConsoleWriteGlyphs(state, HeaderText(header, kHdrDateTime, kDateTimeWidth));
   ConsoleLineEnd(state);
 
-  ShowParty(state, "From: ", kHdrFromName, kHdrOrigNet, kHdrOrigNode, fields.FromName, fields.origZone, fields.OrigNet,
-            fields.OrigNode, fields.FromPoint);
+  ShowParty(state, "From: ", kHdrFromName, fields.origZone, HeaderNumber(header, kHdrOrigNet),
+            HeaderNumber(header, kHdrOrigNode), fields.FromPoint);
   // Outside the net mail area the sender's address can only come from the text (4D addressing).
   if (state.msgbase.area.CurrentArea != 0) ConsoleWriteGlyphs(state, EchoSenderAddress(state));
   ConsoleLineEnd(state);
-  ShowParty(state, "To  : ", kHdrToName, kHdrDestNet, kHdrDestNode, fields.ToName, fields.destZone, fields.DestNet,
-            fields.DestNode, fields.ToPoint);
+  ShowParty(state, "To  : ", kHdrToName, fields.destZone, HeaderNumber(header, kHdrDestNet),
+            HeaderNumber(header, kHdrDestNode), fields.ToPoint);
 
   ConsoleHighIntensity(state);
   ConsoleGotoXY(state, 7, 5);
-  fields.Subject = ShowHeaderText(state, kHdrSubject, kSubjectWidth);
+  ShowHeaderText(state, kHdrSubject, kSubjectWidth);
   ConsoleLineEnd(state);
   ConsoleLowIntensity(state);
 
@@ -237,12 +248,43 @@ void ShowDamagedMessage(State& state) {
   ConsoleWriteNumber(state, base.area.CurrentMessage);
   ConsoleWrite(state, ", damaged");
   ConsoleGotoXY(state, 1, 2);
-  ConsoleWrite(state, "File: ");
-  ConsoleWriteGlyphs(state, MessageFileName(state, base.area.CurrentMessage));
+  ConsoleWrite(state, base.area.format == AreaFormat::Jam ? "Base: " : "File: ");
+  ConsoleWriteGlyphs(state, MessageLocation(state, base.area.CurrentMessage));
   ConsoleGotoXY(state, 1, 3);
+  if (base.area.format == AreaFormat::Jam) {
+    ConsoleWriteGlyphs(state, "Cannot be read: " + base.damage);
+    return;
+  }
   ConsoleWrite(state, "Size: " + std::to_string(base.shownFileSize) + " bytes, shorter than a message header (" +
                           std::to_string(kHeaderSize) + ")");
 }
+
+void AnnounceReading(State& state) {
+  ConsoleClearRow(state, state.layout.bottomRow);
+  ConsoleWrite(state, "Reading message........");
+  state.reader.TextPage = 1;
+}
+
+void ShowNoMessages(State& state) {
+  ConsoleClearScreen(state);
+  ConsoleWrite(state, "NO MESSAGES in ");
+  ConsoleWrite(state, state.msgbase.area.name);
+  ConsoleWrite(state, " !");
+}
+
+namespace {
+
+// A number without a message: only the trouble, no other message's header under it.
+void ShowTrouble(State& state) {
+  const int16_t number = state.msgbase.area.CurrentMessage;
+  ConsoleClearScreen(state);
+  ConsoleWrite(state, "Trouble with #");
+  ConsoleWriteNumber(state, number);
+  ConsoleWrite(state, " ");
+  ConsoleWrite(state, MessageLocation(state, number));
+}
+
+}  // namespace
 
 void ShowCurrent(State& state) {
   AreaCursor& area = state.msgbase.area;
@@ -250,14 +292,15 @@ void ShowCurrent(State& state) {
     ShowNoMessages(state);
     return;
   }
+  AnnounceReading(state);
   EndOnIOError(state, ReadMessage(state), "ReadMessage");
-  // A number without a message shows only the trouble: no other message's header under it.
-  if (state.msgbase.shown == ShownFile::Missing) return;
+  if (state.msgbase.shown == ShownFile::Missing) return ShowTrouble(state);
   if (area.CurrentMessage > area.LastRead) {
     area.LastRead = area.CurrentMessage;
     EndOnIOError(state, SaveLastRead(state), "ShowCurrent");
   }
   if (state.msgbase.shown == ShownFile::Damaged) return ShowDamagedMessage(state);
+  DecodeShownMessage(state);
   ShowHeader(state);
   EndOnIOError(state, MarkRead(state, area.CurrentMessage), "MarkRead");
   state.reader.TextPage = 1;
@@ -273,13 +316,8 @@ void RedrawMessageScreen(State& state) {
   const int cursorColumn = screen.cursorColumn, cursorRow = screen.cursorRow;
   const uint8_t attribute = ConsoleAttribute(state);
   const CharsetId charset = state.console.charset;
-  // Only drawn again: what ShowHeader takes from the message stays as the commands may have left it.
-  const MessageFields fields = state.msgbase.fields;
-  const CharsetId shownCharset = state.reader.shownCharset;
   ShowHeader(state);
   ShowTextPage(state, state.reader.TextPage);
-  state.msgbase.fields = fields;
-  state.reader.shownCharset = shownCharset;
   std::copy(bar.begin(), bar.end(), screen.cell[layout.commandBarFirstRow - 1].begin());
   ConsoleGotoXY(state, cursorColumn, cursorRow);
   state.console.attribute = attribute;

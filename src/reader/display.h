@@ -7,8 +7,15 @@
 // is narrower than the margin plus 2 (at 80 columns the margin holds, as it always did).
 int ReaderWrapColumn(const State& state);
 
-// Draws rows 1 to 6 from MessageHeader and MessageText and fills MessageFields.
+// The shown message's fields (names and subject in the local charset, addresses, points, zones,
+// times read) and its charset, from the buffers ReadMessage filled: once when it is read.
+void DecodeShownMessage(State& state);
+// Draws rows 1 to 6 from MessageHeader and the decoded fields; changes nothing.
 void ShowHeader(State& state);
+// "Reading message........" on the bottom row while the message is read; page 1 is next.
+void AnnounceReading(State& state);
+// "NO MESSAGES in <area> !" on a cleared screen.
+void ShowNoMessages(State& state);
 // The labels of the set attribute bits at the cursor, then "Subj:" or "File:" at row 5.
 void ShowAttributes(State& state);
 // Draws page `page` of MessageText into the text window. On return page is the page on the screen:

@@ -9,8 +9,8 @@
 #include "config/areas.h"
 #include "console/console.h"
 #include "console/error_display.h"
-#include "msgbase/area_directory.h"
 #include "msgbase/control_lines.h"
+#include "msgbase/message_area.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "reader/area_entry.h"
@@ -42,7 +42,7 @@ bool AskYesNoOnRow25(State& state, const std::string& question) {
 bool NoShownMessage(State& state, bool damagedWillDo = false) {
   const MsgbaseState& base = state.msgbase;
   const bool usable = base.shown == ShownFile::Whole || (damagedWillDo && base.shown == ShownFile::Damaged);
-  if (base.area.MessageCount != 0 && usable && MessageFileOpens(state, base.area.CurrentMessage)) return false;
+  if (base.area.MessageCount != 0 && usable && MessageExists(state, base.area.CurrentMessage)) return false;
   ConsoleWrite(state, "\a\a");
   return true;
 }
@@ -57,6 +57,17 @@ bool TextTooLong(State& state) {
   ConsoleLowIntensity(state);
   ReadConsoleKey(state);
   return true;
+}
+
+// The area refused the change (another program held its lock for the whole wait, or the base
+// cannot be written): said on row 25, nothing changed.
+void ShowRefusedChange(State& state, const AreaWrite& refused, const std::string& what) {
+  ConsoleClearRow(state, state.layout.bottomRow);
+  ConsoleHighIntensity(state);
+  const char* why = refused.locked ? "Message base locked by another program" : "Message base damaged or read-only";
+  ConsoleWrite(state, std::string("\a") + why + ", " + what + " ! Hit any key....");
+  ConsoleLowIntensity(state);
+  ReadConsoleKey(state);
 }
 
 void StartComposing(State& state, ComposeKind kind, const char* title) {
@@ -175,15 +186,16 @@ void MoveCommand(State& state) {
   const int target = AskMoveTarget(state);
   if (target == kNoMove || target == shown.CurrentArea) return;
 
-  // The message goes over as it is stored: header, text and control lines byte for byte.
-  std::string stored;
-  const FileResult read = ReadStoredMessage(state, shown.CurrentMessage, stored);
+  // The message goes over as it is stored: within *.MSG byte for byte, else as decoded.
+  MovedMessage moved;
+  const FileResult read = ReadMovedMessage(state, shown.CurrentMessage, moved);
   if (read != kFileOk) IOErrorReport(state, read, "MoveMessage");
   SelectArea(state, target);
   EnterAreaOrEnd(state);
   StartComposing(state, ComposeKind::Move, "");
-  const bool saved = SaveMovedMessage(state, stored);
+  const bool saved = SaveMovedMessage(state, moved);
   state.msgbase.area = shown;
+  ReopenArea(state);
   // The original goes only once its copy is safely in the other area.
   if (saved) RemoveCurrent(state, false);
 }
@@ -191,9 +203,10 @@ void MoveCommand(State& state) {
 void RemoveCurrent(State& state, bool stopOnError) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
-  const FileResult code = DeleteFile(*state.host, MessageFileName(state, area.CurrentMessage));
-  if (code != kFileOk) {
-    if (stopOnError) IOErrorReport(state, code, "RemoveCurrent");
+  const AreaWrite removed = RemoveMessage(state, area.CurrentMessage);
+  if (removed.locked || removed.unwritable) return ShowRefusedChange(state, removed, "not killed");
+  if (removed.code != kFileOk) {
+    if (stopOnError) IOErrorReport(state, removed.code, "RemoveCurrent");
     return;  // the message is still there, and so are the counters
   }
   --area.MessageCount;

@@ -38,9 +38,14 @@ struct ConfigSettings {
 
 constexpr int kAreaTableSize = 30;
 
+// How an area keeps its messages: one file per message in a directory, or a JAM base.
+enum class AreaFormat : uint8_t { MsgDirectory, Jam };
+
 struct AreaEntry {
   std::string name;       // at most 64; empty = not listed
-  std::string directory;  // at most kDirectoryLength; ends with its separator, empty = current directory
+  std::string directory;  // at most kDirectoryLength; ends with its separator, empty = current directory;
+                          // for a JAM base its path without extension ("JAM:" taken off)
+  AreaFormat format = AreaFormat::MsgDirectory;
 };
 
 struct ConfigState {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/jam_base.h"
 #include "platform/files.h"
+#include "state/config.h"
 
 constexpr int kHeaderSize = 190;
 // The longest text a message may hold; a longer one is shown as far as this and never saved.
@@ -46,6 +48,7 @@ struct AreaCursor {
   int16_t CurrentArea = 0;    // 0..AreaCount; 0 is the net mail area
   std::string MailDirectory;  // at most kDirectoryLength; ends with its separator, empty = current directory
   std::string name;           // as the area table names it
+  AreaFormat format = AreaFormat::MsgDirectory;  // for a JAM base MailDirectory is the base's path
   int16_t MessageCount = 0;
   int16_t LowMessage = 0;
   int16_t HighMessage = 0;
@@ -61,7 +64,8 @@ struct AreaCursor {
 enum class ShownFile : uint8_t {
   Whole,    // header and text read (a text beyond kMaxMessageText is held up to it: textCut)
   Missing,  // no file of that number: the buffers hold nothing of it
-  Damaged,  // shorter than a header: shown as such and never written to, but killed
+  Damaged,  // shorter than a header, or a JAM message that cannot be read whole: shown as such and
+            // never written to, but killed
 };
 
 struct MsgbaseState {
@@ -73,6 +77,10 @@ struct MsgbaseState {
   ShownFile shown = ShownFile::Missing;
   bool textCut = false;        // the stored text runs beyond kMaxMessageText
   long long shownFileSize = 0;  // of the file read last, for the damaged message's header
+  std::string damage;           // why a JAM message is damaged, for its header
+
+  // The current area's base when it is a JAM base (open while the area is the current one).
+  JamBase jam;
 
   AreaCursor area;
   bool MovedForward = true;  // the last move went forward (Next, or entering an area)

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "fuzz_charsets.h"
 #include "fuzz_support.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "reader/display.h"
 #include "util/charset.h"
 

@@ -1,11 +1,15 @@
 // A JAM base of any bytes (.jhr, .jdx, .jdt) opened, walked forward and back, every message read,
 // then marked read and written into. Damage must be reported, never read out of bounds or loop,
 // and nothing may be written into a base or a message that could not be read; a message written
-// into a sound base reads back as written.
+// into a sound base reads back as written. Then the same base as a mail area of the program:
+// entered, shown and walked by the reader, which must never end the program over it nor write
+// into a base it cannot read.
 //
 // Input: the three files, separated by "\n@@\n"; parts the input lacks are missing files.
 #include "fuzz_support.h"
 #include "msgbase/jam_base.h"
+#include "msgbase/message_area.h"
+#include "reader/display.h"
 
 namespace {
 
@@ -75,6 +79,35 @@ void Update(JamBase& base) {
               "the new message reads back changed");
 }
 
+// The reader's view: every screen it draws is a message, a damaged one, the trouble line or the
+// empty area's notice.
+void ReadAsArea(const std::vector<std::string_view>& parts) {
+  fuzz::Program program;
+  for (size_t i = 0; i < parts.size(); ++i) fuzz::WriteFile(kParts[i], parts[i]);
+  JamBase probe;
+  const bool damaged = OpenJamBase(fuzz::WorkDirectory::Path() + "/base", probe) == JamResult::Damaged;
+  probe = JamBase{};
+  const std::string before = Files();
+  const fuzz::Ending ending = program.Run([&](State& s) {
+    s.config.settings.UserName = "Tom Gardner";
+    s.config.AreaTable[1] = AreaEntry{"Jam area", fuzz::WorkDirectory::Path() + "/base", AreaFormat::Jam};
+    s.config.AreaCount = 1;
+    SelectArea(s, 1);
+    s.msgbase.jam.lockWaitMs = 0;
+    EnterArea(s);
+    for (int step = 0; step < 8; ++step) {
+      ShowCurrent(s);
+      const std::string top = program.Row(1);
+      fuzz::Check(top.starts_with("Message #") || top.starts_with("Trouble with #") || top.starts_with("NO MESSAGES in"),
+                  "the reader drew something else than a message");
+      NextMessage(s);
+    }
+    s.msgbase.jam = JamBase{};  // the area left: its files closed
+  });
+  fuzz::Check(ending == fuzz::Ending::Returned, "reading a JAM area ended the program");
+  if (damaged) fuzz::Check(Files() == before, "the reader wrote into a base it cannot read");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Update(base);
   }
   fuzz::Check(fuzz::OpenDescriptors() == open, "a file was left open");
+  ReadAsArea(parts);
   return 0;
 }

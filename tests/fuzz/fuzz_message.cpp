@@ -10,7 +10,7 @@
 
 #include "compose/message_text.h"
 #include "fuzz_support.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/keyed_index.h"
@@ -156,6 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     EnterArea(s);
+    // A 1.MSG that is a tosser's high-water mark is no message: the area is empty then.
+    if (number == 1 && ReadHighWaterMark(s, nullptr)) {
+      fuzz::Check(s.msgbase.area.MessageCount == 0, "a high-water mark counted as a message");
+      CloseNodelist(s);
+      return;
+    }
     fuzz::Check(s.msgbase.area.CurrentMessage == number, "entering the area missed the only message");
     ShowCurrent(s);
     CheckFields(s);

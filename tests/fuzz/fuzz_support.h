@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "state/state.h"

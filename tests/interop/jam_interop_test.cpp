@@ -22,6 +22,7 @@
 
 #include "msgbase/jam_base.h"
 #include "scenario/harness.h"
+#include "scenario/writing_session.h"
 
 namespace {
 
@@ -149,6 +150,26 @@ TEST_F(JamInterop, TheTossersJamAreaReadsWithNamesTextAndControlLines) {
   EXPECT_EQ(m.timesRead, 1u);
   EXPECT_TRUE(m.attributes & kJamRead);
 
+  // The program itself, reading the tosser's area through its reader.
+  {
+    WritingPoint point;
+    point.s.WriteFile("KORVANE.ARE", "JAM:" + Path("jam/echo") + " KORVANE.TEST\r\n");
+    ASSERT_EQ(point.Screen("A1<Enter>"), -1);
+    EXPECT_EQ(point.s.RowTrimmed(3), "From: Ann Other");
+    EXPECT_EQ(point.s.RowTrimmed(4), "To  : All");
+    EXPECT_EQ(point.s.RowTrimmed(5), "Subj: Tossed into JAM");
+    EXPECT_NE(point.s.ScreenText().find("\nHello from the tosser\nSecond line\n"), std::string::npos)
+        << point.s.ScreenText();
+    ASSERT_EQ(point.Continue("S1<Enter>"), -1);
+    const std::string shown = point.s.ScreenText();
+    for (const char* line : {"\x01MSGID: 2:2426/200 5e1f0001", "\x01PID: Test 1", "SEEN-BY: 2426/100 200",
+                             "\x01PATH: 2426/200 100"})
+      EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+    ASSERT_EQ(point.Continue("SN"), -1);
+    EXPECT_EQ(point.s.RowTrimmed(5), "Subj: Re: Tossed into JAM");
+    EXPECT_NE(point.s.ScreenText().find("\nA reply\n"), std::string::npos) << point.s.ScreenText();
+  }
+
 }
 
 // --- jamnntpd --------------------------------------------------------------------------------
@@ -232,6 +253,30 @@ struct JamReader {
   }
 };
 
+// Starts the third-party reader on a free loopback port serving the base as KORVANE.TEST, and
+// connects to it; false when it does not greet.
+bool ServeBase(Scenario& s, const std::string& reader, const std::string& basePath, JamReader& server, NntpClient& nntp) {
+  const auto Path = [&s](const std::string& relative) { return s.dir + "/" + relative; };
+  const int port = FreeLoopbackPort();
+  s.WriteFile("groups", "KORVANE.TEST A 2:2426/100.7 " + basePath + "\n");
+  s.WriteFile("allow", "127.0.0.1 A A\n");
+  s.WriteFile("users", "");
+  // The reader wants a charset for reading and one for posting: its own CP437 table.
+  const std::string tables = reader.substr(0, reader.rfind("/sbin/")) + "/share/jamnntpd/xlat";
+  s.WriteFile("xlat", "chsdir " + tables + "\ndefaultread IBMPC\nread CP437 iso-8859-1 437_iso.chs\n"
+                      "readalias IBMPC CP437\ndefaultpost iso-8859-1\npost iso-8859-1 IBMPC iso_437.chs\n");
+  server.pid = fork();
+  if (server.pid == 0) {
+    const std::string portText = std::to_string(port), groups = Path("groups"), allow = Path("allow"),
+                      users = Path("users"), xlat = Path("xlat"), logFile = Path("nntp.log");
+    execl(reader.c_str(), reader.c_str(), "-p", portText.c_str(), "-g", groups.c_str(), "-a", allow.c_str(), "-u",
+          users.c_str(), "-x", xlat.c_str(), "-l", logFile.c_str(), "-noecholog", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string greeting;
+  return nntp.Connect(port) && nntp.ReadLine(greeting) && greeting.substr(0, 3) == "200";
+}
+
 TEST_F(JamInterop, AThirdPartyReaderServesEveryMessageTheProgramWrote) {
   const std::string reader = JamReaderPath();
   ASSERT_EQ(access(reader.c_str(), X_OK), 0) << reader << " is missing: run tools/install-deps.sh";
@@ -264,29 +309,9 @@ TEST_F(JamInterop, AThirdPartyReaderServesEveryMessageTheProgramWrote) {
   ASSERT_EQ(ReplaceJamMessage(base, first, changed), JamResult::Ok);
   ASSERT_EQ(RemoveJamMessage(base, third), JamResult::Ok);
 
-  const int port = FreeLoopbackPort();
-  s.WriteFile("groups", "KORVANE.TEST A 2:2426/100.7 " + Path("jam/echo") + "\n");
-  s.WriteFile("allow", "127.0.0.1 A A\n");
-  s.WriteFile("users", "");
-  // The reader wants a charset for reading and one for posting: its own CP437 table.
-  const std::string tables = reader.substr(0, reader.rfind("/sbin/")) + "/share/jamnntpd/xlat";
-  s.WriteFile("xlat", "chsdir " + tables + "\ndefaultread IBMPC\nread CP437 iso-8859-1 437_iso.chs\n"
-                      "readalias IBMPC CP437\ndefaultpost iso-8859-1\npost iso-8859-1 IBMPC iso_437.chs\n");
   JamReader server;
-  server.pid = fork();
-  if (server.pid == 0) {
-    const std::string portText = std::to_string(port), groups = Path("groups"), allow = Path("allow"),
-                      users = Path("users"), xlat = Path("xlat"), logFile = Path("nntp.log");
-    execl(reader.c_str(), reader.c_str(), "-p", portText.c_str(), "-g", groups.c_str(), "-a", allow.c_str(), "-u",
-          users.c_str(), "-x", xlat.c_str(), "-l", logFile.c_str(), "-noecholog", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   NntpClient nntp;
-  ASSERT_TRUE(nntp.Connect(port)) << s.ReadFile("nntp.log");
-  std::string greeting;
-  ASSERT_TRUE(nntp.ReadLine(greeting));
-  ASSERT_EQ(greeting.substr(0, 3), "200") << greeting;
-
+  ASSERT_TRUE(ServeBase(s, reader, Path("jam/echo"), server, nntp)) << s.ReadFile("nntp.log");
   EXPECT_TRUE(Holds(nntp.Command("GROUP KORVANE.TEST", false), "^211 [0-9]+ 1 [23] KORVANE\\.TEST"));
   const std::string overview = nntp.Command("XOVER 1-3", true);
   EXPECT_TRUE(Holds(overview, "\n1\tFirst from KORVANE, changed\t\"Tom Gardner -> All\" <7@100\\.2426\\.2>\t"
@@ -310,6 +335,65 @@ TEST_F(JamInterop, AThirdPartyReaderServesEveryMessageTheProgramWrote) {
   const std::string article3 = nntp.Command("ARTICLE 3", true);
   EXPECT_NE(article3.substr(0, 3), "220") << article3;
   EXPECT_EQ(article3.find("To be killed"), std::string::npos) << article3;
+  nntp.Command("QUIT", false);
+  server.Stop();
+}
+
+// The program writes a JAM area with every command that writes (Enter with carbon copies, Reply,
+// quoting Reply, Forward, Change, Kill, Move in), and the third-party reader serves it.
+TEST_F(JamInterop, TheThirdPartyReaderServesWhatTheProgramsCommandsWrote) {
+  const std::string reader = JamReaderPath();
+  ASSERT_EQ(access(reader.c_str(), X_OK), 0) << reader << " is missing: run tools/install-deps.sh";
+  s.MakeDir("jam");
+  {
+    WritingPoint point;
+    point.s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", "MAIL/", "POINT ADDRESS 2:2426/100.7\r\nORIGIN The Old Mill\r\n"));
+    point.s.WriteFile("KORVANE.ARE", "ECHO/ Echo area\r\nJAM:" + Path("jam/echo") + " KORVANE.TEST\r\n");
+    FixtureMessage moved;
+    moved.from = "Ann Other";
+    moved.to = "Tom Gardner";
+    moved.subject = "Moved in";
+    moved.date = "04 May 87  08:00:00";
+    moved.text = "\x01MSGID: 2:2426/200 5e1f00aa\rFrom the directory\rSEEN-BY: 2426/200\r";
+    point.Put("ECHO/2.msg", moved);
+    ASSERT_EQ(point.Screen("A2<Enter>"
+                           "EAll<Enter>First from KORVANE<Enter><Enter>512/4 Bob Copy^KAy^QEHello echo^KD"  // 1, 2
+                           "1<Enter>R<Enter><Enter>The reply^KD"                                         // 3
+                           "1<Enter>><Enter><Enter>^KD"                                                  // 4
+                           "1<Enter>FCarl Next<Enter>Passed on<Enter><Enter>y"                           // 5
+                           "1<Enter>CP<Enter>^KD"                                                        // 1 changed
+                           "4<Enter>Ky"                                                                  // 4 killed
+                           "A1<Enter>M2<Enter>"),                                                        // 6
+              -1)
+        << point.s.ScreenText();
+  }
+  JamReader server;
+  NntpClient nntp;
+  ASSERT_TRUE(ServeBase(s, reader, Path("jam/echo"), server, nntp)) << s.ReadFile("nntp.log");
+  EXPECT_TRUE(Holds(nntp.Command("GROUP KORVANE.TEST", false), "^211 [0-9]+ 1 6 KORVANE\\.TEST"));
+  const std::string overview = nntp.Command("XOVER 1-6", true);
+  for (const char* expected :
+       {"\n1\tFirst from KORVANE\t\"Tom Gardner -> All\" <7@100\\.2426\\.2>\tTue, 5 May 1987 09:05:03 \\+0000",
+        "\n2\tFirst from KORVANE\t\"Tom Gardner -> Bob Copy\"", "\n3\tRe: First from KORVANE\t\"Tom Gardner -> Tom Gardner\"",
+        "\n5\tPassed on\t\"Tom Gardner -> Carl Next\"", "\n6\tMoved in\t\"Ann Other -> Tom Gardner\""})
+    EXPECT_TRUE(Holds(overview, expected)) << expected << "\n" << overview;
+  EXPECT_FALSE(Holds(overview, "\n4\t")) << overview;
+  const std::string first = nntp.Command("ARTICLE 1", true);
+  for (const char* expected : {"\nX-JAM-MSGID: 2:2426/100\\.7 [0-9a-f]{8}\n", "\nX-JAM-Attributes: Local Private TypeEcho\n",
+                               "\n\nHello echo\n--- KORVANE 2\\.51\n +\\* Origin: The Old Mill \\(2:2426/100\\.7\\)"})
+    EXPECT_TRUE(Holds(first, expected)) << expected << "\n" << first;
+  const std::string copy = nntp.Command("ARTICLE 2", true);
+  EXPECT_TRUE(Holds(copy, "\n\n\\*  Carbon Copy by Tom Gardner \\(2:2426/100\\.7\\) from a message originally to\n")) << copy;
+  const std::string reply = nntp.Command("ARTICLE 3", true);
+  for (const char* expected : {"\nReferences: <1\\$KORVANE\\.TEST@JamNNTPd>\n", "\nX-JAM-REPLYID: 2:2426/100\\.7 [0-9a-f]{8}\n",
+                               "\n\nThe reply\n"})
+    EXPECT_TRUE(Holds(reply, expected)) << expected << "\n" << reply;
+  const std::string forward = nntp.Command("ARTICLE 5", true);
+  EXPECT_TRUE(Holds(forward, "\n\n\\* Original:  FROM \\.+ Tom Gardner")) << forward;
+  const std::string movedIn = nntp.Command("ARTICLE 6", true);
+  for (const char* expected : {"\nX-JAM-MSGID: 2:2426/200 5e1f00aa\n", "\n ?From the directory(\n|$)"})
+    EXPECT_TRUE(Holds(movedIn, expected)) << expected << "\n" << movedIn;
+  EXPECT_NE(nntp.Command("ARTICLE 4", true).substr(0, 3), "220");
   nntp.Command("QUIT", false);
   server.Stop();
 }

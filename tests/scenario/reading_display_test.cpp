@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "reader/display.h"
 #include "scenario/harness.h"
 #include "scenario/message_buffers.h"
@@ -27,7 +27,12 @@ struct ReadingDisplay : ::testing::Test {
     m.text = text;
     Load(m);
   }
-  void Header() { ASSERT_EQ(s.Run(ShowHeader), -1); }
+  void Header() {
+    ASSERT_EQ(s.Run([](State& st) {
+      DecodeShownMessage(st);
+      ShowHeader(st);
+    }), -1);
+  }
   // Shows page `page` and returns the page that is on the screen afterwards.
   int Page(int page) {
     state.reader.TextPage = page;

@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 #include "console/console.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "reader/display.h"
 #include "scenario/harness.h"
 #include "scenario/message_buffers.h"
@@ -121,7 +121,10 @@ TEST_F(FullDisplay, HeaderNamesThroughTheMessageCharsetKeptInTheLocalOne) {
   m.subject = "Gr\xC3\xBC\xC3\x9F" "e";
   m.text = "\x01" "CHRS: UTF-8 4\r\nHallo";
   Load(m);
-  ASSERT_EQ(s.Run(ShowHeader), -1);
+  ASSERT_EQ(s.Run([](State& st) {
+    DecodeShownMessage(st);
+    ShowHeader(st);
+  }), -1);
   EXPECT_EQ(Row(3), "From: Jürgen Müller On 2426/1.0,");
   EXPECT_EQ(Row(4), "To  : Иван On 2426/100.0,");
   EXPECT_EQ(Row(5), "Subj: Grüße");

@@ -11,7 +11,7 @@
 #include "editor/file_commands.h"
 #include "editor/key_loop.h"
 #include "editor/screen.h"
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"

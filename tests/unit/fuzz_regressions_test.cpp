@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
 #include "nodelist_compiler.h"

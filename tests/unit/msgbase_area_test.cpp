@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "msgbase/stored_message.h"
 #include "reader/area_entry.h"
 #include "reader/display.h"
@@ -146,7 +146,10 @@ TEST_F(MsgbaseArea, ReadMessageTakesTheWholeTextUpToItsNul) {
 
   state.msgbase.area.CurrentMessage = 1;
   SetMessageText(state.msgbase, std::string(20000, 'Z'));
-  ASSERT_EQ(Call(ReadMessage), -1);
+  ASSERT_EQ(Call([](State& st) {
+    AnnounceReading(st);
+    ReadMessage(st);
+  }), -1);
   EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
   EXPECT_EQ(MessageTextView(state.msgbase), "Hello");
   EXPECT_EQ(state.msgbase.MessageText.size(), 6u);  // nothing after the NUL is kept
@@ -167,7 +170,8 @@ TEST_F(MsgbaseArea, ReadMessageOfAMissingFileHoldsNothingOfAnother) {
   state.msgbase.area.CurrentMessage = 7;
   ASSERT_EQ(Call(ReadMessage), -1);
   state.msgbase.area.CurrentMessage = 9;
-  ASSERT_EQ(Call(ReadMessage), -1);
+  state.msgbase.area.MessageCount = 1;
+  ASSERT_EQ(Call(ShowCurrent), -1);
   EXPECT_EQ(s.RowTrimmed(1), "Trouble with #9 MAIL/9.MSG");
   EXPECT_EQ(state.msgbase.shown, ShownFile::Missing);
   EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "");
@@ -267,9 +271,16 @@ TEST_F(MsgbaseArea, PreviousBelowTheLowestRealMessageEndsOnReadmeZero) {
 }
 
 TEST_F(MsgbaseArea, MovesInAnEmptyAreaOnlySaySo) {
-  ASSERT_EQ(Call(EnterArea), -1);
+  // As the main loop runs them: the move, then the current message shown.
+  ASSERT_EQ(Call([](State& st) {
+    EnterArea(st);
+    ShowCurrent(st);
+  }), -1);
   EXPECT_EQ(s.RowTrimmed(1), "NO MESSAGES in Mailarea !");
-  ASSERT_EQ(Call(PreviousMessage), -1);
+  ASSERT_EQ(Call([](State& st) {
+    PreviousMessage(st);
+    ShowCurrent(st);
+  }), -1);
   EXPECT_EQ(s.RowTrimmed(1), "NO MESSAGES in Mailarea !");
 }
 

@@ -97,3 +97,53 @@ TEST(MsgbaseFormat, ParseAddressFillsInTheBossNetAndPointZero) {
 }
 
 }  // namespace
+
+// Move between formats carries the stored date over as seconds: both date forms the program and
+// the tossers write, and nothing made up from a date that is no date.
+TEST(MsgbaseFormat, StoredDatesBecomeWallClockSeconds) {
+  const struct {
+    const char* date;
+    uint32_t seconds;
+  } cases[] = {
+      {"05 May 87  09:05:03", WallClockSeconds(1987, 5, 5, 9, 5, 3)},
+      {" 5 May 87 09:05:03", WallClockSeconds(1987, 5, 5, 9, 5, 3)},
+      {"17 mar 27  05:03:00", WallClockSeconds(2027, 3, 17, 5, 3, 0)},
+      {"31 Dec 79  23:59", WallClockSeconds(2079, 12, 31, 23, 59, 0)},
+      {"", 0},
+      {"Yesterday", 0},
+      {"05 Mai 87  09:05:03", 0},
+      {"32 May 87  09:05:03", 0},
+      {"05 May 87  25:05:03", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StoredDateSeconds(c.date), c.seconds) << c.date;
+}
+
+// A JAM message made a stored file and read back: names, addresses, date, attributes and text
+// survive, the control lines sit where a tosser puts them, and netmail gets its point lines.
+TEST(MsgbaseFormat, DecodedMessagesBecomeStoredFilesAndBack) {
+  DecodedMessage m;
+  m.fromName = "Ann Other";
+  m.toName = "Tom Gardner";
+  m.subject = "Hello";
+  m.origin = FidoAddress{2, 2426, 200, 3};
+  m.destination = FidoAddress{1, 234, 567, 0};
+  m.dateWritten = WallClockSeconds(2027, 3, 17, 5, 3, 0);
+  m.attributes = 0x00000004u | 0x00000008u;  // Private, Read
+  m.controlLines = {{kCtlMsgId, "2:2426/200 5e1f0001"}, {kCtlSeenBy, "2426/100"}, {kCtlPath, "2426/200"}};
+  m.text = "Body line\r";
+  const std::string bytes = EncodeStoredMessage(m, true);
+  EXPECT_EQ(bytes.substr(190), std::string("\x01INTL 1:234/567 2:2426/200\r\x01" "FMPT 3\r\x01MSGID: 2:2426/200 5e1f0001\r"
+                                           "Body line\rSEEN-BY: 2426/100\r\x01PATH: 2426/200\r") + '\0');
+  EXPECT_EQ(EncodeStoredMessage(m, false).substr(190, 8), "\x01MSGID: ") << "echomail has no point lines";
+  DecodedMessage back;
+  DecodeStoredMessage(bytes, back);
+  EXPECT_EQ(back.fromName, "Ann Other");
+  EXPECT_EQ(back.toName, "Tom Gardner");
+  EXPECT_EQ(back.subject, "Hello");
+  EXPECT_EQ(back.origin.net, 2426);
+  EXPECT_EQ(back.origin.node, 200);
+  EXPECT_EQ(back.destination.net, 234);
+  EXPECT_EQ(back.dateWritten, m.dateWritten);
+  EXPECT_EQ(back.attributes, m.attributes);
+  EXPECT_EQ(back.text, bytes.substr(190, bytes.size() - 191)) << "the lines stay in the text for the target to take";
+}

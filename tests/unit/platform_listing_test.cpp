@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
 #include "platform/files.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"

@@ -1,4 +1,4 @@
-#include "compose/message_file.h"
+#include "msgbase/message_file.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,114 @@
+#include "msgbase/message_area.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "msgbase/area_directory.h"
+#include "msgbase/jam_area.h"
+#include "msgbase/message_file.h"
+#include "msgbase/stored_message.h"
+#include "platform/files.h"
+
+namespace {
+
+bool IsJam(const State& state) { return state.msgbase.area.format == AreaFormat::Jam; }
+
+AreaWrite FromFileResult(FileResult code) { return AreaWrite{code, false}; }
+
+}  // namespace
+
+AreaResult ScanArea(State& state) { return IsJam(state) ? ScanJamArea(state) : ScanDirectoryArea(state); }
+
+AreaResult EnterArea(State& state) {
+  const AreaResult result = ScanArea(state);
+  if (result.problem != AreaProblem::None) return result;
+  AreaCursor& area = state.msgbase.area;
+  if (area.LastRead > area.HighMessage) area.LastRead = area.HighMessage;
+  area.CurrentMessage = static_cast<int16_t>(std::max(area.LastRead, area.LowMessage) - 1);
+  NextMessage(state);
+  return result;
+}
+
+void NextMessage(State& state) { IsJam(state) ? NextJamAreaMessage(state) : NextDirectoryMessage(state); }
+
+void PreviousMessage(State& state) {
+  IsJam(state) ? PreviousJamAreaMessage(state) : PreviousDirectoryMessage(state);
+}
+
+void GotoMessage(State& state, int16_t typed) {
+  IsJam(state) ? GotoJamAreaMessage(state, typed) : GotoDirectoryMessage(state, typed);
+}
+
+bool MessageExists(State& state, int16_t number) {
+  return IsJam(state) ? JamAreaMessageExists(state, number) : MessageFileOpens(state, number);
+}
+
+std::string MessageLocation(const State& state, int16_t number) {
+  return IsJam(state) ? state.msgbase.area.MailDirectory + ".jhr" : MessageFileName(state, number);
+}
+
+FileResult ReadMessage(State& state) {
+  MsgbaseState& base = state.msgbase;
+  std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
+  base.MessageText.assign(1, 0);
+  base.textCut = false;
+  base.shown = ShownFile::Missing;
+  base.shownFileSize = 0;
+  base.damage.clear();
+  return IsJam(state) ? ReadJamAreaMessage(state) : ReadDirectoryMessage(state);
+}
+
+FileResult MarkRead(State& state, int16_t number) {
+  return IsJam(state) ? MarkJamAreaMessageRead(state, number) : MarkDirectoryMessageRead(state, number);
+}
+
+FileResult SaveLastRead(State& state) { return IsJam(state) ? SaveJamAreaLastRead(state) : SaveDirectoryLastRead(state); }
+
+AreaWrite RemoveMessage(State& state, int16_t number) {
+  if (IsJam(state)) return RemoveJamAreaMessage(state, number);
+  return FromFileResult(DeleteFile(*state.host, MessageFileName(state, number)));
+}
+
+AreaWrite WriteNewMessage(State& state, const std::string& storedBytes, int16_t replyTo) {
+  if (IsJam(state)) {
+    DecodedMessage message;
+    DecodeStoredMessage(storedBytes, message);
+    message.replyTo = replyTo > 0 ? static_cast<uint32_t>(replyTo) : 0;
+    return WriteJamAreaMessage(state, std::move(message), false);
+  }
+  std::string extension = NewMessageExtension(state);
+  return FromFileResult(WriteNewMessageFile(state, extension, storedBytes));
+}
+
+AreaWrite ReplaceCurrentMessage(State& state, const std::string& storedBytes) {
+  if (!IsJam(state)) return FromFileResult(ReplaceCurrentMessageFile(state, storedBytes));
+  DecodedMessage message;
+  DecodeStoredMessage(storedBytes, message);
+  return ReplaceJamAreaMessage(state, message);
+}
+
+FileResult ReadMovedMessage(State& state, int16_t number, MovedMessage& moved) {
+  moved = MovedMessage{};
+  moved.format = state.msgbase.area.format;
+  if (IsJam(state)) return ReadJamAreaMovedMessage(state, number, moved.decoded);
+  return ReadStoredMessage(state, number, moved.stored);
+}
+
+AreaWrite WriteMovedMessage(State& state, const MovedMessage& moved) {
+  const bool fromJam = moved.format == AreaFormat::Jam;
+  if (IsJam(state)) {
+    DecodedMessage message = moved.decoded;
+    if (!fromJam) DecodeStoredMessage(moved.stored, message);
+    return WriteJamAreaMessage(state, std::move(message), true);
+  }
+  // Between directories the file goes over byte for byte; from JAM its control lines become lines
+  // of the text again.
+  const bool netmail = state.msgbase.area.CurrentArea == 0;
+  const std::string bytes = fromJam ? EncodeStoredMessage(moved.decoded, netmail) : moved.stored;
+  std::string extension = NewMessageExtension(state);
+  return FromFileResult(WriteNewMessageFile(state, extension, bytes));
+}
+
+void ReopenArea(State& state) {
+  if (IsJam(state)) ReopenJamArea(state);
+}
