@@ -69,12 +69,10 @@ std::string MessageFileBytes(State& state, bool withNotice, const std::string& n
   // Tossers read control lines from the top of the text, so with 4D addressing the message's own
   // go before the forward lines and the carbon-copy notice.
   const size_t at = FourDAddressing(state) ? ControlLinesEnd(text) : 0;
-  std::string bytes(reinterpret_cast<const char*>(base.MessageHeader), kHeaderSize);
-  bytes.append(text.substr(0, at));
-  bytes += front;
-  bytes.append(text.substr(at));
-  bytes += '\0';
-  return bytes;
+  std::string body(text.substr(0, at));
+  body += front;
+  body.append(text.substr(at));
+  return StoredMessageFile(base.current, body);
 }
 
 // What a failed save must give back, so that saving again starts as the first attempt did.

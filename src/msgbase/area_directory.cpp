@@ -1,10 +1,10 @@
 #include "msgbase/area_directory.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -221,7 +221,7 @@ FileResult ReadDirectoryMessage(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
   const std::string name = MessageFileName(state, area.CurrentMessage);
-  std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
+  base.current = ShownMessage{};
   base.MessageText.assign(1, 0);
   base.textCut = false;
   base.shown = ShownFile::Missing;
@@ -239,9 +239,11 @@ FileResult ReadDirectoryMessage(State& state) {
   const long long textSize = std::min<long long>(base.shownFileSize - kHeaderSize, kMaxMessageText + 1);
   std::string text(static_cast<size_t>(textSize), '\0');
   size_t got = 0;
-  FileResult code = ReadFileExact(host, file, base.MessageHeader, kHeaderSize);
+  uint8_t header[kHeaderSize];
+  FileResult code = ReadFileExact(host, file, header, kHeaderSize);
   if (code == kFileOk) code = ReadFileBytes(host, file, text.data(), text.size(), &got);
   if (code != kFileOk) return code;
+  base.current = DecodeStoredHeader(header);
   text.resize(got);
   SetMessageText(base, text);
   base.textCut = MessageTextLength(base) > kMaxMessageText;

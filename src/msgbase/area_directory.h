@@ -45,7 +45,7 @@ void NextDirectoryMessage(State& state);
 void PreviousDirectoryMessage(State& state);
 // The typed number clamped to LowMessage..HighMessage; the file need not exist.
 void GotoDirectoryMessage(State& state, int16_t typed);
-// Loads the current message's file into MessageHeader and MessageText and sets `shown`: a missing
+// Loads the current message's file into `current` and MessageText and sets `shown`: a missing
 // file (shown as trouble by the reader) or one shorter than a header (damaged) leaves both empty.
 // Returns the result of reading an existing file.
 FileResult ReadDirectoryMessage(State& state);

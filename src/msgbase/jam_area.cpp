@@ -1,7 +1,6 @@
 #include "msgbase/jam_area.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "msgbase/jam_base.h"
 #include "msgbase/stored_message.h"
@@ -113,6 +112,36 @@ bool JamAreaMessageExists(State& state, int16_t number) {
   return number > 0 && JamMessageExists(state.msgbase.jam, static_cast<uint32_t>(number));
 }
 
+namespace {
+
+// A JAM text field as the screens hold it: up to its first NUL and at most width bytes.
+std::string FieldText(const std::string& text, int width) {
+  return text.substr(0, std::min(text.find('\0'), static_cast<size_t>(width)));
+}
+
+// Numbers above what the screens count are shown as none.
+int16_t ShownNumber(uint32_t number) { return number <= 32767 ? static_cast<int16_t>(number) : 0; }
+
+ShownMessage ShownFromJam(const DecodedMessage& message) {
+  ShownMessage m;
+  m.fromName = FieldText(message.fromName, kNameWidth);
+  m.toName = FieldText(message.toName, kNameWidth);
+  m.subject = FieldText(message.subject, kSubjectWidth);
+  m.dateText = FieldText(WallClockDateText(message.dateWritten), kDateTimeWidth);
+  m.dateWritten = message.dateWritten;
+  m.origNet = message.origin.net;
+  m.origNode = message.origin.node;
+  m.destNet = message.destination.net;
+  m.destNode = message.destination.node;
+  m.timesRead = static_cast<int16_t>(std::min<uint32_t>(message.timesRead, 32767));
+  m.attributes = StoredAttributesFromJam(message.attributes);
+  m.replyTo = ShownNumber(message.replyTo);
+  m.nextReply = ShownNumber(message.reply1st);
+  return m;
+}
+
+}  // namespace
+
 FileResult ReadJamAreaMessage(State& state) {
   MsgbaseState& msgbase = state.msgbase;
   const int16_t number = msgbase.area.CurrentMessage;
@@ -126,8 +155,9 @@ FileResult ReadJamAreaMessage(State& state) {
     return kFileOk;
   }
   const bool netmail = IsNetmailArea(state) || (message.attributes & kJamTypeNet);
+  // The text as a *.MSG text holds it, its control lines in it, for the display and the editor.
   const std::string bytes = EncodeStoredMessage(message, netmail);
-  std::memcpy(msgbase.MessageHeader, bytes.data(), kHeaderSize);
+  msgbase.current = ShownFromJam(message);
   const std::string_view text = std::string_view(bytes).substr(kHeaderSize);
   msgbase.textCut = text.size() > kMaxMessageText + 1;
   SetMessageText(msgbase, msgbase.textCut ? text.substr(0, kMaxMessageText) : text);

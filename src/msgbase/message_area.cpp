@@ -1,7 +1,6 @@
 #include "msgbase/message_area.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "msgbase/area_directory.h"
 #include "msgbase/jam_area.h"
@@ -49,7 +48,7 @@ std::string MessageLocation(const State& state, int16_t number) {
 
 FileResult ReadMessage(State& state) {
   MsgbaseState& base = state.msgbase;
-  std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
+  base.current = ShownMessage{};
   base.MessageText.assign(1, 0);
   base.textCut = false;
   base.shown = ShownFile::Missing;

@@ -21,7 +21,7 @@ void PreviousMessage(State& state);
 void GotoMessage(State& state, int16_t typed);
 // True when message number exists now (another program may have removed it).
 bool MessageExists(State& state, int16_t number);
-// Reads the current message into MessageHeader and MessageText and sets `shown`.
+// Reads the current message into `current` and MessageText and sets `shown`.
 FileResult ReadMessage(State& state);
 // Counts one showing of message number, and marks it received when it is to the user.
 FileResult MarkRead(State& state, int16_t number);

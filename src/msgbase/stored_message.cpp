@@ -7,6 +7,7 @@
 
 #include "msgbase/control_lines.h"
 #include "msgbase/jam_base.h"
+#include "msgbase/stored_header.h"
 #include "util/text.h"
 
 size_t MessageTextLength(const MsgbaseState& base) {
@@ -24,35 +25,6 @@ std::string_view MessageTextView(const MsgbaseState& base) {
   return std::string_view(reinterpret_cast<const char*>(base.MessageText.data()), MessageTextLength(base));
 }
 
-std::string HeaderText(const uint8_t* header, int offset, int width) {
-  const uint8_t* begin = header + offset;
-  const uint8_t* end = std::find(begin, begin + width, uint8_t{0});
-  return std::string(begin, end);
-}
-
-void SetHeaderText(uint8_t* header, int offset, int width, const std::string& text) {
-  std::memset(header + offset, 0, static_cast<size_t>(width));
-  std::memcpy(header + offset, text.data(), std::min(text.size(), static_cast<size_t>(width)));
-}
-
-int16_t HeaderNumber(const uint8_t* header, int offset) {
-  return static_cast<int16_t>(header[offset] | (header[offset + 1] << 8));
-}
-
-void SetHeaderNumber(uint8_t* header, int offset, int16_t value) {
-  uint16_t bits = static_cast<uint16_t>(value);
-  header[offset] = static_cast<uint8_t>(bits & 0xFF);
-  header[offset + 1] = static_cast<uint8_t>(bits >> 8);
-}
-
-uint16_t HeaderAttributes(const uint8_t* header) {
-  return static_cast<uint16_t>(HeaderNumber(header, kHdrAttributes));
-}
-
-void SetHeaderAttributes(uint8_t* header, uint16_t attributes) {
-  SetHeaderNumber(header, kHdrAttributes, static_cast<int16_t>(attributes));
-}
-
 bool SubjectHoldsFiles(uint16_t attributes) {
   constexpr uint16_t kFileBits =
       (1u << kAttrFileAttached) | (1u << kAttrFileRequest) | (1u << kAttrUpdateRequest);
@@ -62,18 +34,26 @@ bool SubjectHoldsFiles(uint16_t attributes) {
 void BuildHeader(State& state, int16_t origNet, int16_t origNode, const std::string& fromName,
                  int16_t destNet, int16_t destNode, const std::string& toName,
                  const std::string& subject) {
-  uint8_t* header = state.msgbase.MessageHeader;
-  uint16_t attributes = HeaderAttributes(header);
-  std::memset(header, 0, kHeaderSize);
-  SetHeaderAttributes(header, attributes);
-  SetHeaderText(header, kHdrFromName, kNameWidth, fromName);
-  SetHeaderText(header, kHdrToName, kNameWidth, toName);
-  SetHeaderText(header, kHdrSubject, kSubjectWidth, subject);
-  SetHeaderText(header, kHdrDateTime, kDateTimeWidth, HeaderDateTime(state));
-  SetHeaderNumber(header, kHdrDestNode, destNode);
-  SetHeaderNumber(header, kHdrOrigNode, origNode);
-  SetHeaderNumber(header, kHdrOrigNet, origNet);
-  SetHeaderNumber(header, kHdrDestNet, destNet);
+  ShownMessage& m = state.msgbase.current;
+  m = ShownMessage{.fromName = fromName.substr(0, kNameWidth),
+                   .toName = toName.substr(0, kNameWidth),
+                   .subject = subject.substr(0, kSubjectWidth),
+                   .dateText = HeaderDateTime(state).substr(0, kDateTimeWidth),
+                   .origNet = origNet,
+                   .origNode = origNode,
+                   .destNet = destNet,
+                   .destNode = destNode,
+                   .attributes = m.attributes};
+  m.dateWritten = StoredDateSeconds(m.dateText);
+}
+
+std::string StoredMessageFile(const ShownMessage& message, std::string_view text) {
+  uint8_t header[kHeaderSize];
+  EncodeStoredHeader(message, header);
+  std::string bytes(reinterpret_cast<const char*>(header), kHeaderSize);
+  bytes.append(text);
+  bytes += '\0';
+  return bytes;
 }
 
 namespace {

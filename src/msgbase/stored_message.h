@@ -39,22 +39,17 @@ void SetMessageText(MsgbaseState& base, std::string_view bytes);
 // The current text as a view, without its NUL.
 std::string_view MessageTextView(const MsgbaseState& base);
 
-// A text field of a header: the bytes up to the first NUL or the end of the field.
-std::string HeaderText(const uint8_t* header, int offset, int width);
-// Stores text cut to the field's width; the rest of the field becomes NUL.
-void SetHeaderText(uint8_t* header, int offset, int width, const std::string& text);
-int16_t HeaderNumber(const uint8_t* header, int offset);
-void SetHeaderNumber(uint8_t* header, int offset, int16_t value);
-uint16_t HeaderAttributes(const uint8_t* header);
-void SetHeaderAttributes(uint8_t* header, uint16_t attributes);
 // True when the subject holds file names (file attached, file request or update request).
 bool SubjectHoldsFiles(uint16_t attributes);
 
-// Fills the header buffer for writing; the attribute bytes already in it are kept, everything
-// else not named here (times read, cost, reply links) becomes 0.
+// Fills the current message for writing; its attributes are kept, everything else not named here
+// (times read, cost, reply links) becomes 0, the date is now's.
 void BuildHeader(State& state, int16_t origNet, int16_t origNode, const std::string& fromName,
                  int16_t destNet, int16_t destNode, const std::string& toName,
                  const std::string& subject);
+// A stored message file of the message: its header, then text as given (control lines in it), then
+// the NUL.
+std::string StoredMessageFile(const ShownMessage& message, std::string_view text);
 // Sets ToPoint and FromPoint from the last ^A lines of the text holding TOPT and FMPT.
 void DecodePoints(State& state);
 // A typed address "zone:net/node.point" in its zone (empty when none was typed: a colon only

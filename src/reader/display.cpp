@@ -39,32 +39,32 @@ void ShowAddress(State& state, int16_t zone, int16_t net, int16_t node, int16_t 
 }
 
 // A header text shown through the message's charset; everything else on the screen is local text.
-void ShowHeaderText(State& state, int offset, int width) {
+void ShowHeaderText(State& state, const std::string& text) {
   ConsoleSetCharset(state, state.reader.shownCharset);
-  ConsoleWriteGlyphs(state, HeaderText(state.msgbase.MessageHeader, offset, width));
+  ConsoleWriteGlyphs(state, text);
   ConsoleSetCharset(state, LocalCharset(state));
 }
 
 // A "From: " or "To  : " row: the name bright, then the address in the net mail area.
-void ShowParty(State& state, const char* label, int nameOffset, int16_t zone, int16_t net, int16_t node,
+void ShowParty(State& state, const char* label, const std::string& name, int16_t zone, int16_t net, int16_t node,
                int16_t point) {
   ConsoleWrite(state, label);
   ConsoleHighIntensity(state);
-  ShowHeaderText(state, nameOffset, kNameWidth);
+  ShowHeaderText(state, name);
   ConsoleLowIntensity(state);
   ShowAddress(state, zone, net, node, point);
 }
 
 // A header text as the commands and the editor work on it: in the local charset.
-std::string LocalHeaderText(const State& state, int offset, int width) {
-  return InLocalCharset(state, state.reader.shownCharset, HeaderText(state.msgbase.MessageHeader, offset, width));
+std::string LocalHeaderText(const State& state, const std::string& text) {
+  return InLocalCharset(state, state.reader.shownCharset, text);
 }
 
 }  // namespace
 
 // Many labels together run past column 80; they are cut there rather than wrap into the date row.
 void ShowAttributes(State& state) {
-  uint16_t attributes = HeaderAttributes(state.msgbase.MessageHeader);
+  const uint16_t attributes = state.msgbase.current.attributes;
   std::string labels;
   for (int bit = 0; bit < 16; ++bit)
     if (TestBit(attributes, bit)) labels += kAttributeLabels[bit];
@@ -76,25 +76,25 @@ void ShowAttributes(State& state) {
 void DecodeShownMessage(State& state) {
   MsgbaseState& base = state.msgbase;
   MessageFields& fields = base.fields;
-  const uint8_t* header = base.MessageHeader;
+  const ShownMessage& message = base.current;
   DecodePoints(state);
   DecodeZones(state);
   state.reader.shownCharset = MessageCharset(state);
-  fields.TimesRead = HeaderNumber(header, kHdrTimesRead);
-  fields.FromName = LocalHeaderText(state, kHdrFromName, kNameWidth);
-  fields.ToName = LocalHeaderText(state, kHdrToName, kNameWidth);
-  fields.Subject = LocalHeaderText(state, kHdrSubject, kSubjectWidth);
-  fields.OrigNet = HeaderNumber(header, kHdrOrigNet);
-  fields.OrigNode = HeaderNumber(header, kHdrOrigNode);
-  fields.DestNet = HeaderNumber(header, kHdrDestNet);
-  fields.DestNode = HeaderNumber(header, kHdrDestNode);
+  fields.TimesRead = message.timesRead;
+  fields.FromName = LocalHeaderText(state, message.fromName);
+  fields.ToName = LocalHeaderText(state, message.toName);
+  fields.Subject = LocalHeaderText(state, message.subject);
+  fields.OrigNet = message.origNet;
+  fields.OrigNode = message.origNode;
+  fields.DestNet = message.destNet;
+  fields.DestNode = message.destNode;
 }
 
 void ShowHeader(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
   const MessageFields& fields = base.fields;
-  const uint8_t* header = base.MessageHeader;
+  const ShownMessage& message = base.current;
   ConsoleClearScreen(state);
   state.console.redrawScreen = RedrawMessageScreen;
   ConsoleLowIntensity(state);
@@ -102,28 +102,28 @@ void ShowHeader(State& state) {
   ConsoleWrite(state, "Message #");
   ConsoleWriteNumber(state, area.CurrentMessage);
   ConsoleWrite(state, ", ");
-  ConsoleWriteNumber(state, HeaderNumber(header, kHdrCost));
+  ConsoleWriteNumber(state, message.cost);
   ConsoleWrite(state, " Ct; ");
-  ConsoleWriteNumber(state, HeaderNumber(header, kHdrTimesRead));
+  ConsoleWriteNumber(state, message.timesRead);
   ConsoleWrite(state, "x ");
   ShowAttributes(state);
 
   ConsoleGotoXY(state, 1, 2);
   ConsoleWrite(state, "Date: ");
-  ConsoleWriteGlyphs(state, HeaderText(header, kHdrDateTime, kDateTimeWidth));
+  ConsoleWriteGlyphs(state, message.dateText);
   ConsoleLineEnd(state);
 
-  ShowParty(state, "From: ", kHdrFromName, fields.origZone, HeaderNumber(header, kHdrOrigNet),
-            HeaderNumber(header, kHdrOrigNode), fields.FromPoint);
+  ShowParty(state, "From: ", message.fromName, fields.origZone, message.origNet, message.origNode,
+            fields.FromPoint);
   // Outside the net mail area the sender's address can only come from the text (4D addressing).
   if (state.msgbase.area.CurrentArea != 0) ConsoleWriteGlyphs(state, EchoSenderAddress(state));
   ConsoleLineEnd(state);
-  ShowParty(state, "To  : ", kHdrToName, fields.destZone, HeaderNumber(header, kHdrDestNet),
-            HeaderNumber(header, kHdrDestNode), fields.ToPoint);
+  ShowParty(state, "To  : ", message.toName, fields.destZone, message.destNet, message.destNode,
+            fields.ToPoint);
 
   ConsoleHighIntensity(state);
   ConsoleGotoXY(state, 7, 5);
-  ShowHeaderText(state, kHdrSubject, kSubjectWidth);
+  ShowHeaderText(state, message.subject);
   ConsoleLineEnd(state);
   ConsoleLowIntensity(state);
 

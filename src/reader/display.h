@@ -10,7 +10,7 @@ int ReaderWrapColumn(const State& state);
 // The shown message's fields (names and subject in the local charset, addresses, points, zones,
 // times read) and its charset, from the buffers ReadMessage filled: once when it is read.
 void DecodeShownMessage(State& state);
-// Draws rows 1 to 6 from MessageHeader and the decoded fields; changes nothing.
+// Draws rows 1 to 6 from the current message and the decoded fields; changes nothing.
 void ShowHeader(State& state);
 // "Reading message........" on the bottom row while the message is read; page 1 is next.
 void AnnounceReading(State& state);

@@ -105,7 +105,7 @@ void NewHeaderScreen(State& state) {
   MsgbaseState& base = state.msgbase;
   AreaCursor& area = base.area;
   const ConfigSettings& settings = state.config.settings;
-  std::memset(base.MessageHeader, 0, sizeof base.MessageHeader);
+  base.current = ShownMessage{};
   if (!UsesStoredText(state.compose.request.kind)) base.MessageText.assign(1, 0);
 
   ConsoleClearScreen(state);
@@ -199,10 +199,7 @@ void ReplyHeader(State& state) {
 }
 
 bool HeaderMenu(State& state) {
-  uint8_t* header = state.msgbase.MessageHeader;
-  uint16_t attributes = HeaderAttributes(header);
-  SetBit(attributes, kAttrLocal);
-  SetHeaderAttributes(header, attributes);
+  SetBit(state.msgbase.current.attributes, kAttrLocal);
   ShowHeaderMenu(state);
   for (;;) {
     ConsoleClearRow(state, state.layout.bottomRow);
@@ -220,8 +217,7 @@ bool HeaderMenu(State& state) {
 }
 
 void ToggleAttribute(State& state, uint8_t key) {
-  uint8_t* header = state.msgbase.MessageHeader;
-  uint16_t attributes = HeaderAttributes(header);
+  uint16_t& attributes = state.msgbase.current.attributes;
   for (const AttributeKey& entry : kAttributeKeys)
     if (entry.key == key) ToggleBit(attributes, entry.bit);
   // The subject names files for only one of these: the file wins over the request, the request
@@ -232,7 +228,6 @@ void ToggleAttribute(State& state, uint8_t key) {
   }
   if (TestBit(attributes, kAttrFileRequest)) ClearBit(attributes, kAttrUpdateRequest);
   if (TestBit(attributes, kAttrUpdateRequest)) ClearBit(attributes, kAttrFileRequest);
-  SetHeaderAttributes(header, attributes);
 
   ConsoleLowIntensity(state);
   ConsoleClearRow(state, 1);

@@ -1,6 +1,5 @@
 #include "reader/message_commands.h"
 
-#include <cstring>
 #include <string>
 
 #include "compose/compose.h"
@@ -94,7 +93,7 @@ int AskMoveTarget(State& state) {
 void Reply(State& state, ComposeKind kind) {
   if (NoShownMessage(state) || (QuotesOriginal(kind) && TextTooLong(state))) return;
   MessageFields& fields = state.msgbase.fields;
-  std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
+  state.msgbase.current = ShownMessage{};
   fields.ToName = fields.FromName;
   fields.DestNet = fields.OrigNet;
   fields.DestNode = fields.OrigNode;
@@ -124,7 +123,7 @@ int MoveTargetOf(const std::string& line, int currentArea) {
 
 void EnterMessageCommand(State& state) {
   StartComposing(state, ComposeKind::New, "ENTER NEW MESSAGE");
-  std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
+  state.msgbase.current = ShownMessage{};
   NewHeaderScreen(state);
   if (!AskAddressee(state) || !AskSubject(state)) return;
   if (HeaderMenu(state)) ComposeMessage(state);
@@ -136,14 +135,12 @@ void QuotingReplyCommand(State& state) { Reply(state, ComposeKind::QuotingReply)
 
 void ChangeCommand(State& state) {
   if (NoShownMessage(state) || TextTooLong(state)) return;
-  uint8_t* header = state.msgbase.MessageHeader;
-  uint16_t attributes = HeaderAttributes(header);
+  uint16_t& attributes = state.msgbase.current.attributes;
   if (TestBit(attributes, kAttrSent)) {
     ConsoleHighIntensity(state);
     ConsoleClearRow(state, state.layout.menuRow);
     if (!AskYesNoOnRow25(state, "Message allready sent, Resend it ? [Y,N]")) return;
     ClearBit(attributes, kAttrSent);
-    SetHeaderAttributes(header, attributes);
   }
   StartComposing(state, ComposeKind::Change, "CHANGE EXISTING MESSAGE");
   if (HeaderMenu(state)) ComposeMessage(state);
@@ -154,7 +151,7 @@ void ForwardCommand(State& state) {
   StartComposing(state, ComposeKind::Forward, "");
   BuildForwardLines(state);
   DisarmControlLines(state);
-  std::memset(state.msgbase.MessageHeader, 0, kHeaderSize);
+  state.msgbase.current = ShownMessage{};
   NewHeaderScreen(state);
   if (!AskAddressee(state) || !AskSubject(state)) return;
   // A forward that could not be written keeps the original: it was reported, nothing is killed.

@@ -8,25 +8,22 @@
 #include "platform/files.h"
 #include "state/config.h"
 
+// The stored header's size: a *.MSG file shorter than this is damaged.
 constexpr int kHeaderSize = 190;
 // The longest text a message may hold; a longer one is shown as far as this and never saved.
 constexpr size_t kMaxMessageText = size_t{1} << 20;
 
-// Offsets of the stored 190-byte header; numbers are little-endian 16-bit.
-enum HeaderOffset : int {
-  kHdrFromName = 0,    // 36
-  kHdrToName = 36,     // 36
-  kHdrSubject = 72,    // 72
-  kHdrDateTime = 144,  // 20
-  kHdrTimesRead = 164,
-  kHdrDestNode = 166,
-  kHdrOrigNode = 168,
-  kHdrCost = 170,
-  kHdrOrigNet = 172,
-  kHdrDestNet = 174,
-  kHdrReplyTo = 184,
-  kHdrAttributes = 186,
-  kHdrNextReply = 188,
+// The current message, decoded once by its area's read and built by composing; each format's write
+// encodes it. Attributes are the 16 message attribute bits (kAttr* in msgbase/stored_message.h),
+// which the screens and the header menu work on; a JAM message's bits are mapped to them.
+struct ShownMessage {
+  std::string fromName, toName, subject;  // as stored, at most 36, 36 and 72 bytes
+  std::string dateText;    // the stored date as shown, byte for byte (at most 20)
+  uint32_t dateWritten = 0;  // the same in seconds, 0 when unreadable
+  int16_t origNet = 0, origNode = 0, destNet = 0, destNode = 0;
+  int16_t cost = 0, timesRead = 0;
+  uint16_t attributes = 0;
+  int16_t replyTo = 0, nextReply = 0;  // message numbers, 0 for none
 };
 
 // Decoded working copy of the current message's addressing.
@@ -69,8 +66,9 @@ enum class ShownFile : uint8_t {
 };
 
 struct MsgbaseState {
-  uint8_t MessageHeader[kHeaderSize] = {};
-  // The current message's text, held whole. Always: not empty, the text runs to the first NUL and
+  ShownMessage current;
+  // The current message's text, held whole, its control lines in it as a *.MSG text keeps them.
+  // Always: not empty, the text runs to the first NUL and
   // the last byte is a NUL. Position p (1-based) in the algorithms is MessageText[p - 1].
   std::vector<uint8_t> MessageText = std::vector<uint8_t>(1, 0);
   MessageFields fields;

@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "msgbase/message_area.h"
 #include "msgbase/control_lines.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
@@ -64,15 +65,15 @@ FUZZ_UNTRACED std::string Padded(std::string text) {
 // The header block keeps its rows whatever its fields hold: every row starts with its label,
 // and nothing runs into the row below or into the text window.
 FUZZ_UNTRACED void CheckHeaderRows(const fuzz::Program& program, const State& s) {
-  const uint8_t* header = s.msgbase.MessageHeader;
+  const ShownMessage& message = s.msgbase.current;
   const MessageFields& fields = s.msgbase.fields;
   fuzz::Check(program.Row(1).starts_with("Message #" + std::to_string(s.msgbase.area.CurrentMessage) + ", "),
               "row 1 does not start with the message number");
-  fuzz::Check(program.Row(2) == Padded("Date: " + HeaderText(header, kHdrDateTime, kDateTimeWidth)),
+  fuzz::Check(program.Row(2) == Padded("Date: " + message.dateText),
               "the date row holds more than the date");
   fuzz::Check(program.Row(3).starts_with("From: " + fields.FromName), "the sender row is out of place");
   fuzz::Check(program.Row(4).starts_with("To  : " + fields.ToName), "the addressee row is out of place");
-  const std::string label = SubjectHoldsFiles(HeaderAttributes(header)) ? "File: " : "Subj: ";
+  const std::string label = SubjectHoldsFiles(message.attributes) ? "File: " : "Subj: ";
   fuzz::Check(program.Row(5) == Padded(label + fields.Subject), "the subject row holds more than the subject");
   // Only a blank cell reads back as a blank, so the rows below are compared cell by cell.
   for (int row = s.layout.textFirstRow; row <= s.layout.rows; ++row)

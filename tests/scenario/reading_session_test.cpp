@@ -6,6 +6,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "config/areas.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"

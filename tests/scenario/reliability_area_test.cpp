@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "scenario/writing_session.h"
 

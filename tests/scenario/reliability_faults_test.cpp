@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/files.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "platform/key_names.h"
 #include "scenario/writing_session.h"

@@ -12,6 +12,7 @@
 #include "editor/key_loop.h"
 #include "editor/screen.h"
 #include "msgbase/message_area.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"

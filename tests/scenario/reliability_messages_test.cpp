@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "scenario/writing_session.h"
 

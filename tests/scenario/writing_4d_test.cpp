@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "reader/header_entry.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compose/message_text.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "scenario/editor_session.h"
 #include "scenario/writing_session.h"

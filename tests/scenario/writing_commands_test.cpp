@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "reader/message_commands.h"

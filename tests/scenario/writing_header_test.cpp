@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "reader/header_entry.h"
 #include "scenario/harness.h"
@@ -39,7 +40,7 @@ struct WritingHeader : ::testing::Test {
     });
     return result;
   }
-  uint16_t Attributes() const { return HeaderAttributes(s.msgbase.MessageHeader); }
+  uint16_t Attributes() const { return s.msgbase.current.attributes; }
 };
 
 TEST_F(WritingHeader, NewHeaderScreenShowsTheSenderAndEmptiesTheText) {
@@ -169,7 +170,7 @@ TEST_F(WritingHeader, MenuGoesOnWithEnterOrGAndQuitsOnlyWhenConfirmed) {
     bool goOn;
   } cases[] = {{"<Enter>", true}, {"g", true}, {"xz1G", true}, {"Q<Enter>nG", true}, {"QY", false}, {"qy", false}};
   for (const Case& c : cases) {
-    std::memset(s.msgbase.MessageHeader, 0, kHeaderSize);
+    s.msgbase.current = ShownMessage{};
     bool result = !c.goOn;
     Typed(c.keys, [&](State& st) { result = HeaderMenu(st); });
     EXPECT_EQ(result, c.goOn) << c.keys;
@@ -202,7 +203,7 @@ TEST_F(WritingHeader, AttributeKeysKeepAtMostOneOfTheFileBits) {
       {"pHp", 1u << kAttrHold},
   };
   for (const Case& c : cases) {
-    std::memset(s.msgbase.MessageHeader, 0, kHeaderSize);
+    s.msgbase.current = ShownMessage{};
     Typed(std::string(c.keys) + "G", [](State& st) { HeaderMenu(st); });
     EXPECT_EQ(Attributes(), c.bits | (1u << kAttrLocal)) << c.keys;
   }
@@ -220,7 +221,7 @@ TEST_F(WritingHeader, RowOneShowsTheNumberTheMessageWillBeSavedUnder) {
       {ComposeKind::Change, "Message #17  (WithFile) (Local)"},
   };
   for (const Case& c : cases) {
-    std::memset(s.msgbase.MessageHeader, 0, kHeaderSize);
+    s.msgbase.current = ShownMessage{};
     s.compose.request.kind = c.kind;
     Typed("FG", [](State& st) { HeaderMenu(st); });
     EXPECT_EQ(sc.RowTrimmed(1), c.row1);

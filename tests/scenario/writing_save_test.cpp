@@ -7,6 +7,7 @@
 
 #include "compose/compose.h"
 #include "editor/editor.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "scenario/editor_text.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "msgbase/message_area.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "reader/area_entry.h"
 #include "reader/display.h"
@@ -150,7 +151,7 @@ TEST_F(MsgbaseArea, ReadMessageTakesTheWholeTextUpToItsNul) {
     AnnounceReading(st);
     ReadMessage(st);
   }), -1);
-  EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "Jim Sender");
+  EXPECT_EQ(state.msgbase.current.fromName, "Jim Sender");
   EXPECT_EQ(MessageTextView(state.msgbase), "Hello");
   EXPECT_EQ(state.msgbase.MessageText.size(), 6u);  // nothing after the NUL is kept
   EXPECT_EQ(s.RowTrimmed(25), "Reading message........");
@@ -174,7 +175,7 @@ TEST_F(MsgbaseArea, ReadMessageOfAMissingFileHoldsNothingOfAnother) {
   ASSERT_EQ(Call(ShowCurrent), -1);
   EXPECT_EQ(s.RowTrimmed(1), "Trouble with #9 MAIL/9.MSG");
   EXPECT_EQ(state.msgbase.shown, ShownFile::Missing);
-  EXPECT_EQ(HeaderText(state.msgbase.MessageHeader, kHdrFromName, kNameWidth), "");
+  EXPECT_EQ(state.msgbase.current.fromName, "");
   EXPECT_EQ(MessageTextView(state.msgbase), "");
 }
 

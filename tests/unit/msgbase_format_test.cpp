@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"
@@ -10,7 +11,7 @@
 namespace {
 
 std::string HeaderBytes(const State& state) {
-  return std::string(reinterpret_cast<const char*>(state.msgbase.MessageHeader), kHeaderSize);
+  return StoredMessageFile(state.msgbase.current, "").substr(0, kHeaderSize);
 }
 
 void SetText(State& state, const std::string& text) {
@@ -20,8 +21,9 @@ void SetText(State& state, const std::string& text) {
 TEST(MsgbaseFormat, BuildHeaderLaysOutEveryFieldAndKeepsOnlyTheAttributes) {
   Scenario s;
   State& state = *s.state;
-  std::memset(state.msgbase.MessageHeader, 0xFF, kHeaderSize);  // a rewritten message's old bytes
-  SetHeaderAttributes(state.msgbase.MessageHeader, 0x0181);
+  // A rewritten message's old fields.
+  state.msgbase.current = ShownMessage{.fromName = "Old", .dateText = "old date", .cost = -1, .timesRead = -1,
+                                       .attributes = 0x0181, .replyTo = -1, .nextReply = -1};
   const std::string longName(40, 'N');
   BuildHeader(state, 2426, 100, longName, 512, -3, "Jim", "Subject");
 
