@@ -60,7 +60,8 @@ void ReportFailedWrite(State& state, const AreaWrite& written, const std::string
   ReportFailedSave(state, ErrorOf(written.code), who + ":");
 }
 
-std::string MessageFileBytes(State& state, bool withNotice, const std::string& notice) {
+// The text as it is stored: the forward lines and the carbon-copy notice put in.
+std::string MessageBody(State& state, bool withNotice, const std::string& notice) {
   const MsgbaseState& base = state.msgbase;
   std::string front;
   if (SavesDirectly(state.compose.request.kind)) front += InWriteCharset(state, ForwardPreamble(state));
@@ -72,7 +73,7 @@ std::string MessageFileBytes(State& state, bool withNotice, const std::string& n
   std::string body(text.substr(0, at));
   body += front;
   body.append(text.substr(at));
-  return StoredMessageFile(base.current, body);
+  return body;
 }
 
 // What a failed save must give back, so that saving again starts as the first attempt did.
@@ -122,8 +123,10 @@ int WriteCopies(State& state, AddressList& list) {
     BuildHeader(state, fields.OrigNet, fields.OrigNode, InWriteCharset(state, fields.FromName, kNameWidth),
                 fields.DestNet, fields.DestNode, InWriteCharset(state, fields.ToName, kNameWidth),
                 InWriteCharset(state, fields.Subject, kSubjectWidth));
-    const std::string bytes = MessageFileBytes(state, carbonCopy && !first, notice);
-    const AreaWrite written = changing ? ReplaceCurrentMessage(state, bytes) : WriteNewMessage(state, bytes, replyTo);
+    const std::string body = MessageBody(state, carbonCopy && !first, notice);
+    const ShownMessage& message = state.msgbase.current;
+    const AreaWrite written =
+        changing ? ReplaceCurrentMessage(state, message, body) : WriteNewMessage(state, message, body, replyTo);
     if (written.code != kFileOk) {
       ++failures;
       const std::string who = request.Broadcast ? "Not saved for " + fields.ToName : "Not saved";

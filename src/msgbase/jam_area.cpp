@@ -142,6 +142,22 @@ ShownMessage ShownFromJam(const DecodedMessage& message) {
 
 }  // namespace
 
+DecodedMessage DecodedFromShown(const ShownMessage& m, std::string_view text) {
+  DecodedMessage message;
+  message.fromName = FieldText(m.fromName, kNameWidth);
+  message.toName = FieldText(m.toName, kNameWidth);
+  message.subject = FieldText(m.subject, kSubjectWidth);
+  message.dateWritten = StoredDateSeconds(FieldText(m.dateText, kDateTimeWidth));
+  message.timesRead = static_cast<uint16_t>(m.timesRead);
+  message.origin.net = m.origNet;
+  message.origin.node = m.origNode;
+  message.destination.net = m.destNet;
+  message.destination.node = m.destNode;
+  message.attributes = JamAttributesFromStored(m.attributes);
+  message.text = std::string(text.substr(0, text.find('\0')));
+  return message;
+}
+
 FileResult ReadJamAreaMessage(State& state) {
   MsgbaseState& msgbase = state.msgbase;
   const int16_t number = msgbase.area.CurrentMessage;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "msgbase/message_area.h"
 #include "state/state.h"
@@ -17,6 +18,9 @@ FileResult ReadJamAreaMessage(State& state);
 FileResult MarkJamAreaMessageRead(State& state, int16_t number);
 FileResult SaveJamAreaLastRead(State& state);
 AreaWrite RemoveJamAreaMessage(State& state, int16_t number);
+// A composed message and its text as JAM stores it (the control lines stay in the text, where
+// writing takes them out).
+DecodedMessage DecodedFromShown(const ShownMessage& message, std::string_view text);
 AreaWrite WriteJamAreaMessage(State& state, DecodedMessage message, bool moved);
 AreaWrite ReplaceJamAreaMessage(State& state, DecodedMessage message);
 FileResult ReadJamAreaMovedMessage(State& state, int16_t number, DecodedMessage& message);

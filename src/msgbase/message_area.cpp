@@ -86,6 +86,18 @@ AreaWrite ReplaceCurrentMessage(State& state, const std::string& storedBytes) {
   return ReplaceJamAreaMessage(state, message);
 }
 
+AreaWrite WriteNewMessage(State& state, const ShownMessage& message, std::string_view text, int16_t replyTo) {
+  if (!IsJam(state)) return WriteNewMessage(state, StoredMessageFile(message, text), replyTo);
+  DecodedMessage decoded = DecodedFromShown(message, text);
+  decoded.replyTo = replyTo > 0 ? static_cast<uint32_t>(replyTo) : 0;
+  return WriteJamAreaMessage(state, std::move(decoded), false);
+}
+
+AreaWrite ReplaceCurrentMessage(State& state, const ShownMessage& message, std::string_view text) {
+  if (!IsJam(state)) return FromFileResult(ReplaceCurrentMessageFile(state, StoredMessageFile(message, text)));
+  return ReplaceJamAreaMessage(state, DecodedFromShown(message, text));
+}
+
 FileResult ReadMovedMessage(State& state, int16_t number, MovedMessage& moved) {
   moved = MovedMessage{};
   moved.format = state.msgbase.area.format;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "msgbase/area_directory.h"
 #include "msgbase/decoded_message.h"
@@ -47,6 +48,9 @@ AreaWrite RemoveMessage(State& state, int16_t number);
 AreaWrite WriteNewMessage(State& state, const std::string& storedBytes, int16_t replyTo);
 // The current message replaced by the bytes of a stored message file.
 AreaWrite ReplaceCurrentMessage(State& state, const std::string& storedBytes);
+// The same from a composed message and its text (control lines in it): each format encodes it.
+AreaWrite WriteNewMessage(State& state, const ShownMessage& message, std::string_view text, int16_t replyTo);
+AreaWrite ReplaceCurrentMessage(State& state, const ShownMessage& message, std::string_view text);
 
 // A message taken for Move, as its own area keeps it.
 struct MovedMessage {
