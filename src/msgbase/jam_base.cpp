@@ -409,6 +409,10 @@ JamResult RefreshJamBase(JamBase& base) {
 }
 
 uint32_t JamMessageCount(const JamBase& base) {
+  // ActiveMsgs equal to the number of index records is taken at its word (a base without killed
+  // records, the usual case) and saves a pass; any other value may be a tosser's mistake, so the
+  // records are counted.
+  if (base.activeMsgs == base.index.size()) return base.activeMsgs;
   uint32_t count = 0;
   for (const JamIndexRecord& record : base.index) count += record.headerOffset != kJamNoHeader;
   return count;

@@ -67,6 +67,21 @@ TEST_F(JamArea, GotoAKilledNumberShowsOnlyTheTrouble) {
   EXPECT_NE(s.RowTrimmed(5).find("Three"), std::string::npos);
 }
 
+// A tosser may leave ActiveMsgs wrong: the area counts the live index records then.
+TEST_F(JamArea, AWrongActiveMsgsDoesNotChangeTheCount) {
+  jamfix::Message killed = jamfix::Echo("Ann Other", "All", "Gone", "Gone\r");
+  killed.killedInIndex = true;
+  for (uint32_t activeMsgs : {0u, 2u, 7u}) {
+    jamfix::Base b = jamfix::Build({jamfix::Echo("Ann Other", "All", "One", "One\r"), killed,
+                                    jamfix::Echo("Ann Other", "All", "Three", "Three\r")});
+    b.jhr.replace(12, 4, std::string(reinterpret_cast<const char*>(&activeMsgs), 4));  // little-endian host
+    jamfix::Save(b, s.dir + "/JAMS/echo");
+    ASSERT_EQ(Screen("A2<Enter>"), -1);
+    EXPECT_EQ(s.state->msgbase.area.MessageCount, 2) << activeMsgs;
+    EXPECT_EQ(s.state->msgbase.area.HighMessage, 3) << activeMsgs;
+  }
+}
+
 TEST_F(JamArea, ReadingCountsTheShowingAndKeepsTheLastReadRecord) {
   ASSERT_EQ(Session("A2<Enter>N"), 0);
   EXPECT_EQ(Indexed(1).timesRead, 1u);
