@@ -22,8 +22,11 @@ TEST(MsgbaseFormat, BuildHeaderLaysOutEveryFieldAndKeepsOnlyTheAttributes) {
   Scenario s;
   State& state = *s.state;
   // A rewritten message's old fields.
-  state.msgbase.current = ShownMessage{.fromName = "Old", .dateText = "old date", .cost = -1, .timesRead = -1,
-                                       .attributes = 0x0181, .replyTo = -1, .nextReply = -1};
+  ShownMessage& old = state.msgbase.current;
+  old.fromName = "Old";
+  old.dateText = "old date";
+  old.cost = old.timesRead = old.replyTo = old.nextReply = -1;
+  old.attributes = 0x0181;
   const std::string longName(40, 'N');
   BuildHeader(state, 2426, 100, longName, 512, -3, "Jim", "Subject");
 
