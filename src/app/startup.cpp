@@ -59,6 +59,7 @@ void ShowTitle(State& state) {
 void StartNodelist(State& state) {
   switch (OpenNodelistFiles(state)) {
     case NodelistStart::Ready: return;
+    case NodelistStart::NoNumberIndex: ConsoleWriteLine(state, "Trouble opening nodelist index ..."); return;
     case NodelistStart::NoDataFile:
       ConsoleWriteLine(state, "Trouble opening nodelist ...");
       EndProgram(*state.host, 0);

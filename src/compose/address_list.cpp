@@ -23,7 +23,8 @@ void ShowAddresseeAddress(State& state) {
   ConsoleWriteNumber(state, fields.ToPoint);
   ConsoleWrite(state, ", ");
   if (fields.ToPoint != 0) ConsoleWrite(state, "Point under ");
-  if (!ShowNodeName(state, fields.DestNet, fields.DestNode)) ReportKeyedFileFault(state);
+  if (!FindNodeName(state, fields.DestNet, fields.DestNode)) ReportKeyedFileFault(state);
+  ConsoleWriteGlyphs(state, state.nodelist.LastNodeName);
 }
 
 void ShowAddresseeRow(State& state) {

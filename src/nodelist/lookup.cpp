@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "console/console.h"
 #include "msgbase/control_lines.h"
 #include "nodelist/keyed_index.h"
-#include "platform/keys.h"
 #include "util/text.h"
 
 namespace {
@@ -43,8 +41,8 @@ int16_t PointOf(const std::string& key) {
   return StrToInt(field);
 }
 
-// Shows the entry; nothing when its record could not be read (KeyedFileFailed).
-void ShowEntry(State& state, const std::string& key, int16_t dataRef) {
+// Takes the entry into `shown`; nothing when its record could not be read (KeyedFileFailed).
+void TakeEntry(State& state, const std::string& key, int16_t dataRef) {
   NodelistState& nodelist = state.nodelist;
   uint8_t record[kNodeRecordSize];
   if (!ReadDataRecord(state, nodelist.NodelistData, dataRef, record)) return;
@@ -57,52 +55,20 @@ void ShowEntry(State& state, const std::string& key, int16_t dataRef) {
   shown.net = StrToInt(RecordText(record, kNodeNetOffset, kNodeNumberField));
   shown.node = StrToInt(RecordText(record, kNodeNodeOffset, kNodeNumberField));
   shown.systemName = SystemNameOf(record);
-
-  ConsoleLowIntensity(state);
-  ConsoleClearRow(state, 4);
-  ConsoleWrite(state, "To  : ");
-  ConsoleHighIntensity(state);
-  ConsoleWriteGlyphs(state, shown.displayName);
-  ConsoleLowIntensity(state);
-  ConsoleWriteGlyphs(state, (shown.point != 0 ? " Point under " : " on ") + std::to_string(shown.net) + "/" +
-                                std::to_string(shown.node) + "." + std::to_string(shown.point) + ", " +
-                                shown.systemName);
 }
 
-void WriteHelpAndPrompt(State& state) {
-  struct Piece {
-    bool high;
-    const char* text;
-  };
-  static constexpr Piece kHelpLine[] = {
-      {true, "Left & Right Arrow = "}, {false, "Search, "},
-      {true, "ESC = "},                {false, "Retain Original Name, "},
-      {true, "ENTER = "},              {false, "Accept"},
-  };
-  ConsoleGotoXY(state, 1, state.layout.menuRow);
-  for (const Piece& piece : kHelpLine) {
-    if (piece.high) ConsoleHighIntensity(state);
-    else ConsoleLowIntensity(state);
-    ConsoleWrite(state, piece.text);
-  }
-  ConsoleGotoXY(state, 1, state.layout.bottomRow);
-  ConsoleHighIntensity(state);
-  ConsoleWrite(state, "Yes " + state.app.FirstName + " ? : ");
-  ConsoleLowIntensity(state);
-}
+}  // namespace
 
-// One step through the name index; at either end the bell rings and the shown entry stays.
-void StepEntry(State& state, bool forward) {
+bool StepNodeEntry(State& state, bool forward) {
   NodelistState& nodelist = state.nodelist;
   std::string key;
   int16_t dataRef = 0;
   if (forward) IndexNext(state, nodelist.NameIndex, dataRef, key);
   else IndexPrevious(state, nodelist.NameIndex, dataRef, key);
-  if (nodelist.IndexStatusOK) ShowEntry(state, key, dataRef);
-  else if (!KeyedFileFailed(state)) ConsoleWriteChar(state, kBell);
+  if (!nodelist.IndexStatusOK) return false;
+  TakeEntry(state, key, dataRef);
+  return !KeyedFileFailed(state);
 }
-
-}  // namespace
 
 NodelistStart OpenNodelistFiles(State& state) {
   ConfigSettings& settings = state.config.settings;
@@ -115,9 +81,8 @@ NodelistStart OpenNodelistFiles(State& state) {
   OpenKeyIndex(state, nodelist.NumberIndex, "Nodelist.k1", kNumberKeyLength, 0);
   if (KeyedFileFailed(state)) return NodelistStart::Failed;
   if (!nodelist.IndexStatusOK) {
-    ConsoleWriteLine(state, "Trouble opening nodelist index ...");
     settings.NodelistEnabled = false;
-    return NodelistStart::Ready;
+    return NodelistStart::NoNumberIndex;
   }
   OpenKeyIndex(state, nodelist.NameIndex, "Nodelist.k2", kNameKeyLength, 1);
   if (KeyedFileFailed(state)) return NodelistStart::Failed;
@@ -125,7 +90,7 @@ NodelistStart OpenNodelistFiles(State& state) {
   return NodelistStart::Ready;
 }
 
-bool ShowNodeName(State& state, int16_t net, int16_t node) {
+bool FindNodeName(State& state, int16_t net, int16_t node) {
   NodelistState& nodelist = state.nodelist;
   nodelist.LastNodeName.clear();
   if (!state.config.settings.NodelistEnabled) return true;
@@ -136,53 +101,29 @@ bool ShowNodeName(State& state, int16_t net, int16_t node) {
   uint8_t record[kNodeRecordSize];
   if (!ReadDataRecord(state, nodelist.NodelistData, dataRef, record)) return false;
   nodelist.LastNodeName = SystemNameOf(record);
-  ConsoleWriteGlyphs(state, nodelist.LastNodeName);
   return true;
 }
 
-LookupResult LookupAddressee(State& state) {
+bool FindNodeEntry(State& state, const std::string& name) {
   NodelistState& nodelist = state.nodelist;
-  MessageFields& fields = state.msgbase.fields;
-  if (!nodelist.NameIndexOpen) return LookupResult::NotTaken;
-
-  std::string key = fields.ToName;
+  std::string key = name;
   UpperCase(key);
   key = CutTo(key + std::string(35, ' '), kNameKeyLength);
   int16_t dataRef = 0;
   IndexFindAtLeast(state, nodelist.NameIndex, dataRef, key);
-  if (KeyedFileFailed(state)) return LookupResult::Failed;
-  if (!nodelist.IndexStatusOK) return LookupResult::NotTaken;
-  ShowEntry(state, key, dataRef);
+  if (!nodelist.IndexStatusOK) return false;
+  TakeEntry(state, key, dataRef);
+  return !KeyedFileFailed(state);
+}
 
-  while (!KeyedFileFailed(state)) {
-    WriteHelpAndPrompt(state);
-    const uint8_t command = ReadCommandKey(state);
-    if (command == 'N') {
-      StepEntry(state, true);
-    } else if (command == 'P') {
-      StepEntry(state, false);
-    } else if (command == kEsc) {
-      ConsoleGotoXY(state, 1, 4);
-      ConsoleLowIntensity(state);
-      ConsoleWrite(state, "To  : ");
-      ConsoleHighIntensity(state);
-      ConsoleWriteGlyphs(state, fields.ToName);
-      ConsoleLowIntensity(state);
-      return LookupResult::NotTaken;
-    } else if (command == kEnter) {
-      break;
-    } else {
-      ConsoleWriteChar(state, kBell);
-    }
-  }
-
-  if (KeyedFileFailed(state)) return LookupResult::Failed;
+void AcceptNodeEntry(State& state) {
+  const NodelistState& nodelist = state.nodelist;
   const ShownNodeEntry& shown = nodelist.shown;
+  MessageFields& fields = state.msgbase.fields;
   fields.ToName = CutTo(shown.displayName, kNameLength);
   fields.DestNet = shown.net;
   fields.DestNode = shown.node;
   fields.ToPoint = shown.point;
   fields.destZone = OwnZone(state);  // the nodelist holds the own zone only
-  nodelist.LastNodeName = shown.systemName;
-  return LookupResult::Accepted;
+  state.nodelist.LastNodeName = shown.systemName;
 }

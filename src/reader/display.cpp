@@ -8,7 +8,7 @@
 #include "msgbase/message_area.h"
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
-#include "nodelist/lookup.h"
+#include "reader/node_lookup.h"
 #include "reader/full_text_page.h"
 #include "util/bits.h"
 #include "util/charset.h"
@@ -35,7 +35,7 @@ void ShowAddress(State& state, int16_t zone, int16_t net, int16_t node, int16_t 
   if (state.msgbase.area.CurrentArea != 0) return;
   ConsoleWriteGlyphs(state, " On " + ZonePrefix(zone) + std::to_string(net) + "/" + std::to_string(node) + "." +
                                 std::to_string(point) + ", " + (point != 0 ? "Point under " : ""));
-  if (!ShowNodeName(state, net, node)) ReportKeyedFileFault(state);
+  ShowNodeName(state, net, node);
 }
 
 // A header text shown through the message's charset; everything else on the screen is local text.

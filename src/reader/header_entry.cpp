@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_message.h"
-#include "nodelist/lookup.h"
+#include "reader/node_lookup.h"
 #include "platform/files.h"
 #include "reader/display.h"
 #include "util/bits.h"
@@ -124,7 +124,7 @@ void NewHeaderScreen(State& state) {
   ConsoleLowIntensity(state);
   if (state.msgbase.area.CurrentArea == 0) {
     ConsoleWrite(state, " on " + OwnAddressText(state) + ", ");
-    if (!ShowNodeName(state, settings.PointNet, settings.PointNode)) ReportKeyedFileFault(state);
+    ShowNodeName(state, settings.PointNet, settings.PointNode);
   }
 
   ConsoleGotoXY(state, 1, 4);

@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
+#include "reader/node_lookup.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
+#include "reader/node_lookup.h"
 #include "nodelist_compiler.h"
 #include "scenario/harness.h"
 

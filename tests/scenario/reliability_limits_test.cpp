@@ -16,6 +16,7 @@
 #include "msgbase/stored_message.h"
 #include "nodelist/keyed_index.h"
 #include "nodelist/lookup.h"
+#include "reader/node_lookup.h"
 #include "nodelist_compiler.h"
 #include "scenario/editor_session.h"
 #include "scenario/writing_session.h"

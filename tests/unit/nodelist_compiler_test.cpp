@@ -114,7 +114,7 @@ struct NodelistCompiler : ::testing::Test {
     ASSERT_TRUE(state.nodelist.NameIndexOpen);
   }
   std::string SystemName(int16_t net, int16_t node) {
-    ShowNodeName(state, net, node);
+    FindNodeName(state, net, node);
     return state.nodelist.LastNodeName;
   }
   // Every key of an index through the program's own index layer, in its order.
