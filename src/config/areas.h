@@ -1,10 +1,10 @@
-// Mail areas: area 0 from the configuration, areas 1..29 from the area file KORVANE.ARE.
+// Mail areas: area 0 from the configuration, then one area per line of the area file KORVANE.ARE.
 #pragma once
 #include <string>
 
 #include "state/state.h"
 
-constexpr int kMaxAreaFileLines = kAreaTableSize - 1;
+constexpr int kMaxAreaFileLines = kMaxAreaNumber;
 constexpr size_t kAreaFieldWidth = 64;
 
 // Fills the area table: entry 0 "Mailarea" with MailDirectory, then one entry per line of the area
@@ -14,10 +14,16 @@ void LoadAreas(State& state);
 AreaEntry ParseAreaLine(const std::string& line);
 // A directory starting with "JAM:" (any case) makes the entry a JAM base at the path after it.
 void TakeAreaFormat(AreaEntry& entry);
-// The numbered list of areas on rows 7 to 25, two columns.
+// The numbered list of areas from row 7, two columns. When the areas do not fit the rows above the
+// prompt, the list shows one page of them, `page` counted from 0 and taken round.
+void ShowAreaPage(State& state, int page);
+// The first page of the list.
 void ShowAreaList(State& state);
+// How many pages the list of areas takes: 1 whenever the classic list holds them all.
+int AreaListPages(const State& state);
 // The number typed at "Areanumber: ": the first word of the line, 0 unless it is entirely a whole
 // number in the 16-bit range; *empty tells whether the line held a word at all.
 int ParseAreaNumber(const std::string& line, bool* empty);
-// The Area command's question: the list, then "Areanumber: " until the answer names an area.
+// The Area command's question: the list, then "Areanumber: " until the answer names an area. When
+// the list takes more than one page, an empty answer shows the next page.
 int AskAreaNumber(State& state);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/charset.h"
 
@@ -36,7 +37,11 @@ struct ConfigSettings {
   CharsetId writeCharset = CharsetId::Cp437;
 };
 
+// The classic table: area 0 and 29 lines of the area file, two columns of 15 rows. The table
+// holds at least these entries and grows with a longer area file.
 constexpr int kAreaTableSize = 30;
+// Area numbers are 16-bit, as the prompt reads them.
+constexpr int kMaxAreaNumber = 32767;
 
 // How an area keeps its messages: one file per message in a directory, or a JAM base.
 enum class AreaFormat : uint8_t { MsgDirectory, Jam };
@@ -50,6 +55,6 @@ struct AreaEntry {
 
 struct ConfigState {
   ConfigSettings settings;
-  AreaEntry AreaTable[kAreaTableSize];
-  int16_t AreaCount = 0;  // 0..29 lines taken from the area file
+  std::vector<AreaEntry> AreaTable = std::vector<AreaEntry>(kAreaTableSize);
+  int16_t AreaCount = 0;  // the highest area number: 0..kMaxAreaNumber
 };
