@@ -4,6 +4,7 @@
 
 #include "app/command_bar.h"
 #include "app/help_screen.h"
+#include "config/areas.h"
 #include "console/console.h"
 #include "msgbase/message_area.h"
 #include "reader/area_entry.h"
@@ -37,13 +38,20 @@ void PageUpCommand(State& state, uint8_t) { TurnPage(state, state.reader.TextPag
 void PageDownCommand(State& state, uint8_t) { TurnPage(state, state.reader.TextPage + 1); }
 void FirstPageCommand(State& state, uint8_t) { TurnPage(state, 1); }
 
-void ChangeKey(State& state, uint8_t) { ChangeCommand(state); }
-void EnterKey(State& state, uint8_t) { EnterMessageCommand(state); }
-void ForwardKey(State& state, uint8_t) { ForwardCommand(state); }
+// A message saved into an echo area is put in the tosser's echo-toss log, so that it is exported.
+void ComposingCommand(State& state, void (*command)(State&)) {
+  state.compose.saved = false;
+  command(state);
+  if (state.compose.saved) LogEchomailWritten(state);
+}
+
+void ChangeKey(State& state, uint8_t) { ComposingCommand(state, ChangeCommand); }
+void EnterKey(State& state, uint8_t) { ComposingCommand(state, EnterMessageCommand); }
+void ForwardKey(State& state, uint8_t) { ComposingCommand(state, ForwardCommand); }
 void KillKey(State& state, uint8_t) { KillCommand(state); }
 void MoveKey(State& state, uint8_t) { MoveCommand(state); }
-void ReplyKey(State& state, uint8_t) { ReplyCommand(state); }
-void QuotingReplyKey(State& state, uint8_t) { QuotingReplyCommand(state); }
+void ReplyKey(State& state, uint8_t) { ComposingCommand(state, ReplyCommand); }
+void QuotingReplyKey(State& state, uint8_t) { ComposingCommand(state, QuotingReplyCommand); }
 
 constexpr CommandEntry kCommands[] = {
     {"Aa", AreaCommand, true},

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "config/configuration.h"
+#include "config/tosser_areas.h"
 #include "console/console.h"
 #include "platform/files.h"
 #include "util/text.h"
@@ -53,22 +54,83 @@ AreaEntry ParseAreaLine(const std::string& line) {
   return entry;
 }
 
+namespace {
+
+AreaEntry EntryOfTosserArea(const TosserArea& area) {
+  AreaEntry entry;
+  entry.name = CutTo(area.name, kAreaFieldWidth);
+  entry.directory = area.path;
+  entry.format = area.format == TosserAreaFormat::Jam ? AreaFormat::Jam : AreaFormat::MsgDirectory;
+  entry.tag = area.tag;
+  entry.netmail = area.netmail;
+  entry.readable = area.readable;
+  return entry;
+}
+
+void AddArea(ConfigState& config, const AreaEntry& entry) {
+  ++config.AreaCount;
+  if (config.AreaTable.size() <= static_cast<size_t>(config.AreaCount)) config.AreaTable.emplace_back();
+  config.AreaTable[config.AreaCount] = entry;
+}
+
+[[noreturn]] void TosserAreasUnusable(State& state, const std::string& error) {
+  ConsoleWrite(state, error);
+  ConsoleLineEnd(state);
+  EndProgram(*state.host, 3);
+}
+
+// The tosser's netmail area is area 0 unless the configuration names DIRECTORY MAIL; the other
+// areas follow in the order of the tosser's file.
+void AddTosserAreas(State& state) {
+  ConfigState& config = state.config;
+  TosserAreas tosser;
+  std::string error;
+  if (!ReadTosserAreas(*state.host, config.settings.areasFrom, tosser, error)) TosserAreasUnusable(state, error);
+  config.echoTossLog = tosser.echoTossLog;
+  bool areaZeroTaken = config.settings.mailDirectoryGiven;
+  for (const TosserArea& area : tosser.areas) {
+    if (!areaZeroTaken && area.netmail && area.readable) {
+      config.AreaTable[0] = EntryOfTosserArea(area);
+      areaZeroTaken = true;
+    } else if (config.AreaCount < kMaxAreaFileLines) {
+      AddArea(config, EntryOfTosserArea(area));
+    }
+  }
+}
+
+}  // namespace
+
 void LoadAreas(State& state) {
   ConfigState& config = state.config;
   config.AreaTable.assign(kAreaTableSize, AreaEntry{});
   config.AreaTable[0] = AreaEntry{"Mailarea", config.settings.MailDirectory};
   TakeAreaFormat(config.AreaTable[0]);
   config.AreaCount = 0;
+  config.echoTossLog.clear();
+  if (!config.settings.areasFrom.empty()) AddTosserAreas(state);
   TextReader reader;
   if (OpenTextFile(*state.host, "KORVANE.ARE", reader) != kFileOk) return;
   std::string line;
-  while (config.AreaCount < kMaxAreaFileLines && ReadTextLine(*state.host, reader, line, kLongLineLength)) {
-    ++config.AreaCount;
+  for (int lineNumber = 1; config.AreaCount < kMaxAreaFileLines &&
+                           ReadTextLine(*state.host, reader, line, kLongLineLength); ++lineNumber) {
     if (const size_t blank = line.find(' '); blank != std::string::npos && blank > kDirectoryLength)
-      DirectoryTooLong(state, "KORVANE.ARE", config.AreaCount);
-    if (config.AreaTable.size() <= static_cast<size_t>(config.AreaCount)) config.AreaTable.emplace_back();
-    config.AreaTable[config.AreaCount] = ParseAreaLine(AreaLineOf(line));
+      DirectoryTooLong(state, "KORVANE.ARE", lineNumber);
+    AddArea(config, ParseAreaLine(AreaLineOf(line)));
   }
+}
+
+bool EchomailArea(const State& state, int number) {
+  const AreaEntry& entry = state.config.AreaTable[number];
+  return number > 0 && !entry.tag.empty() && !entry.netmail;
+}
+
+void LogEchomailWritten(State& state) {
+  const int number = state.msgbase.area.CurrentArea;
+  if (state.config.echoTossLog.empty() || !EchomailArea(state, number)) return;
+  std::string error;
+  if (AppendEchoTossLog(*state.host, state.config.echoTossLog, state.config.AreaTable[number].tag, error)) return;
+  ConsoleClearRow(state, state.layout.bottomRow);
+  ConsoleWrite(state, error);
 }
 
 namespace {
@@ -176,6 +238,9 @@ int AskAreaNumber(State& state) {
         continue;
       }
     }
-    if (number >= 0 && number <= config.AreaCount) return number;
+    if (number < 0 || number > config.AreaCount) continue;
+    if (config.AreaTable[number].readable) return number;
+    ConsoleClearRow(state, state.layout.bottomRow - 1);
+    ConsoleWrite(state, config.AreaTable[number].name + ": a Squish base, which this program does not read");
   }
 }

@@ -7,9 +7,16 @@
 constexpr int kMaxAreaFileLines = kMaxAreaNumber;
 constexpr size_t kAreaFieldWidth = 64;
 
-// Fills the area table: entry 0 "Mailarea" with MailDirectory, then one entry per line of the area
-// file (directory, blanks, name). A missing area file leaves area 0 alone.
+// Fills the area table: entry 0 "Mailarea" with MailDirectory, then with AREAS FROM the areas of
+// the tosser's configuration (its netmail area as area 0 when DIRECTORY MAIL was not named), then
+// one entry per line of the area file (directory, blanks, name). A missing area file leaves area 0
+// alone; a tosser's file that cannot be used ends start-up with one line, exit code 3.
 void LoadAreas(State& state);
+// True for an area of echomail known by its tag: one the tosser exports from.
+bool EchomailArea(const State& state, int number);
+// After a message was written into the current area: its tag into the tosser's echo-toss log,
+// when there is one, so that the tosser's next scan exports it. A failure shows on the bottom row.
+void LogEchomailWritten(State& state);
 // Splits one area file line into directory and name; a directory "JAM:/path/base" names a JAM base.
 AreaEntry ParseAreaLine(const std::string& line);
 // A directory starting with "JAM:" (any case) makes the entry a JAM base at the path after it.

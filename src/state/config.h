@@ -35,6 +35,10 @@ struct ConfigSettings {
   CharsetId localCharset = CharsetId::Cp437;
   bool writeCharsetGiven = false;
   CharsetId writeCharset = CharsetId::Cp437;
+  // "AREAS FROM file": the areas of the tosser's configuration come first. DIRECTORY MAIL keeps
+  // area 0 only when the file names it.
+  std::string areasFrom;
+  bool mailDirectoryGiven = false;
 };
 
 // The classic table: area 0 and 29 lines of the area file, two columns of 15 rows. The table
@@ -51,10 +55,14 @@ struct AreaEntry {
   std::string directory;  // at most kDirectoryLength; ends with its separator, empty = current directory;
                           // for a JAM base its path without extension ("JAM:" taken off)
   AreaFormat format = AreaFormat::MsgDirectory;
+  std::string tag{};      // the echo tag, for areas from the tosser's configuration
+  bool netmail = false;
+  bool readable = true;   // false for a base of a format this program does not read
 };
 
 struct ConfigState {
   ConfigSettings settings;
   std::vector<AreaEntry> AreaTable = std::vector<AreaEntry>(kAreaTableSize);
   int16_t AreaCount = 0;  // the highest area number: 0..kMaxAreaNumber
+  std::string echoTossLog;  // the tosser's list of areas to scan, when its configuration names one
 };

@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "config/areas.h"
+#include "config/configuration.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"
 
@@ -76,6 +77,133 @@ TEST(AreaList, AnAreaBeyondTheClassicTableIsEntered) {
   EXPECT_EQ(a.s.state->msgbase.area.CurrentArea, 75);
   EXPECT_EQ(a.s.state->msgbase.area.CurrentMessage, 4);
   EXPECT_EQ(a.s.RowTrimmed(5), "Subj: Deep down");
+}
+
+}  // namespace
+
+namespace {
+
+// The area table after start-up reads this configuration, one line per area: number, name, tag,
+// format, directory, and "(unreadable)".
+struct TosserPoint {
+  Scenario s;
+  std::string Table(const std::string& extra, int* ending = nullptr) {
+    s.WriteFile("KORVANE.CFG", "POINT USERNAME Tom Gardner\r\nPOINT NET 2426\r\nPOINT NODE 100\r\n" + extra);
+    s.WriteFile("KORVANE.ARE", "LOCAL/ Own notes\r\n");
+    const int code = s.Run([](State& st) {
+      ReadConfiguration(st, "KORVANE.CFG");
+      LoadAreas(st);
+    });
+    if (ending) *ending = code;
+    std::string table;
+    const ConfigState& c = s.state->config;
+    for (int i = 0; i <= c.AreaCount; ++i) {
+      const AreaEntry& e = c.AreaTable[i];
+      table += std::to_string(i) + "|" + e.name + "|" + e.tag + "|" + (e.format == AreaFormat::Jam ? "jam" : "msg") +
+               "|" + e.directory + (e.readable ? "" : "|(unreadable)") + "\n";
+    }
+    return table;
+  }
+};
+
+TEST(AreasFrom, ACrashmailFileGivesItsAreasBeforeTheAreaFile) {
+  TosserPoint p;
+  p.s.WriteFile("crashmail.prefs",
+                "NETMAIL \"NETMAIL\" 2:2426/100.7 MSG \"/fido/mail\"\n"
+                "AREA \"FIDO.TALK\" 2:2426/100.7 JAM \"/fido/jam/talk\"\n"
+                "DESCRIPTION \"Fido technical talk\"\n"
+                "AREA \"BAD\" 2:2426/100.7 MSG \"/fido/bad/\"\n");
+  EXPECT_EQ(p.Table("AREAS FROM crashmail.prefs\r\n"),
+            "0|NETMAIL|NETMAIL|msg|/fido/mail/\n"
+            "1|Fido technical talk|FIDO.TALK|jam|/fido/jam/talk\n"
+            "2|BAD|BAD|msg|/fido/bad/\n"
+            "3|Own notes||msg|LOCAL/\n");
+  // With DIRECTORY MAIL, that stays area 0 and the tosser's netmail area is one of the others.
+  TosserPoint q;
+  q.s.WriteFile("crashmail.prefs", "NETMAIL \"NETMAIL\" 2:2426/100.7 MSG \"/fido/mail\"\n");
+  EXPECT_EQ(q.Table("DIRECTORY MAIL MAIL/\r\nareas from crashmail.prefs\r\n"),
+            "0|Mailarea||msg|MAIL/\n"
+            "1|NETMAIL|NETMAIL|msg|/fido/mail/\n"
+            "2|Own notes||msg|LOCAL/\n");
+}
+
+TEST(AreasFrom, AFidoconfigGivesItsAreasAndSquishOnesAreNotEntered) {
+  TosserPoint p;
+  p.s.WriteFile("fido/config",
+                "EchoTossLog /fido/log/echotoss.log\n"
+                "NetmailArea NETMAIL /fido/msgb/netmail -b Msg\n"
+                "EchoArea FIDO.TALK /fido/msgb/talk -b Jam -d \"Fido technical talk\"\n"
+                "EchoArea SQ.ONE /fido/msgb/sqone -b Squish\n");
+  EXPECT_EQ(p.Table("AREAS FROM fido/config\r\n"),
+            "0|NETMAIL|NETMAIL|msg|/fido/msgb/netmail/\n"
+            "1|Fido technical talk|FIDO.TALK|jam|/fido/msgb/talk\n"
+            "2|SQ.ONE|SQ.ONE|msg|/fido/msgb/sqone|(unreadable)\n"
+            "3|Own notes||msg|LOCAL/\n");
+  EXPECT_EQ(p.s.state->config.echoTossLog, "/fido/log/echotoss.log");
+  // Choosing the Squish area says why and asks again; nothing is written there.
+  p.s.Keys("2<Enter>3<Enter>");
+  int number = -1;
+  EXPECT_EQ(p.s.Run([&](State& st) { number = AskAreaNumber(st); }), -1);
+  EXPECT_EQ(number, 3);
+  EXPECT_EQ(p.s.RowTrimmed(24), "SQ.ONE: a Squish base, which this program does not read");
+}
+
+TEST(AreasFrom, AFileThatGivesNoAreasEndsStartUp) {
+  struct Case {
+    const char* file;     // written as tosser.cfg when not null
+    const char* wanted;   // the start of the one line shown
+  } cases[] = {
+      {nullptr, "tosser.cfg"},
+      {"; nothing but a comment\n", "tosser.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "(missing)");
+    TosserPoint p;
+    if (c.file) p.s.WriteFile("tosser.cfg", c.file);
+    int ending = 0;
+    p.Table("AREAS FROM tosser.cfg\r\n", &ending);
+    EXPECT_EQ(ending, 3);
+    EXPECT_NE(p.s.ScreenText().find(c.wanted), std::string::npos) << p.s.ScreenText();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A point whose areas come from a fidoconfig that names an echo-toss log.
+struct TossingPoint {
+  Scenario s;
+  TossingPoint() {
+    s.WriteFile("KORVANE.CFG", "POINT USERNAME Tom Gardner\r\nPOINT NET 2426\r\nPOINT NODE 100\r\n"
+                               "BOSS NET 2426\r\nBOSS NODE 100\r\nAREAS FROM fido/config\r\n");
+    s.WriteFile("fido/config",
+                "EchoTossLog echotoss.log\n"
+                "NetmailArea NETMAIL MAIL/ -b Msg\n"
+                "EchoArea FIDO.TALK ECHO/ -b Msg -d \"Fido technical talk\"\n");
+    s.MakeDir("MAIL");
+    s.MakeDir("ECHO");
+    FixtureMessage m;
+    m.to = "All";
+    s.WriteFile("ECHO/3.MSG", MessageBytes(m));
+    s.WriteFile("MAIL/3.MSG", MessageBytes(m));
+  }
+  int Session(const std::string& keys) {
+    s.Keys(keys + "q");
+    return s.RunProgram();
+  }
+};
+
+TEST(EchoTossLog, EchomailSavedInATaggedAreaIsLogged) {
+  TossingPoint echo;
+  ASSERT_EQ(echo.Session("A1<Enter>Eall<Enter>Echo subject<Enter><Enter>Hi^KD"), 0);
+  EXPECT_TRUE(echo.s.Exists("ECHO/4.MSG"));
+  EXPECT_EQ(echo.s.ReadFile("echotoss.log"), "FIDO.TALK\n");
+  // Netmail is not echomail: the tosser's scan has nothing to export for it.
+  TossingPoint net;
+  ASSERT_EQ(net.Session("EJOHN DOE<Enter>512/3.7<Enter>Hello there<Enter><Enter>Hi^KD"), 0);
+  EXPECT_TRUE(net.s.Exists("MAIL/4.MSG"));
+  EXPECT_FALSE(net.s.Exists("echotoss.log"));
 }
 
 }  // namespace
