@@ -8,12 +8,14 @@
 #include "console/console.h"
 #include "msgbase/message_area.h"
 #include "reader/area_entry.h"
+#include "reader/area_list.h"
 #include "reader/display.h"
 #include "reader/message_commands.h"
 
 namespace {
 
 void AreaCommand(State& state, uint8_t) { ChooseArea(state); }
+void AreaListKey(State& state, uint8_t) { AreaListCommand(state); }
 void NextCommand(State& state, uint8_t) { NextMessage(state); }
 void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }
 void QuitCommand(State& state, uint8_t) { state.app.QuitRequested = true; }
@@ -55,6 +57,7 @@ void QuotingReplyKey(State& state, uint8_t) { ComposingCommand(state, QuotingRep
 
 constexpr CommandEntry kCommands[] = {
     {"Aa", AreaCommand, true},
+    {"Ii", AreaListKey, true},
     {"Cc", ChangeKey, true},
     {"Ee", EnterKey, true},
     {"Ff", ForwardKey, true},

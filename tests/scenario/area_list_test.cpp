@@ -6,8 +6,13 @@
 #include "app/startup.h"
 #include "config/areas.h"
 #include "config/configuration.h"
+#include "console/console.h"
+#include "msgbase/area_directory.h"
+#include "reader/area_entry.h"
+#include "reader/area_list.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"
+#include "unit/jam_fixture.h"
 
 namespace {
 
@@ -204,6 +209,92 @@ TEST(EchoTossLog, EchomailSavedInATaggedAreaIsLogged) {
   ASSERT_EQ(net.Session("EJOHN DOE<Enter>512/3.7<Enter>Hello there<Enter><Enter>Hi^KD"), 0);
   EXPECT_TRUE(net.s.Exists("MAIL/4.MSG"));
   EXPECT_FALSE(net.s.Exists("echotoss.log"));
+}
+
+}  // namespace
+
+namespace {
+
+// Mail area: 3, 7 and 12 with LASTREAD 5 (7 and 12 unread, none to the user); echo: 2 read and 4
+// to the user unread; a JAM base of two, both unread, one to the user; an empty area.
+struct CountedPoint {
+  Scenario s;
+  CountedPoint() {
+    s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", "MAIL/"));
+    s.WriteFile("KORVANE.ARE", "ECHO/ Technical talk\r\nJAM:JAMS/echo Jam echo\r\nEMPTY/ Quiet corner\r\n");
+    s.MakeDir("EMPTY");
+    FixtureMessage m;
+    m.to = "Jim Receiver";
+    for (int n : {3, 7, 12}) s.WriteFile("MAIL/" + std::to_string(n) + ".MSG", MessageBytes(m));
+    s.WriteFile("MAIL/LASTREAD", LastReadBytes(5));
+    s.WriteFile("ECHO/2.MSG", MessageBytes(m));
+    m.to = "TOM GARDNER";
+    s.WriteFile("ECHO/4.MSG", MessageBytes(m));
+    s.WriteFile("ECHO/LASTREAD", LastReadBytes(2));
+    s.MakeDir("JAMS");
+    jamfix::Save(jamfix::Build({jamfix::Echo("Ann Other", "All", "One", "One\r"),
+                                jamfix::Echo("Ann Other", "tom gardner", "Two", "Two\r")}),
+                 s.dir + "/JAMS/echo");
+  }
+  int Screen(const std::string& keys) {
+    s.Keys(keys + "q");
+    return s.Run([&](State& st) {
+      StartUp(st, 1, nullptr);
+      for (uint8_t key = CommandBar(st); key != 'q'; key = CommandBar(st)) RunCommandKey(st, key);
+    });
+  }
+};
+
+// The list as the keys leave it (Esc leaves it on the screen), started in area `from`.
+std::string ListAfter(CountedPoint& p, const std::string& keys, int from = 0) {
+  p.s.Keys(keys);
+  EXPECT_EQ(p.s.Run([&](State& st) {
+    StartUp(st, 1, nullptr);
+    if (from != 0) {
+      SelectArea(st, from);
+      EnterAreaOrEnd(st);
+    }
+    AreaListCommand(st);
+  }), -1);
+  return p.s.ScreenText();
+}
+
+TEST(AreaCountsList, ShowsCountsUnreadAndMailToTheUser) {
+  CountedPoint p;
+  const std::string screen = ListAfter(p, "<Esc>");
+  EXPECT_EQ(p.s.RowTrimmed(2), ">   0  Mailarea                                                       3      1");
+  EXPECT_EQ(p.s.RowTrimmed(3), "    1  Technical talk                                                 2      1 +");
+  EXPECT_EQ(p.s.RowTrimmed(4), "    2  Jam echo                                                       2      2 +");
+  EXPECT_EQ(p.s.RowTrimmed(5), "    3  Quiet corner                                                   0      0");
+  EXPECT_EQ(p.s.RowTrimmed(6), "");
+  EXPECT_EQ(p.s.Attr(2, 2), kHighIntensity);
+  EXPECT_EQ(p.s.Attr(2, 3), kLowIntensity);
+  // Nothing was written into the areas that were only counted.
+  EXPECT_FALSE(p.s.Exists("EMPTY/LASTREAD"));
+  EXPECT_FALSE(p.s.Exists("JAMS/echo.jlr"));
+}
+
+TEST(AreaCountsList, KeysMoveFindAndOpen) {
+  struct Case {
+    const char* keys;
+    int from;
+    int area;  // the current area afterwards
+  } cases[] = {
+      {"<Down><Down><Enter>", 0, 2},
+      {"<End><Up><Enter>", 0, 2},
+      {"<Home><Enter>", 2, 0},
+      {"<PgDn><Enter>", 0, 3},
+      {"qu<Enter>", 0, 3},      // typed letters, any case
+      {"TEc<Enter>", 2, 1},
+      {"jx<Enter>", 0, 2},      // "j" finds Jam echo; nothing starts "jx" or "x": a bell, the cursor stays
+      {"<Down><Esc>", 0, 0},    // Esc leaves the area as it was
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    CountedPoint p;
+    ListAfter(p, c.keys, c.from);
+    EXPECT_EQ(p.s.state->msgbase.area.CurrentArea, c.area);
+  }
 }
 
 }  // namespace

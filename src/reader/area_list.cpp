@@ -1,0 +1,158 @@
+#include "reader/area_list.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "msgbase/area_counts.h"
+#include "msgbase/area_directory.h"
+#include "platform/keys.h"
+#include "reader/area_entry.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int kNameWidth = 36;
+constexpr int kTagWidth = 20;
+constexpr const char* kListTitle = " Area  Name                                 Tag                    Msgs    New";
+constexpr const char* kListKeys = "Enter opens the area, Esc goes back, letters find an area by its name";
+
+struct AreaListView {
+  std::vector<AreaCounts> counts;
+  int cursor = 0;
+  int top = 0;
+  std::string typed;  // the letters typed since the last move
+};
+
+int FirstRow() { return 2; }
+int LastRow(const State& state) { return state.layout.bottomRow - 1; }
+int VisibleRows(const State& state) { return std::max(1, LastRow(state) - FirstRow() + 1); }
+
+std::string Padded(const std::string& text, size_t width) {
+  std::string cut = CutTo(text, width);
+  cut.resize(width, ' ');
+  return cut;
+}
+
+std::string RightAligned(long value, size_t width) {
+  std::string digits = std::to_string(value);
+  return digits.size() >= width ? digits : std::string(width - digits.size(), ' ') + digits;
+}
+
+std::string AreaRow(const State& state, const AreaListView& view, int number) {
+  const AreaEntry& entry = state.config.AreaTable[number];
+  const AreaCounts& counts = view.counts[number];
+  std::string row = (number == view.cursor ? ">" : " ") + RightAligned(number, 4) + "  " +
+                    Padded(entry.name, kNameWidth) + " " + Padded(entry.tag, kTagWidth) + " ";
+  if (!counts.readable) return row + "     -      -";
+  return row + RightAligned(counts.messages, 6) + " " + RightAligned(counts.unread, 6) + (counts.toUser ? " +" : "");
+}
+
+void ShowAreaRows(State& state, const AreaListView& view) {
+  for (int i = 0; i < VisibleRows(state); ++i) {
+    const int number = view.top + i;
+    ConsoleClearRow(state, FirstRow() + i);
+    if (number > state.config.AreaCount) continue;
+    if (number == view.cursor) ConsoleHighIntensity(state);
+    ConsoleWriteGlyphs(state, AreaRow(state, view, number));
+    ConsoleLowIntensity(state);
+  }
+}
+
+void ShowAreaListScreen(State& state, const AreaListView& view) {
+  ConsoleLowIntensity(state);
+  ConsoleClearScreen(state);
+  ConsoleGotoXY(state, 1, 1);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, kListTitle);
+  ConsoleLowIntensity(state);
+  ShowAreaRows(state, view);
+  ConsoleClearRow(state, state.layout.bottomRow);
+  ConsoleWrite(state, kListKeys);
+}
+
+void MoveCursor(const State& state, AreaListView& view, int to) {
+  view.cursor = std::clamp(to, 0, static_cast<int>(state.config.AreaCount));
+  if (view.cursor < view.top) view.top = view.cursor;
+  if (view.cursor >= view.top + VisibleRows(state)) view.top = view.cursor - VisibleRows(state) + 1;
+}
+
+bool NameStartsWith(std::string name, std::string start) {
+  UpperCase(name);
+  UpperCase(start);
+  return name.compare(0, start.size(), start) == 0;
+}
+
+int FindAreaByName(const State& state, const std::string& start) {
+  for (int n = 0; n <= state.config.AreaCount; ++n)
+    if (NameStartsWith(state.config.AreaTable[n].name, start)) return n;
+  return -1;
+}
+
+// A letter adds to the search; when nothing starts with the longer text, the letter starts anew.
+void FindTyped(State& state, AreaListView& view, uint8_t ch) {
+  view.typed.push_back(static_cast<char>(ch));
+  int found = FindAreaByName(state, view.typed);
+  if (found < 0) {
+    view.typed.assign(1, static_cast<char>(ch));
+    found = FindAreaByName(state, view.typed);
+  }
+  if (found < 0) {
+    view.typed.clear();
+    ConsoleWrite(state, "\a");
+    return;
+  }
+  MoveCursor(state, view, found);
+}
+
+// The movement keys; false for a scan code that is none of them.
+bool MoveByScan(const State& state, AreaListView& view, uint8_t scan) {
+  const int page = VisibleRows(state);
+  switch (scan) {
+    case kScanUp: MoveCursor(state, view, view.cursor - 1); return true;
+    case kScanDown: MoveCursor(state, view, view.cursor + 1); return true;
+    case kScanPgUp: MoveCursor(state, view, view.cursor - page); return true;
+    case kScanPgDn: MoveCursor(state, view, view.cursor + page); return true;
+    case kScanHome: MoveCursor(state, view, 0); return true;
+    case kScanEnd: MoveCursor(state, view, state.config.AreaCount); return true;
+    default: return false;
+  }
+}
+
+// True when the chosen area can be entered; a Squish base says why not.
+bool AreaOpens(State& state, int number) {
+  const AreaEntry& entry = state.config.AreaTable[number];
+  if (entry.readable) return true;
+  ConsoleClearRow(state, state.layout.bottomRow);
+  ConsoleWrite(state, "\a");
+  ConsoleWriteGlyphs(state, entry.name + ": a Squish base, which this program does not read");
+  return false;
+}
+
+}  // namespace
+
+void AreaListCommand(State& state) {
+  AreaListView view;
+  for (int n = 0; n <= state.config.AreaCount; ++n) view.counts.push_back(CountArea(state, state.config.AreaTable[n]));
+  MoveCursor(state, view, state.msgbase.area.CurrentArea);
+  ShowAreaListScreen(state, view);
+  for (;;) {
+    const uint8_t ch = ReadConsoleKey(state);
+    if (ch == kEsc && state.console.pendingScan == 0) return;
+    if (ch == kEsc) {
+      view.typed.clear();
+      if (!MoveByScan(state, view, ReadConsoleKey(state))) continue;
+    } else if (ch == kEnter) {
+      if (!AreaOpens(state, view.cursor)) continue;
+      SelectArea(state, view.cursor);
+      EnterAreaOrEnd(state);
+      return;
+    } else if (ch >= ' ') {
+      FindTyped(state, view, ch);
+    } else {
+      continue;
+    }
+    ShowAreaRows(state, view);
+  }
+}
