@@ -9,6 +9,7 @@
 #include "msgbase/message_area.h"
 #include "reader/area_entry.h"
 #include "reader/area_list.h"
+#include "reader/message_list.h"
 #include "reader/display.h"
 #include "reader/message_commands.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 void AreaCommand(State& state, uint8_t) { ChooseArea(state); }
 void AreaListKey(State& state, uint8_t) { AreaListCommand(state); }
+void MessageListKey(State& state, uint8_t) { MessageListCommand(state); }
 void NextCommand(State& state, uint8_t) { NextMessage(state); }
 void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }
 void QuitCommand(State& state, uint8_t) { state.app.QuitRequested = true; }
@@ -58,6 +60,7 @@ void QuotingReplyKey(State& state, uint8_t) { ComposingCommand(state, QuotingRep
 constexpr CommandEntry kCommands[] = {
     {"Aa", AreaCommand, true},
     {"Ii", AreaListKey, true},
+    {"Ll", MessageListKey, true},
     {"Cc", ChangeKey, true},
     {"Ee", EnterKey, true},
     {"Ff", ForwardKey, true},

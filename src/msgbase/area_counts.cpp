@@ -64,7 +64,10 @@ void CountDirectory(State& state, const AreaEntry& entry, AreaCounts& counts) {
 
 void CountJamBase(State& state, const AreaEntry& entry, AreaCounts& counts) {
   JamBase base;
-  if (OpenJamBase(entry.directory, base) != JamResult::Ok || base.damaged) {
+  // The configured path may differ in case from the files, as the host finds them.
+  const std::string resolved = ResolvePath(*state.host, entry.directory + ".jhr");
+  const std::string path = resolved.size() >= 4 ? resolved.substr(0, resolved.size() - 4) : entry.directory;
+  if (OpenJamBase(path, base) != JamResult::Ok || base.damaged) {
     counts.readable = base.damaged ? false : counts.readable;
     return;
   }

@@ -9,6 +9,7 @@
 #include "msgbase/area_directory.h"
 #include "platform/keys.h"
 #include "reader/area_entry.h"
+#include "reader/list_cursor.h"
 #include "util/text.h"
 
 namespace {
@@ -20,14 +21,12 @@ constexpr const char* kListKeys = "Enter opens the area, Esc goes back, letters 
 
 struct AreaListView {
   std::vector<AreaCounts> counts;
-  int cursor = 0;
-  int top = 0;
+  ListCursor list;
   std::string typed;  // the letters typed since the last move
 };
 
 int FirstRow() { return 2; }
 int LastRow(const State& state) { return state.layout.bottomRow - 1; }
-int VisibleRows(const State& state) { return std::max(1, LastRow(state) - FirstRow() + 1); }
 
 std::string Padded(const std::string& text, size_t width) {
   std::string cut = CutTo(text, width);
@@ -43,18 +42,18 @@ std::string RightAligned(long value, size_t width) {
 std::string AreaRow(const State& state, const AreaListView& view, int number) {
   const AreaEntry& entry = state.config.AreaTable[number];
   const AreaCounts& counts = view.counts[number];
-  std::string row = (number == view.cursor ? ">" : " ") + RightAligned(number, 4) + "  " +
+  std::string row = (number == view.list.cursor ? ">" : " ") + RightAligned(number, 4) + "  " +
                     Padded(entry.name, kNameWidth) + " " + Padded(entry.tag, kTagWidth) + " ";
   if (!counts.readable) return row + "     -      -";
   return row + RightAligned(counts.messages, 6) + " " + RightAligned(counts.unread, 6) + (counts.toUser ? " +" : "");
 }
 
 void ShowAreaRows(State& state, const AreaListView& view) {
-  for (int i = 0; i < VisibleRows(state); ++i) {
-    const int number = view.top + i;
+  for (int i = 0; i < view.list.rows; ++i) {
+    const int number = view.list.top + i;
     ConsoleClearRow(state, FirstRow() + i);
     if (number > state.config.AreaCount) continue;
-    if (number == view.cursor) ConsoleHighIntensity(state);
+    if (number == view.list.cursor) ConsoleHighIntensity(state);
     ConsoleWriteGlyphs(state, AreaRow(state, view, number));
     ConsoleLowIntensity(state);
   }
@@ -70,12 +69,6 @@ void ShowAreaListScreen(State& state, const AreaListView& view) {
   ShowAreaRows(state, view);
   ConsoleClearRow(state, state.layout.bottomRow);
   ConsoleWrite(state, kListKeys);
-}
-
-void MoveCursor(const State& state, AreaListView& view, int to) {
-  view.cursor = std::clamp(to, 0, static_cast<int>(state.config.AreaCount));
-  if (view.cursor < view.top) view.top = view.cursor;
-  if (view.cursor >= view.top + VisibleRows(state)) view.top = view.cursor - VisibleRows(state) + 1;
 }
 
 bool NameStartsWith(std::string name, std::string start) {
@@ -103,21 +96,7 @@ void FindTyped(State& state, AreaListView& view, uint8_t ch) {
     ConsoleWrite(state, "\a");
     return;
   }
-  MoveCursor(state, view, found);
-}
-
-// The movement keys; false for a scan code that is none of them.
-bool MoveByScan(const State& state, AreaListView& view, uint8_t scan) {
-  const int page = VisibleRows(state);
-  switch (scan) {
-    case kScanUp: MoveCursor(state, view, view.cursor - 1); return true;
-    case kScanDown: MoveCursor(state, view, view.cursor + 1); return true;
-    case kScanPgUp: MoveCursor(state, view, view.cursor - page); return true;
-    case kScanPgDn: MoveCursor(state, view, view.cursor + page); return true;
-    case kScanHome: MoveCursor(state, view, 0); return true;
-    case kScanEnd: MoveCursor(state, view, state.config.AreaCount); return true;
-    default: return false;
-  }
+  MoveListCursor(view.list, found);
 }
 
 // True when the chosen area can be entered; a Squish base says why not.
@@ -135,17 +114,19 @@ bool AreaOpens(State& state, int number) {
 void AreaListCommand(State& state) {
   AreaListView view;
   for (int n = 0; n <= state.config.AreaCount; ++n) view.counts.push_back(CountArea(state, state.config.AreaTable[n]));
-  MoveCursor(state, view, state.msgbase.area.CurrentArea);
+  view.list.count = state.config.AreaCount + 1;
+  view.list.rows = std::max(1, LastRow(state) - FirstRow() + 1);
+  MoveListCursor(view.list, state.msgbase.area.CurrentArea);
   ShowAreaListScreen(state, view);
   for (;;) {
     const uint8_t ch = ReadConsoleKey(state);
     if (ch == kEsc && state.console.pendingScan == 0) return;
     if (ch == kEsc) {
       view.typed.clear();
-      if (!MoveByScan(state, view, ReadConsoleKey(state))) continue;
+      if (!MoveListByScan(view.list, ReadConsoleKey(state))) continue;
     } else if (ch == kEnter) {
-      if (!AreaOpens(state, view.cursor)) continue;
-      SelectArea(state, view.cursor);
+      if (!AreaOpens(state, view.list.cursor)) continue;
+      SelectArea(state, view.list.cursor);
       EnterAreaOrEnd(state);
       return;
     } else if (ch >= ' ') {

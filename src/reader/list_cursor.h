@@ -1,0 +1,16 @@
+// The cursor of a full-screen list (areas, messages, a thread): which entry it is on and which
+// entry the first row shows, moved by the arrows, PgUp/PgDn and Home/End.
+#pragma once
+#include <cstdint>
+
+struct ListCursor {
+  int count = 0;  // entries 0..count-1
+  int rows = 1;   // the rows that show entries
+  int cursor = 0;
+  int top = 0;
+};
+
+// To entry `to`, kept within the list, the first row moved so that the cursor stays in view.
+void MoveListCursor(ListCursor& list, int to);
+// The movement key of this scan code; false for any other.
+bool MoveListByScan(ListCursor& list, uint8_t scan);
