@@ -10,6 +10,7 @@
 #include "reader/area_entry.h"
 #include "reader/area_list.h"
 #include "reader/message_list.h"
+#include "reader/threads.h"
 #include "reader/display.h"
 #include "reader/message_commands.h"
 
@@ -18,6 +19,9 @@ namespace {
 void AreaCommand(State& state, uint8_t) { ChooseArea(state); }
 void AreaListKey(State& state, uint8_t) { AreaListCommand(state); }
 void MessageListKey(State& state, uint8_t) { MessageListCommand(state); }
+void ReplyParentKey(State& state, uint8_t) { ReplyParentCommand(state); }
+void FirstReplyKey(State& state, uint8_t) { FirstReplyCommand(state); }
+void ThreadKey(State& state, uint8_t) { ThreadCommand(state); }
 void NextCommand(State& state, uint8_t) { NextMessage(state); }
 void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }
 void QuitCommand(State& state, uint8_t) { state.app.QuitRequested = true; }
@@ -61,6 +65,9 @@ constexpr CommandEntry kCommands[] = {
     {"Aa", AreaCommand, true},
     {"Ii", AreaListKey, true},
     {"Ll", MessageListKey, true},
+    {"-", ReplyParentKey, true},
+    {"+", FirstReplyKey, true},
+    {"Tt", ThreadKey, true},
     {"Cc", ChangeKey, true},
     {"Ee", EnterKey, true},
     {"Ff", ForwardKey, true},

@@ -29,6 +29,11 @@ void ReadDirectoryHeaders(State& state, std::vector<DecodedMessage>& messages) {
     DecodedMessage message;
     DecodeStoredMessage(bytes, message);
     message.number = static_cast<uint32_t>(number);
+    // The links: the header's reply numbers, and the MSGID and REPLY lines of the text.
+    const uint8_t* header = reinterpret_cast<const uint8_t*>(bytes.data());
+    message.replyTo = static_cast<uint16_t>(HeaderNumber(header, kHdrReplyTo));
+    message.reply1st = static_cast<uint16_t>(HeaderNumber(header, kHdrNextReply));
+    message.controlLines = TakeControlLines(message.text);
     messages.push_back(std::move(message));
   }
 }

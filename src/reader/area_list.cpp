@@ -49,14 +49,7 @@ std::string AreaRow(const State& state, const AreaListView& view, int number) {
 }
 
 void ShowAreaRows(State& state, const AreaListView& view) {
-  for (int i = 0; i < view.list.rows; ++i) {
-    const int number = view.list.top + i;
-    ConsoleClearRow(state, FirstRow() + i);
-    if (number > state.config.AreaCount) continue;
-    if (number == view.list.cursor) ConsoleHighIntensity(state);
-    ConsoleWriteGlyphs(state, AreaRow(state, view, number));
-    ConsoleLowIntensity(state);
-  }
+  ShowListRows(state, view.list, FirstRow(), [&](int number, bool) { return AreaRow(state, view, number); });
 }
 
 void ShowAreaListScreen(State& state, const AreaListView& view) {

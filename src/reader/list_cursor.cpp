@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/console.h"
 #include "platform/keys.h"
 
 void MoveListCursor(ListCursor& list, int to) {
@@ -19,5 +20,17 @@ bool MoveListByScan(ListCursor& list, uint8_t scan) {
     case kScanHome: MoveListCursor(list, 0); return true;
     case kScanEnd: MoveListCursor(list, list.count - 1); return true;
     default: return false;
+  }
+}
+
+void ShowListRows(State& state, const ListCursor& list, int firstRow,
+                  const std::function<std::string(int entry, bool onCursor)>& rowText) {
+  for (int i = 0; i < list.rows; ++i) {
+    const int at = list.top + i;
+    ConsoleClearRow(state, firstRow + i);
+    if (at >= list.count) continue;
+    if (at == list.cursor) ConsoleHighIntensity(state);
+    ConsoleWriteGlyphs(state, rowText(at, at == list.cursor));
+    ConsoleLowIntensity(state);
   }
 }

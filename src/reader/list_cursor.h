@@ -2,6 +2,10 @@
 // entry the first row shows, moved by the arrows, PgUp/PgDn and Home/End.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
+
+#include "state/state.h"
 
 struct ListCursor {
   int count = 0;  // entries 0..count-1
@@ -14,3 +18,7 @@ struct ListCursor {
 void MoveListCursor(ListCursor& list, int to);
 // The movement key of this scan code; false for any other.
 bool MoveListByScan(ListCursor& list, uint8_t scan);
+// Draws the entries in view from firstRow, one a row: rowText(entry, onCursor), the cursor's row
+// in high intensity; rows past the last entry are cleared.
+void ShowListRows(State& state, const ListCursor& list, int firstRow,
+                  const std::function<std::string(int entry, bool onCursor)>& rowText);

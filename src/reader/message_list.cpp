@@ -43,14 +43,7 @@ std::string MessageRow(const State& state, const DecodedMessage& m, bool onCurso
 }
 
 void ShowMessageRows(State& state, const std::vector<DecodedMessage>& messages, const ListCursor& list) {
-  for (int i = 0; i < list.rows; ++i) {
-    const int at = list.top + i;
-    ConsoleClearRow(state, kFirstRow + i);
-    if (at >= list.count) continue;
-    if (at == list.cursor) ConsoleHighIntensity(state);
-    ConsoleWriteGlyphs(state, MessageRow(state, messages[at], at == list.cursor));
-    ConsoleLowIntensity(state);
-  }
+  ShowListRows(state, list, kFirstRow, [&](int at, bool onCursor) { return MessageRow(state, messages[at], onCursor); });
 }
 
 void ShowMessageListScreen(State& state, const std::vector<DecodedMessage>& messages, const ListCursor& list) {
