@@ -21,7 +21,9 @@ constexpr HelpLine kRightColumn[] = {
     {"N Right", "next message"},     {"P Left", "previous message"},
     {"Enter", "on, the last way"},   {"1..9", "goto a message number"},
     {"U PgUp", "text page up"},      {"D PgDn", "text page down"},
-    {"H Home", "first text page"},   {"?", "this help"},
+    {"H Home", "first text page"},   {"I", "areas with their counts"},
+    {"L", "list of the messages"},   {"- +", "replied to, first reply"},
+    {"T", "the thread as a tree"},   {"?", "this help"},
 };
 // Below the columns, one a row.
 constexpr const char* kNotes[] = {

@@ -4,15 +4,24 @@
 
 #include "app/command_bar.h"
 #include "app/help_screen.h"
+#include "config/areas.h"
 #include "console/console.h"
 #include "msgbase/message_area.h"
 #include "reader/area_entry.h"
+#include "reader/area_list.h"
+#include "reader/message_list.h"
+#include "reader/threads.h"
 #include "reader/display.h"
 #include "reader/message_commands.h"
 
 namespace {
 
 void AreaCommand(State& state, uint8_t) { ChooseArea(state); }
+void AreaListKey(State& state, uint8_t) { AreaListCommand(state); }
+void MessageListKey(State& state, uint8_t) { MessageListCommand(state); }
+void ReplyParentKey(State& state, uint8_t) { ReplyParentCommand(state); }
+void FirstReplyKey(State& state, uint8_t) { FirstReplyCommand(state); }
+void ThreadKey(State& state, uint8_t) { ThreadCommand(state); }
 void NextCommand(State& state, uint8_t) { NextMessage(state); }
 void PreviousCommand(State& state, uint8_t) { PreviousMessage(state); }
 void QuitCommand(State& state, uint8_t) { state.app.QuitRequested = true; }
@@ -37,16 +46,28 @@ void PageUpCommand(State& state, uint8_t) { TurnPage(state, state.reader.TextPag
 void PageDownCommand(State& state, uint8_t) { TurnPage(state, state.reader.TextPage + 1); }
 void FirstPageCommand(State& state, uint8_t) { TurnPage(state, 1); }
 
-void ChangeKey(State& state, uint8_t) { ChangeCommand(state); }
-void EnterKey(State& state, uint8_t) { EnterMessageCommand(state); }
-void ForwardKey(State& state, uint8_t) { ForwardCommand(state); }
+// A message saved into an echo area is put in the tosser's echo-toss log, so that it is exported.
+void ComposingCommand(State& state, void (*command)(State&)) {
+  state.compose.saved = false;
+  command(state);
+  if (state.compose.saved) LogEchomailWritten(state);
+}
+
+void ChangeKey(State& state, uint8_t) { ComposingCommand(state, ChangeCommand); }
+void EnterKey(State& state, uint8_t) { ComposingCommand(state, EnterMessageCommand); }
+void ForwardKey(State& state, uint8_t) { ComposingCommand(state, ForwardCommand); }
 void KillKey(State& state, uint8_t) { KillCommand(state); }
 void MoveKey(State& state, uint8_t) { MoveCommand(state); }
-void ReplyKey(State& state, uint8_t) { ReplyCommand(state); }
-void QuotingReplyKey(State& state, uint8_t) { QuotingReplyCommand(state); }
+void ReplyKey(State& state, uint8_t) { ComposingCommand(state, ReplyCommand); }
+void QuotingReplyKey(State& state, uint8_t) { ComposingCommand(state, QuotingReplyCommand); }
 
 constexpr CommandEntry kCommands[] = {
     {"Aa", AreaCommand, true},
+    {"Ii", AreaListKey, true},
+    {"Ll", MessageListKey, true},
+    {"-", ReplyParentKey, true},
+    {"+", FirstReplyKey, true},
+    {"Tt", ThreadKey, true},
     {"Cc", ChangeKey, true},
     {"Ee", EnterKey, true},
     {"Ff", ForwardKey, true},

@@ -1,8 +1,10 @@
 #include "config/areas.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "config/configuration.h"
+#include "config/tosser_areas.h"
 #include "console/console.h"
 #include "platform/files.h"
 #include "util/text.h"
@@ -52,21 +54,83 @@ AreaEntry ParseAreaLine(const std::string& line) {
   return entry;
 }
 
+namespace {
+
+AreaEntry EntryOfTosserArea(const TosserArea& area) {
+  AreaEntry entry;
+  entry.name = CutTo(area.name, kAreaFieldWidth);
+  entry.directory = area.path;
+  entry.format = area.format == TosserAreaFormat::Jam ? AreaFormat::Jam : AreaFormat::MsgDirectory;
+  entry.tag = area.tag;
+  entry.netmail = area.netmail;
+  entry.readable = area.readable;
+  return entry;
+}
+
+void AddArea(ConfigState& config, const AreaEntry& entry) {
+  ++config.AreaCount;
+  if (config.AreaTable.size() <= static_cast<size_t>(config.AreaCount)) config.AreaTable.emplace_back();
+  config.AreaTable[config.AreaCount] = entry;
+}
+
+[[noreturn]] void TosserAreasUnusable(State& state, const std::string& error) {
+  ConsoleWrite(state, error);
+  ConsoleLineEnd(state);
+  EndProgram(*state.host, 3);
+}
+
+// The tosser's netmail area is area 0 unless the configuration names DIRECTORY MAIL; the other
+// areas follow in the order of the tosser's file.
+void AddTosserAreas(State& state) {
+  ConfigState& config = state.config;
+  TosserAreas tosser;
+  std::string error;
+  if (!ReadTosserAreas(*state.host, config.settings.areasFrom, tosser, error)) TosserAreasUnusable(state, error);
+  config.echoTossLog = tosser.echoTossLog;
+  bool areaZeroTaken = config.settings.mailDirectoryGiven;
+  for (const TosserArea& area : tosser.areas) {
+    if (!areaZeroTaken && area.netmail && area.readable) {
+      config.AreaTable[0] = EntryOfTosserArea(area);
+      areaZeroTaken = true;
+    } else if (config.AreaCount < kMaxAreaFileLines) {
+      AddArea(config, EntryOfTosserArea(area));
+    }
+  }
+}
+
+}  // namespace
+
 void LoadAreas(State& state) {
   ConfigState& config = state.config;
-  for (AreaEntry& entry : config.AreaTable) entry = AreaEntry{};
+  config.AreaTable.assign(kAreaTableSize, AreaEntry{});
   config.AreaTable[0] = AreaEntry{"Mailarea", config.settings.MailDirectory};
   TakeAreaFormat(config.AreaTable[0]);
   config.AreaCount = 0;
+  config.echoTossLog.clear();
+  if (!config.settings.areasFrom.empty()) AddTosserAreas(state);
   TextReader reader;
   if (OpenTextFile(*state.host, "KORVANE.ARE", reader) != kFileOk) return;
   std::string line;
-  while (config.AreaCount < kMaxAreaFileLines && ReadTextLine(*state.host, reader, line, kLongLineLength)) {
-    ++config.AreaCount;
+  for (int lineNumber = 1; config.AreaCount < kMaxAreaFileLines &&
+                           ReadTextLine(*state.host, reader, line, kLongLineLength); ++lineNumber) {
     if (const size_t blank = line.find(' '); blank != std::string::npos && blank > kDirectoryLength)
-      DirectoryTooLong(state, "KORVANE.ARE", config.AreaCount);
-    config.AreaTable[config.AreaCount] = ParseAreaLine(AreaLineOf(line));
+      DirectoryTooLong(state, "KORVANE.ARE", lineNumber);
+    AddArea(config, ParseAreaLine(AreaLineOf(line)));
   }
+}
+
+bool EchomailArea(const State& state, int number) {
+  const AreaEntry& entry = state.config.AreaTable[number];
+  return number > 0 && !entry.tag.empty() && !entry.netmail;
+}
+
+void LogEchomailWritten(State& state) {
+  const int number = state.msgbase.area.CurrentArea;
+  if (state.config.echoTossLog.empty() || !EchomailArea(state, number)) return;
+  std::string error;
+  if (AppendEchoTossLog(*state.host, state.config.echoTossLog, state.config.AreaTable[number].tag, error)) return;
+  ConsoleClearRow(state, state.layout.bottomRow);
+  ConsoleWrite(state, error);
 }
 
 namespace {
@@ -83,13 +147,41 @@ void ShowAreaEntry(State& state, int number, int column, int row) {
 
 }  // namespace
 
-void ShowAreaList(State& state) {
-  ConsoleClearRows(state, 7, state.layout.bottomRow);
-  for (int i = 0; i < kAreaTableSize / 2; ++i) {
-    ShowAreaEntry(state, 2 * i, 1, 7 + i);
-    ShowAreaEntry(state, 2 * i + 1, 40, 7 + i);
-  }
+namespace {
+
+constexpr int kListFirstRow = 7;
+constexpr int kClassicListRows = kAreaTableSize / 2;
+
+// A paged list leaves the row above the menu row for the line that says how to page.
+int PagedListRows(const State& state) { return std::max(1, state.layout.bottomRow - 1 - kListFirstRow); }
+
+}  // namespace
+
+int AreaListPages(const State& state) {
+  const int areas = state.config.AreaCount + 1;
+  if (areas <= kAreaTableSize) return 1;
+  const int perPage = 2 * PagedListRows(state);
+  return (areas + perPage - 1) / perPage;
 }
+
+void ShowAreaPage(State& state, int page) {
+  ConsoleClearRows(state, kListFirstRow, state.layout.bottomRow);
+  const int pages = AreaListPages(state);
+  const int rows = pages == 1 ? kClassicListRows : PagedListRows(state);
+  const int first = (page % pages) * 2 * rows;
+  for (int i = 0; i < rows; ++i) {
+    for (int column = 0; column < 2; ++column) {
+      const int number = first + 2 * i + column;
+      if (number <= state.config.AreaCount) ShowAreaEntry(state, number, column == 0 ? 1 : 40, kListFirstRow + i);
+    }
+  }
+  if (pages == 1) return;
+  ConsoleGotoXY(state, 1, state.layout.bottomRow - 1);
+  ConsoleWrite(state, "Page " + std::to_string(page % pages + 1) + " of " + std::to_string(pages) +
+                          " of the areas; Enter shows the next page");
+}
+
+void ShowAreaList(State& state) { ShowAreaPage(state, 0); }
 
 int ParseAreaNumber(const std::string& line, bool* empty) {
   size_t from = line.find_first_not_of(' ');
@@ -125,13 +217,30 @@ int ReadAreaNumber(State& state) {
 
 int AskAreaNumber(State& state) {
   const ConfigState& config = state.config;
-  ShowAreaList(state);
+  const int pages = AreaListPages(state);
+  int page = 0;
+  ShowAreaPage(state, page);
   ConsoleHighIntensity(state);
-  int number;
-  do {
+  for (;;) {
     ConsoleClearRow(state, state.layout.bottomRow);
     ConsoleWrite(state, "Areanumber: ");
-    number = ReadAreaNumber(state);
-  } while (number < 0 || number > config.AreaCount);
-  return number;
+    int number = 0;
+    if (pages == 1) {
+      number = ReadAreaNumber(state);
+    } else {
+      bool empty = false;
+      number = ParseAreaNumber(ReadConsoleLine(state, kConsoleLineCapacity, false), &empty);
+      if (empty) {
+        page = (page + 1) % pages;
+        ConsoleLowIntensity(state);
+        ShowAreaPage(state, page);
+        ConsoleHighIntensity(state);
+        continue;
+      }
+    }
+    if (number < 0 || number > config.AreaCount) continue;
+    if (config.AreaTable[number].readable) return number;
+    ConsoleClearRow(state, state.layout.bottomRow - 1);
+    ConsoleWrite(state, config.AreaTable[number].name + ": a Squish base, which this program does not read");
+  }
 }

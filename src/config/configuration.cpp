@@ -152,6 +152,11 @@ bool TakeFourDLine(const std::string& line, std::string& pointAddress, int& poin
   return true;
 }
 
+// "AREAS FROM file" owns its line; the file's name keeps its case.
+bool TakeAreasFromLine(const std::string& line, ConfigSettings& settings) {
+  return LineOfKeyword(line, "AREAS FROM", settings.areasFrom);
+}
+
 // "CHARSET name" and "WRITE CHARSET name" own their line, as the 4D keywords do; an unknown name
 // ends start-up. True when the line was one of them.
 bool TakeCharsetLine(State& state, const std::string& fileName, int lineNumber, const std::string& line) {
@@ -246,6 +251,7 @@ void ReadConfiguration(State& state, const std::string& fileName) {
     std::string line = CutTo(wholeLine, kLineLength);
     if (TakeFourDLine(line, pointAddress, pointAddressLine, lineNumber, settings)) continue;
     if (TakeCharsetLine(state, fileName, lineNumber, line)) continue;
+    if (TakeAreasFromLine(wholeLine, settings)) continue;
     for (const Keyword& keyword : kKeywords) {
       if (keyword.numberSetting) {
         TakeNumberValue(state, fileName, lineNumber, keyword, line);
@@ -253,6 +259,9 @@ void ReadConfiguration(State& state, const std::string& fileName) {
         TakeTextValue(keyword.text, line, settings.*keyword.textSetting, keyword.maxLength);
       } else {
         TakeTextValue(keyword.text, wholeLine, settings.*keyword.textSetting, kLongLineLength);
+        std::string named;
+        if (keyword.textSetting == &ConfigSettings::MailDirectory && FindValue(keyword.text, wholeLine, named))
+          settings.mailDirectoryGiven = true;
         if ((settings.*keyword.textSetting).size() > kDirectoryLength) DirectoryTooLong(state, fileName, lineNumber);
       }
       // Once, not once a keyword: every keyword after the first sees the line in capitals.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/charset.h"
 
@@ -34,9 +35,17 @@ struct ConfigSettings {
   CharsetId localCharset = CharsetId::Cp437;
   bool writeCharsetGiven = false;
   CharsetId writeCharset = CharsetId::Cp437;
+  // "AREAS FROM file": the areas of the tosser's configuration come first. DIRECTORY MAIL keeps
+  // area 0 only when the file names it.
+  std::string areasFrom;
+  bool mailDirectoryGiven = false;
 };
 
+// The classic table: area 0 and 29 lines of the area file, two columns of 15 rows. The table
+// holds at least these entries and grows with a longer area file.
 constexpr int kAreaTableSize = 30;
+// Area numbers are 16-bit, as the prompt reads them.
+constexpr int kMaxAreaNumber = 32767;
 
 // How an area keeps its messages: one file per message in a directory, or a JAM base.
 enum class AreaFormat : uint8_t { MsgDirectory, Jam };
@@ -46,10 +55,14 @@ struct AreaEntry {
   std::string directory;  // at most kDirectoryLength; ends with its separator, empty = current directory;
                           // for a JAM base its path without extension ("JAM:" taken off)
   AreaFormat format = AreaFormat::MsgDirectory;
+  std::string tag{};      // the echo tag, for areas from the tosser's configuration
+  bool netmail = false;
+  bool readable = true;   // false for a base of a format this program does not read
 };
 
 struct ConfigState {
   ConfigSettings settings;
-  AreaEntry AreaTable[kAreaTableSize];
-  int16_t AreaCount = 0;  // 0..29 lines taken from the area file
+  std::vector<AreaEntry> AreaTable = std::vector<AreaEntry>(kAreaTableSize);
+  int16_t AreaCount = 0;  // the highest area number: 0..kMaxAreaNumber
+  std::string echoTossLog;  // the tosser's list of areas to scan, when its configuration names one
 };

@@ -296,8 +296,8 @@ TEST(ReadingAreas, AreaFileLinesBecomeAreas) {
   State& st = *s.state;
   st.config.settings.MailDirectory = "MAIL/";
   ASSERT_EQ(s.Run(LoadAreas), -1);
-  const AreaEntry* t = st.config.AreaTable;
-  EXPECT_EQ(st.config.AreaCount, 29);
+  const AreaEntry* t = st.config.AreaTable.data();
+  EXPECT_EQ(st.config.AreaCount, 35);  // every line is an area
   EXPECT_EQ(t[0].name, "Mailarea");
   EXPECT_EQ(t[0].directory, "MAIL/");
   EXPECT_EQ(t[1].directory, "ECHO1/");
@@ -315,7 +315,7 @@ TEST(ReadingAreas, AreaFileLinesBecomeAreas) {
   EXPECT_EQ(s.Row(8).substr(0, 39), std::string(39, ' '));  // area 2 has no name
   EXPECT_EQ(s.Row(8).substr(39, 15), " 3: Chat corner");
   EXPECT_EQ(s.Row(21).substr(39, 11), "29: Area 29");
-  EXPECT_EQ(s.RowTrimmed(22), "");
+  EXPECT_EQ(s.Row(22).substr(0, 11), "30: Area 30");  // 36 areas: a page of 17 rows
 }
 
 TEST(ReadingAreas, ChoosingAnAreaEntersIt) {
