@@ -5,6 +5,7 @@
 
 #include "msgbase/area_directory.h"
 #include "msgbase/jam_base.h"
+#include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "util/text.h"

@@ -85,7 +85,9 @@ int AskMoveTarget(State& state) {
     ConsoleClearRow(state, state.layout.bottomRow);
     ConsoleWrite(state, "Move message to areanumber (99 = abort command) : ");
     const int n = MoveTargetOf(ReadConsoleLine(state, kAreaNumberLength), state.msgbase.area.CurrentArea);
-    if (n == kNoMove || (n >= 0 && n <= areaCount)) return n;
+    if (n == kNoMove) return n;
+    // An area of a format this program cannot write (Squish) is no target: asked again.
+    if (n >= 0 && n <= areaCount && state.config.AreaTable[n].readable) return n;
   }
 }
 
