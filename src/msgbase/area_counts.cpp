@@ -18,27 +18,11 @@ bool SameName(std::string a, std::string b) {
   return a == b;
 }
 
-bool ReadWholeFile(Host& host, const std::string& name, std::string& bytes) {
-  DosFile file;
-  if (OpenExistingFile(host, name, file) != kFileOk) return false;
-  bytes.assign(static_cast<size_t>(std::max(FileSizeOf(host, file), 0LL)), '\0');
-  size_t got = 0;
-  const FileResult code = ReadFileBytes(host, file, bytes.data(), bytes.size(), &got);
-  bytes.resize(got);
-  CloseFile(host, file);
-  return code == kFileOk;
-}
-
-bool HoldsHighWater(std::string subject) {
-  UpperCase(subject);
-  return subject.find("HIGHWATER") != std::string::npos || subject.find("HIGH WATER") != std::string::npos;
-}
-
 void CountDirectory(State& state, const AreaEntry& entry, AreaCounts& counts) {
   Host& host = *state.host;
   std::string bytes;
   int lastRead = 0;
-  if (ReadWholeFile(host, entry.directory + "LASTREAD", bytes) && bytes.size() >= 2)
+  if (ReadFileStart(host, entry.directory + "LASTREAD", bytes, 2) == kFileOk && bytes.size() == 2)
     lastRead = HeaderNumber(reinterpret_cast<const uint8_t*>(bytes.data()), 0);
   std::vector<DirEntry> entries;
   ListMatchingNames(host, entry.directory + "*.MSG", entries);
@@ -51,11 +35,12 @@ void CountDirectory(State& state, const AreaEntry& entry, AreaCounts& counts) {
       ++counts.messages;
       continue;
     }
-    // Unread ones are read for their addressee; number 1 may be the tosser's mark, no message.
+    // Unread ones are read for their addressee, the header alone; number 1 may be the tosser's
+    // mark, no message.
     DecodedMessage message;
-    if (!ReadWholeFile(host, entry.directory + file.name, bytes)) continue;
+    if (ReadFileStart(host, entry.directory + file.name, bytes, kHeaderSize) != kFileOk) continue;
     DecodeStoredMessage(bytes, message);
-    if (number == 1 && HoldsHighWater(message.subject)) continue;
+    if (number == 1 && IsHighWaterSubject(message.subject)) continue;
     ++counts.messages;
     if (!unread) continue;
     ++counts.unread;

@@ -38,21 +38,28 @@ int MessageNumberOfName(const std::string& fileName) {
   return number;
 }
 
-namespace {
-
-bool HoldsHighWater(std::string subject) {
+bool IsHighWaterSubject(std::string subject) {
   UpperCase(subject);
   return subject.find("HIGHWATER") != std::string::npos || subject.find("HIGH WATER") != std::string::npos;
 }
 
-}  // namespace
+FileResult ReadFileStart(Host& host, const std::string& name, std::string& bytes, size_t limit) {
+  DosFile file;
+  FileResult code = OpenExistingFile(host, name, file);
+  if (code != kFileOk) return code;
+  bytes.assign(std::min(static_cast<size_t>(std::max(FileSizeOf(host, file), 0LL)), limit), '\0');
+  size_t got = 0;
+  code = ReadFileBytes(host, file, bytes.data(), bytes.size(), &got);
+  bytes.resize(got);
+  return code;
+}
 
 bool ReadHighWaterMark(State& state, int16_t* recorded) {
   DosFile file;
   uint8_t header[kHeaderSize];
   if (OpenExistingFile(*state.host, MessageFileName(state, 1), file) != kFileOk ||
       ReadFileExact(*state.host, file, header, kHeaderSize) != kFileOk ||
-      !HoldsHighWater(HeaderText(header, kHdrSubject, kSubjectWidth)))
+      !IsHighWaterSubject(HeaderText(header, kHdrSubject, kSubjectWidth)))
     return false;
   if (recorded) *recorded = HeaderNumber(header, kHdrReplyTo);
   return true;
@@ -253,15 +260,7 @@ FileResult ReadDirectoryMessage(State& state) {
 }
 
 FileResult ReadStoredMessage(State& state, int16_t number, std::string& bytes) {
-  Host& host = *state.host;
-  DosFile file;
-  FileResult code = OpenExistingFile(host, MessageFileName(state, number), file);
-  if (code != kFileOk) return code;
-  bytes.assign(static_cast<size_t>(std::max(FileSizeOf(host, file), 0LL)), '\0');
-  size_t got = 0;
-  code = ReadFileBytes(host, file, bytes.data(), bytes.size(), &got);
-  bytes.resize(got);
-  return code;
+  return ReadFileStart(*state.host, MessageFileName(state, number), bytes);
 }
 
 FileResult MarkDirectoryMessageRead(State& state, int16_t number) {

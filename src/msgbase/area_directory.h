@@ -24,6 +24,10 @@ bool MessageFileOpens(State& state, int number);
 // True when 1.MSG is a tosser's high-water mark (its subject says so); *recorded gets the number
 // it records.
 bool ReadHighWaterMark(State& state, int16_t* recorded);
+// True for the subject of a tosser's high-water mark: it holds "highwater" or "high water" in any case.
+bool IsHighWaterSubject(std::string subject);
+// The first `limit` bytes of a file, all of it by default.
+FileResult ReadFileStart(Host& host, const std::string& name, std::string& bytes, size_t limit = SIZE_MAX);
 
 // Why an area could not be entered; the caller ends the program with the matching report.
 enum class AreaProblem : uint8_t {
