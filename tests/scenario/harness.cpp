@@ -1,6 +1,7 @@
 #include "scenario/harness.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -131,4 +132,15 @@ std::string Scenario::ScreenText() const {
   const int rows = host.screen.cell.rows;
   for (int row = 1; row <= rows; ++row) text << RowTrimmed(row) << (row < rows ? "\n" : "");
   return text.str();
+}
+
+int RunInChild(bool unprivileged, const std::function<int()>& check) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }

@@ -41,3 +41,7 @@ struct Scenario {
   uint8_t Attr(int column, int row) const;
   std::string ScreenText() const;                 // every row trimmed, joined by '\n', for diffs
 };
+
+// Runs check in a child process and returns its exit status. unprivileged: without root rights,
+// since permissions do not bind root.
+int RunInChild(bool unprivileged, const std::function<int()>& check);

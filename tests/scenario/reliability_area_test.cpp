@@ -14,18 +14,6 @@
 
 namespace {
 
-// Runs check in a child without root rights (permissions do not bind root); its exit status.
-int RunAsNobody(const std::function<int()>& check) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-    _exit(check());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
-
 struct ReliabilityArea : ::testing::Test, WritingPoint {
   FixtureMessage seven, nine;
   void SetUp() override {
@@ -49,7 +37,7 @@ struct ReliabilityArea : ::testing::Test, WritingPoint {
 
 TEST_F(ReliabilityArea, ADirectoryThatTakesNoNewFileIsReadAndItsLastReadKept) {
   LockMailArea(0555, 0666);  // a shared area: its files ours to mark, the directory not
-  const int status = RunAsNobody([&] {
+  const int status = RunInChild(true, [&] {
     if (Start() != -1) return 1;
     // Next raises LASTREAD; a new message cannot be created and the editor keeps its text, which
     // ^K W can still write elsewhere.
@@ -67,7 +55,7 @@ TEST_F(ReliabilityArea, ADirectoryThatTakesNoNewFileIsReadAndItsLastReadKept) {
 TEST_F(ReliabilityArea, AnAreaThatCannotBeWrittenAtAllIsAMailareaProblem) {
   LockMailArea(0555, 0444);  // files that cannot be written count as missing, LASTREAD too
   const std::string before = File("MAIL/7.MSG");
-  const int status = RunAsNobody([&] {
+  const int status = RunInChild(true, [&] {
     if (Start() != 1) return 1;  // an I/O error, not success
     return s.ScreenText().find("Mailarea problem with MAIL/ (permission denied). Is your directory definition") !=
                    std::string::npos

@@ -55,19 +55,6 @@ bool SetDirectoryTime(const char* dir, const timespec& time) {
   return utimensat(AT_FDCWD, dir, times, 0) == 0;
 }
 
-// Runs check in a child process and returns its exit status. unprivileged: without root rights,
-// since permissions do not bind root.
-int RunInChild(bool unprivileged, const std::function<int()>& check) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-    _exit(check());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
-
 TEST(PlatformFiles, ExistingNamesResolveCaseInsensitively) {
   Scenario s;
   s.WriteFile("mail/echo1/1.msg", "one");

@@ -145,16 +145,12 @@ TEST(PlatformListing, AFileAnotherProcessAddsInTheTickOfTheListingIsFound) {
     ASSERT_EQ(utimensat(AT_FDCWD, "area", times, 0), 0);
     EXPECT_FALSE(FileExists(s.host, "AREA\\1.MSG"));  // listed now
 
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fd = open("area/1.msg", O_CREAT | O_WRONLY, 0644);
-      if (fd < 0 || close(fd) != 0) _exit(1);
-      if (c.setTimeBack && utimensat(AT_FDCWD, "area", times, 0) != 0) _exit(2);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(RunInChild(false, [&] {
+                const int fd = open("area/1.msg", O_CREAT | O_WRONLY, 0644);
+                if (fd < 0 || close(fd) != 0) return 1;
+                return c.setTimeBack && utimensat(AT_FDCWD, "area", times, 0) != 0 ? 2 : 0;
+              }),
+              0);
 
     EXPECT_TRUE(FileExists(s.host, "AREA\\1.MSG"));
     EXPECT_EQ(ResolvePath(s.host, "AREA\\1.MSG"), "area/1.msg");
@@ -202,18 +198,13 @@ TEST(PlatformListing, OnlyTheFullListingLooksUpTheReadOnlyBit) {
   chmod(s.dir.c_str(), 0755);
   chmod((s.dir + "/area").c_str(), 0755);
   chmod((s.dir + "/area/1.MSG").c_str(), 0444);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-    std::vector<DirEntry> entries;
-    if (ListMatchingEntries(s.host, "AREA\\*.MSG", entries) != kFileOk || entries[0].attributes != 0x21) _exit(1);
-    if (ListMatchingNames(s.host, "AREA\\*.MSG", entries) != kFileOk || entries[0].attributes != 0x20) _exit(2);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunInChild(true, [&] {
+              std::vector<DirEntry> entries;
+              if (ListMatchingEntries(s.host, "AREA\\*.MSG", entries) != kFileOk || entries[0].attributes != 0x21) return 1;
+              if (ListMatchingNames(s.host, "AREA\\*.MSG", entries) != kFileOk || entries[0].attributes != 0x20) return 2;
+              return 0;
+            }),
+            0);
 }
 
 }  // namespace

@@ -26,18 +26,6 @@ std::vector<std::string> Summaries(const TosserAreas& areas) {
   return lines;
 }
 
-// Runs check in a child process without root rights (which permissions do not bind); its exit status.
-int RunUnprivileged(const std::function<int()>& check) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-    _exit(check());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
-
 struct TosserAreasTest : ::testing::Test {
   Scenario s;
   TosserAreas read;
@@ -240,7 +228,7 @@ TEST_F(TosserAreasTest, ReadsAReadOnlyFileAndNamesAnUnreadableOne) {
   chmod((s.dir + "/readonly.cfg").c_str(), 0444);
   chmod((s.dir + "/secret.cfg").c_str(), 0);
   OpenToAll();
-  EXPECT_EQ(RunUnprivileged([this] {
+  EXPECT_EQ(RunInChild(true, [this] {
               if (!Read("readonly.cfg") || read.areas.size() != 1) return 1;
               if (Read("secret.cfg") || error != "Can't open the tosser's configuration secret.cfg: not readable")
                 return 2;
@@ -281,7 +269,7 @@ TEST_F(TosserAreasTest, AnEchoTossLogThatCannotBeWrittenIsReported) {
   s.WriteFile("locked.log", "OLD\n");
   chmod((s.dir + "/locked.log").c_str(), 0444);
   OpenToAll();
-  EXPECT_EQ(RunUnprivileged([this] {
+  EXPECT_EQ(RunInChild(true, [this] {
               std::string childError;
               if (AppendEchoTossLog(s.host, "locked.log", "FIDO.TALK", childError)) return 1;
               return childError == "Can't write the echo-toss log locked.log" ? 0 : 2;
