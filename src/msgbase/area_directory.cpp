@@ -214,14 +214,7 @@ void PreviousDirectoryMessage(State& state) {
   area.CurrentMessage = area.LowMessage;
 }
 
-void GotoDirectoryMessage(State& state, int16_t typed) {
-  AreaCursor& area = state.msgbase.area;
-  // A number above the count may have been written by a tosser since.
-  if (typed > area.HighMessage) RecountWhenChanged(state);
-  if (typed > area.HighMessage) typed = area.HighMessage;
-  if (typed < area.LowMessage) typed = area.LowMessage;
-  area.CurrentMessage = typed;
-}
+void RecountDirectoryWhenChanged(State& state) { RecountWhenChanged(state); }
 
 FileResult ReadDirectoryMessage(State& state) {
   Host& host = *state.host;

@@ -48,7 +48,8 @@ AreaResult ScanDirectoryArea(State& state);
 void NextDirectoryMessage(State& state);
 void PreviousDirectoryMessage(State& state);
 // The typed number clamped to LowMessage..HighMessage; the file need not exist.
-void GotoDirectoryMessage(State& state, int16_t typed);
+// Counts the area again when its directory changed since the last count (a tosser wrote into it).
+void RecountDirectoryWhenChanged(State& state);
 // Loads the current message's file into `current` and MessageText and sets `shown`: a missing
 // file (shown as trouble by the reader) or one shorter than a header (damaged) leaves both empty.
 // Returns the result of reading an existing file.

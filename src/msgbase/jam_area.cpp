@@ -100,13 +100,7 @@ void PreviousJamAreaMessage(State& state) {
   area.CurrentMessage = previous == 0 ? area.LowMessage : CursorNumber(previous);
 }
 
-void GotoJamAreaMessage(State& state, int16_t typed) {
-  AreaCursor& area = state.msgbase.area;
-  if (typed > area.HighMessage) Refresh(state);
-  if (typed > area.HighMessage) typed = area.HighMessage;
-  if (typed < area.LowMessage) typed = area.LowMessage;
-  area.CurrentMessage = typed;
-}
+void RefreshJamArea(State& state) { Refresh(state); }
 
 bool JamAreaMessageExists(State& state, int16_t number) {
   return number > 0 && JamMessageExists(state.msgbase.jam, static_cast<uint32_t>(number));

@@ -12,7 +12,8 @@
 AreaResult ScanJamArea(State& state);
 void NextJamAreaMessage(State& state);
 void PreviousJamAreaMessage(State& state);
-void GotoJamAreaMessage(State& state, int16_t typed);
+// Reads the base's header again, and its index when another program changed it.
+void RefreshJamArea(State& state);
 bool JamAreaMessageExists(State& state, int16_t number);
 FileResult ReadJamAreaMessage(State& state);
 FileResult MarkJamAreaMessageRead(State& state, int16_t number);

@@ -35,7 +35,12 @@ void PreviousMessage(State& state) {
 }
 
 void GotoMessage(State& state, int16_t typed) {
-  IsJam(state) ? GotoJamAreaMessage(state, typed) : GotoDirectoryMessage(state, typed);
+  AreaCursor& area = state.msgbase.area;
+  // A number above the count may have been written by a tosser since.
+  if (typed > area.HighMessage) IsJam(state) ? RefreshJamArea(state) : RecountDirectoryWhenChanged(state);
+  if (typed > area.HighMessage) typed = area.HighMessage;
+  if (typed < area.LowMessage) typed = area.LowMessage;
+  area.CurrentMessage = typed;
 }
 
 bool MessageExists(State& state, int16_t number) {
