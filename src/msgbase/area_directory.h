@@ -47,7 +47,6 @@ struct AreaResult {
 AreaResult ScanDirectoryArea(State& state);
 void NextDirectoryMessage(State& state);
 void PreviousDirectoryMessage(State& state);
-// The typed number clamped to LowMessage..HighMessage; the file need not exist.
 // Counts the area again when its directory changed since the last count (a tosser wrote into it).
 void RecountDirectoryWhenChanged(State& state);
 // Loads the current message's file into `current` and MessageText and sets `shown`: a missing
