@@ -18,8 +18,9 @@ namespace {
 constexpr size_t kLongestLine = 16384;
 // Includes nested deeper than this are taken for a loop the path comparison did not see.
 constexpr int kDeepestInclude = 16;
-// The message base of a fidoconfig area whose line gives no -b.
-constexpr TosserAreaFormat kFidoconfigDefaultFormat = TosserAreaFormat::Squish;
+// The message base of a fidoconfig area whose line gives no -b (nor EchoAreaDefaults): fidoconfig
+// itself takes such an area for a *.MSG directory.
+constexpr TosserAreaFormat kFidoconfigDefaultFormat = TosserAreaFormat::Msg;
 
 enum class TosserKind { Unknown, Crashmail, Fidoconfig };
 

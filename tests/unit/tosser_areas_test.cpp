@@ -100,12 +100,12 @@ TEST_F(TosserAreasTest, ReadsTheAreasOfAFidoconfig) {
                                  "NETMAIL|NETMAIL|Msg|/fido/msgb/netmail/||netmail",
                                  "FIDO.TALK|Fido technical talk|Jam|/fido/msgb/talk|2:2426/100.7",
                                  "SQ.ONE|C# and more|Squish|/fido/msgb/sqone||not readable",
-                                 "NO.TYPE|Plain|Squish|/fido/msgb/notype||not readable",
+                                 "NO.TYPE|Plain|Msg|/fido/msgb/notype/|",
                                  "DEFAULTED|DEFAULTED|Jam|/fido/msgb/defaulted|",
                                  "OVERRULED|OVERRULED|Msg|/fido/msgb/overruled/|",
-                                 "NET2|Second netmail|Squish|/fido/msgb/net2||netmail|not readable",
-                                 "AFTER.NET|AFTER.NET|Squish|/fido/msgb/after||not readable",
-                                 "OFF.AGAIN|OFF.AGAIN|Squish|/fido/msgb/off||not readable",
+                                 "NET2|Second netmail|Msg|/fido/msgb/net2/||netmail",
+                                 "AFTER.NET|AFTER.NET|Msg|/fido/msgb/after/|",
+                                 "OFF.AGAIN|OFF.AGAIN|Msg|/fido/msgb/off/|",
                                  "LOCAL|  two  blanks  |Msg|/fido/msgb/local/|",
                              }));
   EXPECT_EQ(read.echoTossLog, "/fido/log/echotoss.log");
@@ -162,7 +162,7 @@ TEST_F(TosserAreasTest, TellsTheTwoFormatsApart) {
   } cases[] = {
       {"LOCALAREA L 2:2426/100.7 MSG /m\n", "L|L|Msg|/m/|2:2426/100.7"},
       {"LocalArea L /m -b Msg\n", "L|L|Msg|/m/|"},
-      {"LocalArea L /m\nAREA A 2:2426/100.7 JAM /j\n", "L|L|Squish|/m||not readable"},  // AREA is no fidoconfig word
+      {"LocalArea L /m\nAREA A 2:2426/100.7 JAM /j\n", "L|L|Msg|/m/|"},  // AREA is no fidoconfig word
       {"AREA A 2:2426/100.7 JAM /j\nEchoArea E /e -b Msg\n", "A|A|Jam|/j|2:2426/100.7"},
       {"#comment\nEchoTossLog /log\nLocalArea L 2:2426/100.7 -b Jam\n", "L|L|Jam|2:2426/100.7|"},
   };
