@@ -50,7 +50,7 @@ void FirstPageCommand(State& state, uint8_t) { TurnPage(state, 1); }
 void ComposingCommand(State& state, void (*command)(State&)) {
   state.compose.saved = false;
   command(state);
-  if (state.compose.saved) LogEchomailWritten(state);
+  if (state.compose.saved) LogEchomailWritten(state, state.msgbase.area.CurrentArea);
 }
 
 void ChangeKey(State& state, uint8_t) { ComposingCommand(state, ChangeCommand); }

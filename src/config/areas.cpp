@@ -124,13 +124,18 @@ bool EchomailArea(const State& state, int number) {
   return number > 0 && !entry.tag.empty() && !entry.netmail;
 }
 
-void LogEchomailWritten(State& state) {
-  const int number = state.msgbase.area.CurrentArea;
+void LogEchomailWritten(State& state, int number) {
   if (state.config.echoTossLog.empty() || !EchomailArea(state, number)) return;
   std::string error;
   if (AppendEchoTossLog(*state.host, state.config.echoTossLog, state.config.AreaTable[number].tag, error)) return;
+  // The message is saved but will not be exported until the tosser scans all areas: the user
+  // must see that before the reader's screen comes back.
   ConsoleClearRow(state, state.layout.bottomRow);
-  ConsoleWrite(state, error);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, "\a");
+  ConsoleWriteGlyphs(state, error + " ! Hit any key....");
+  ConsoleLowIntensity(state);
+  ReadConsoleKey(state);
 }
 
 namespace {

@@ -14,9 +14,10 @@ constexpr size_t kAreaFieldWidth = 64;
 void LoadAreas(State& state);
 // True for an area of echomail known by its tag: one the tosser exports from.
 bool EchomailArea(const State& state, int number);
-// After a message was written into the current area: its tag into the tosser's echo-toss log,
-// when there is one, so that the tosser's next scan exports it. A failure shows on the bottom row.
-void LogEchomailWritten(State& state);
+// After a message was written into area `number`: its tag into the tosser's echo-toss log, when
+// there is one, so that the tosser's next scan exports it. A failure shows on the bottom row until
+// a key is pressed.
+void LogEchomailWritten(State& state, int number);
 // Splits one area file line into directory and name; a directory "JAM:/path/base" names a JAM base.
 AreaEntry ParseAreaLine(const std::string& line);
 // A directory starting with "JAM:" (any case) makes the entry a JAM base at the path after it.

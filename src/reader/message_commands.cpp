@@ -196,7 +196,9 @@ void MoveCommand(State& state) {
   state.msgbase.area = shown;
   ReopenArea(state);
   // The original goes only once its copy is safely in the other area.
-  if (saved) RemoveCurrent(state, false);
+  if (!saved) return;
+  LogEchomailWritten(state, target);
+  RemoveCurrent(state, false);
 }
 
 void RemoveCurrent(State& state, bool stopOnError) {

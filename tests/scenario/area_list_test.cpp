@@ -211,6 +211,25 @@ TEST(EchoTossLog, EchomailSavedInATaggedAreaIsLogged) {
   EXPECT_FALSE(net.s.Exists("echotoss.log"));
 }
 
+// A message moved into an echo area is echomail written there too.
+TEST(EchoTossLog, MessageMovedIntoAnEchoAreaIsLogged) {
+  TossingPoint p;
+  ASSERT_EQ(p.Session("M1<Enter>"), 0);
+  EXPECT_TRUE(p.s.Exists("ECHO/4.MSG"));
+  EXPECT_FALSE(p.s.Exists("MAIL/3.MSG"));
+  EXPECT_EQ(p.s.ReadFile("echotoss.log"), "FIDO.TALK\n");
+}
+
+// A log that cannot be written leaves the message saved and says so until a key is pressed: the
+// first q after the save only takes the notice away, the second one quits.
+TEST(EchoTossLog, UnwritableLogIsShownUntilAKey) {
+  TossingPoint p;
+  p.s.MakeDir("echotoss.log");
+  ASSERT_EQ(p.Session("A1<Enter>Eall<Enter>Echo subject<Enter><Enter>Hi^KDq"), 0);
+  EXPECT_TRUE(p.s.Exists("ECHO/4.MSG"));
+  EXPECT_TRUE(p.s.backend.keys.empty());
+}
+
 }  // namespace
 
 namespace {
