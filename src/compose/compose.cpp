@@ -97,6 +97,15 @@ void RestoreAddressee(State& state, const Addressee& a) {
   state.compose.request.Broadcast = a.broadcast;
 }
 
+// With 4D addressing a reply's header names the message it answers, as tossers of the day link
+// echomail, and a change keeps the links its message had; classic headers carry no links.
+void SetHeaderLinks(State& state, int16_t replyTo, const ShownMessage& before, bool changing) {
+  if (!FourDAddressing(state)) return;
+  ShownMessage& message = state.msgbase.current;
+  message.replyTo = changing ? before.replyTo : replyTo;
+  message.nextReply = changing ? before.nextReply : 0;
+}
+
 // One file per pass: the message itself, then (broadcast, carbon copies) one per list entry.
 // Returns the number of copies that could not be written; each was reported.
 int WriteCopies(State& state, AddressList& list) {
@@ -107,6 +116,7 @@ int WriteCopies(State& state, AddressList& list) {
   const bool changing = ReplacesOriginal(request.kind);
   // A reply is linked to the message it answers, where the area keeps such links.
   const int16_t replyTo = IsReply(request.kind) ? state.msgbase.area.CurrentMessage : 0;
+  const ShownMessage before = state.msgbase.current;
   int failures = 0;
   for (bool first = true;; first = false) {
     if (request.Broadcast) {
@@ -123,6 +133,7 @@ int WriteCopies(State& state, AddressList& list) {
     BuildHeader(state, fields.OrigNet, fields.OrigNode, InWriteCharset(state, fields.FromName, kNameWidth),
                 fields.DestNet, fields.DestNode, InWriteCharset(state, fields.ToName, kNameWidth),
                 InWriteCharset(state, fields.Subject, kSubjectWidth));
+    SetHeaderLinks(state, replyTo, before, changing);
     const std::string body = MessageBody(state, carbonCopy && !first, notice);
     const ShownMessage& message = state.msgbase.current;
     const AreaWrite written =

@@ -284,6 +284,22 @@ FileResult MarkDirectoryMessageRead(State& state, int16_t number) {
   return code == kFileOk ? closed : code;
 }
 
+void LinkDirectoryReply(State& state, const std::string& storedBytes, int16_t number) {
+  if (storedBytes.size() < kHeaderSize) return;
+  const int original = HeaderNumber(reinterpret_cast<const uint8_t*>(storedBytes.data()), kHdrReplyTo);
+  if (original <= 0 || original == number) return;
+  Host& host = *state.host;
+  DosFile file;
+  if (OpenExistingFile(host, MessageFileName(state, static_cast<int16_t>(original)), file) != kFileOk) return;
+  uint8_t header[kHeaderSize];
+  // The header has room for one reply: the first one stays; a damaged file gets nothing written.
+  if (ReadFileExact(host, file, header, kHeaderSize) == kFileOk && HeaderNumber(header, kHdrNextReply) == 0) {
+    SetHeaderNumber(header, kHdrNextReply, number);
+    if (SeekFile(host, file, kHdrNextReply) == kFileOk) WriteFileBytes(host, file, header + kHdrNextReply, 2);
+  }
+  CloseFile(host, file);
+}
+
 FileResult SaveDirectoryLastRead(State& state) {
   Host& host = *state.host;
   uint8_t bytes[2];

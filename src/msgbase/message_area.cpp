@@ -81,7 +81,9 @@ AreaWrite WriteNewMessage(State& state, const std::string& storedBytes, int16_t 
     return WriteJamAreaMessage(state, std::move(message), false);
   }
   std::string extension = NewMessageExtension(state);
-  return FromFileResult(WriteNewMessageFile(state, extension, storedBytes));
+  const FileResult code = WriteNewMessageFile(state, extension, storedBytes);
+  if (code == kFileOk) LinkDirectoryReply(state, storedBytes, state.msgbase.area.HighMessage);
+  return FromFileResult(code);
 }
 
 AreaWrite ReplaceCurrentMessage(State& state, const std::string& storedBytes) {

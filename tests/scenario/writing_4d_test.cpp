@@ -160,6 +160,17 @@ TEST_F(FourD, ReplyGoesToTheSendersZoneAndPointAndNamesItsMsgid) {
   }
 }
 
+// The headers link replies both ways, as tossers link echomail: each reply names 7, and 7 names
+// its first reply, which a later one does not displace; a change keeps its message's links.
+TEST_F(FourD, RepliesAreLinkedInTheHeaders) {
+  ASSERT_EQ(Session("R<Enter><Enter>Thanks^KDR<Enter><Enter>Again^KD8<Enter>C<Enter>New ^KD"), 0);
+  EXPECT_EQ(StoredNumber(File("MAIL/8.MSG"), kHdrReplyTo), 7);
+  EXPECT_EQ(StoredNumber(File("MAIL/9.MSG"), kHdrReplyTo), 7);
+  EXPECT_EQ(StoredNumber(File("MAIL/7.MSG"), kHdrNextReply), 8);
+  EXPECT_EQ(StoredNumber(File("MAIL/7.MSG"), kHdrReplyTo), 0);
+  EXPECT_EQ(Text(File("MAIL/8.MSG")).rfind("New ", 0), 0u) << "the change was saved";
+}
+
 TEST_F(FourD, TheReplySubjectIsCutToItsField) {
   FixtureMessage original = FromAnotherZone();
   original.subject = std::string(72, 's');
@@ -300,6 +311,7 @@ TEST(WithoutPointAddress, MessagesAndHeadersStayClassic) {
   reply.subject = "Meeting";
   reply.text = "\x01TOPT 9\r\nThanks\r\n";
   EXPECT_EQ(p.File("MAIL/8.MSG"), MessageBytes(reply));
+  EXPECT_EQ(StoredNumber(p.File("MAIL/7.MSG"), kHdrNextReply), 0) << "classic headers carry no links";
   FixtureMessage echo = Written();
   echo.to = "All";
   echo.subject = "Echo";
