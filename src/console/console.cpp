@@ -389,5 +389,6 @@ void ReportKeyedFileFault(State& state) {
   ConsoleWriteLine(state, "Keyed file I/O error " + std::to_string(code));
   ConsoleWriteLine(state, "File " + fault.name + " Record " + std::to_string(fault.record));
   ConsoleWriteLine(state, "Program aborted");
-  EndProgram(*state.host, 0);
+  // An aborted program has failed: exit code 1, as for every other I/O error report.
+  EndProgram(*state.host, 1);
 }

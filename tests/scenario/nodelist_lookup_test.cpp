@@ -195,7 +195,7 @@ const StartupCase kStartupCases[] = {
     {"no data file", "Nodelist.dat", false, 0, "Trouble opening nodelist ...", true, false},
     {"no number index", "Nodelist.k1", false, -1, "Trouble opening nodelist index ...", false, false},
     {"no name index", "Nodelist.k2", false, -1, "", true, false},
-    {"empty number index", "Nodelist.k1", true, 0, "", true, false},
+    {"empty number index", "Nodelist.k1", true, 1, "", true, false},
 };
 
 class NodelistStartup : public NodelistScenario, public ::testing::WithParamInterface<StartupCase> {};

@@ -319,7 +319,7 @@ TEST_P(DamagedIndex, StopsWithTheFaultForItsReport) {
   Walk(index, true);
   Walk(index, false);
   ASSERT_TRUE(KeyedFileFailed(state)) << damage.what;
-  EXPECT_EQ(s.Run(ReportKeyedFileFault), 0) << damage.what;
+  EXPECT_EQ(s.Run(ReportKeyedFileFault), 1) << damage.what;
   EXPECT_EQ(s.RowTrimmed(1), "");
   EXPECT_EQ(s.RowTrimmed(2), "Keyed file I/O error " + std::to_string(damage.code)) << damage.what;
   EXPECT_EQ(s.RowTrimmed(3), "File bad.k1 Record " + std::to_string(damage.record)) << damage.what;
@@ -343,7 +343,7 @@ TEST_F(KeyedIndexTest, DataRecordPastTheEndIsAFault) {
   uint8_t record[20];
   EXPECT_FALSE(ReadDataRecord(state, data, 3, record));
   CloseKeyedData(state, data);
-  EXPECT_EQ(s.Run(ReportKeyedFileFault), 0);
+  EXPECT_EQ(s.Run(ReportKeyedFileFault), 1);
   EXPECT_EQ(s.RowTrimmed(2), "Keyed file I/O error 153");
   EXPECT_EQ(s.RowTrimmed(3), "File short.dat Record 3");
 }
@@ -370,7 +370,7 @@ TEST_F(KeyedIndexTest, RandomDamageNeverCrashes) {
     CloseKeyIndex(state, index);
     ASSERT_EQ(code, -1) << "trial " << trial;
     if (KeyedFileFailed(state)) {
-      ASSERT_EQ(s.Run(ReportKeyedFileFault), 0) << "trial " << trial;
+      ASSERT_EQ(s.Run(ReportKeyedFileFault), 1) << "trial " << trial;
       ASSERT_NE(s.ScreenText().find("Program aborted"), std::string::npos) << "trial " << trial;
       state.nodelist.fault = KeyedFileFault{};
     }
