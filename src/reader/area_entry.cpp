@@ -20,7 +20,7 @@ void ChooseArea(State& state) {
     number = AskAreaNumber(state);
   } else {
     number = ChooseFromAreaList(state, AreaPrompt{"Areanumber: "});
-    if (number < 0) return;  // Esc: the area stays as it was
+    if (number == kNoAreaChosen) return;  // Esc: the area stays as it was
   }
   SelectArea(state, number);
   EnterAreaOrEnd(state);

@@ -130,7 +130,6 @@ bool AreaOpens(State& state, int number) {
   return false;
 }
 
-constexpr int kGiveUp = -1;
 constexpr int kNoSuchArea = -2;
 constexpr int kRefused = -3;  // a Squish base: the refusal stays on the bottom row
 
@@ -140,7 +139,7 @@ int ChosenArea(State& state, AreaListView& view) {
   if (!view.number.empty()) {
     number = std::stoi(view.number);
     view.number.clear();
-    if (number == view.prompt.abortNumber) return kGiveUp;
+    if (number == view.prompt.abortNumber) return kNoAreaChosen;
     if (number > state.config.AreaCount) {
       ConsoleWrite(state, "\a");
       return kNoSuchArea;
@@ -162,14 +161,14 @@ int ChooseFromAreaList(State& state, const AreaPrompt& prompt) {
   ShowAreaListScreen(state, view);
   for (;;) {
     const uint8_t ch = ReadConsoleKey(state);
-    if (ch == kEsc && state.console.pendingScan == 0) return kGiveUp;
+    if (ch == kEsc && state.console.pendingScan == 0) return kNoAreaChosen;
     if (ch == kEsc) {
       if (!MoveListByScan(view.list, ReadConsoleKey(state))) continue;
       view.typed.clear();
       view.number.clear();
     } else if (ch == kEnter) {
       const int chosen = ChosenArea(state, view);
-      if (chosen >= 0 || chosen == kGiveUp) return chosen;
+      if (chosen >= 0 || chosen == kNoAreaChosen) return chosen;
       if (chosen == kRefused) continue;
     } else if (view.prompt.text && ch >= '0' && ch <= '9') {
       if (view.number.size() < kMostNumberDigits) view.number.push_back(static_cast<char>(ch));
@@ -189,7 +188,7 @@ int ChooseFromAreaList(State& state, const AreaPrompt& prompt) {
 
 void AreaListCommand(State& state) {
   const int chosen = ChooseFromAreaList(state, AreaPrompt{});
-  if (chosen < 0) return;
+  if (chosen == kNoAreaChosen) return;
   SelectArea(state, chosen);
   EnterAreaOrEnd(state);
 }

@@ -9,8 +9,10 @@ struct AreaPrompt {
   int abortNumber = -1;        // a number that, typed, gives up as Esc does (Move's 99); -1 none
 };
 
-// Shows the list until an area is chosen, and returns it; -1 when Esc (or the abort number) gives
-// up. Arrows, PgUp/PgDn and Home/End move, typed letters find the first area whose name starts
+constexpr int kNoAreaChosen = -1;
+
+// Shows the list until an area is chosen, and returns it; kNoAreaChosen when Esc (or the abort
+// number) gives up. Arrows, PgUp/PgDn and Home/End move, typed letters find the first area whose name starts
 // with them, Enter chooses the area under the cursor. With a question, digits are typed after it
 // and Enter then chooses the area of that number. A Squish base is refused on the bottom row.
 int ChooseFromAreaList(State& state, const AreaPrompt& prompt);

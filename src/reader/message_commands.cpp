@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kNoMove = 99;  // typed, gives up the move (unless area 99 exists)
-constexpr int kMoveAborted = -1;
+constexpr int kMoveAborted = kNoAreaChosen;
 constexpr int kAreaNumberLength = 10;
 
 // A yes/no question on a cleared row 25, asked again after every other key; true for yes.

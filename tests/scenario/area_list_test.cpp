@@ -252,6 +252,36 @@ TEST(AreasFrom, AFidoconfigGivesItsAreasAndSquishOnesAreNotEntered) {
   EXPECT_EQ(p.s.RowTrimmed(24), "SQ.ONE: a Squish base, which this program does not read");
 }
 
+// Among more areas than the numbered list holds, a Squish area is refused on the bottom row too.
+TEST(AreasFrom, TheListWithCountsRefusesASquishArea) {
+  struct Case {
+    const char* keys;
+    int area;
+    const char* row25;
+  } cases[] = {
+      {"35<Enter><Esc>", 0, "SQ.ONE: a Squish base, which this program does not read"},
+      {"35<Enter>3<Enter>", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TosserPoint p;
+    std::string config = "NetmailArea NETMAIL MAIL/ -b Msg\n";
+    for (int i = 1; i <= 34; ++i) config += "EchoArea E" + std::to_string(i) + " E" + std::to_string(i) + "/ -b Msg\n";
+    config += "EchoArea SQ.ONE sqone -b Squish\n";
+    p.s.WriteFile("fido/config", config);
+    p.s.MakeDir("MAIL");
+    p.s.MakeDir("E3");
+    p.Table("AREAS FROM fido/config\r\n");
+    ASSERT_EQ(p.s.state->config.AreaTable[35].tag, "SQ.ONE");
+    p.s.Keys(c.keys);
+    EXPECT_EQ(p.s.Run([&](State& st) { ChooseArea(st); }), -1);
+    EXPECT_EQ(p.s.state->msgbase.area.CurrentArea, c.area);
+    if (c.row25) {
+      EXPECT_EQ(p.s.RowTrimmed(25), c.row25);
+    }
+  }
+}
+
 TEST(AreasFrom, AFileThatGivesNoAreasEndsStartUp) {
   struct Case {
     const char* file;     // written as tosser.cfg when not null
