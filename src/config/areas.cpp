@@ -1,6 +1,5 @@
 #include "config/areas.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "config/configuration.h"
