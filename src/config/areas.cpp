@@ -1,6 +1,5 @@
 #include "config/areas.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "config/configuration.h"
@@ -150,43 +149,22 @@ void ShowAreaEntry(State& state, int number, int column, int row) {
   ConsoleWrite(state, entry.name);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr int kListFirstRow = 7;
 constexpr int kClassicListRows = kAreaTableSize / 2;
 
-// A paged list leaves the row above the menu row for the line that says how to page.
-int PagedListRows(const State& state) { return std::max(1, state.layout.bottomRow - 1 - kListFirstRow); }
-
 }  // namespace
 
-int AreaListPages(const State& state) {
-  const int areas = state.config.AreaCount + 1;
-  if (areas <= kAreaTableSize) return 1;
-  const int perPage = 2 * PagedListRows(state);
-  return (areas + perPage - 1) / perPage;
-}
+bool AreasFitClassicList(const State& state) { return state.config.AreaCount < kAreaTableSize; }
 
-void ShowAreaPage(State& state, int page) {
+void ShowAreaList(State& state) {
   ConsoleClearRows(state, kListFirstRow, state.layout.bottomRow);
-  const int pages = AreaListPages(state);
-  const int rows = pages == 1 ? kClassicListRows : PagedListRows(state);
-  const int first = (page % pages) * 2 * rows;
-  for (int i = 0; i < rows; ++i) {
+  for (int i = 0; i < kClassicListRows; ++i) {
     for (int column = 0; column < 2; ++column) {
-      const int number = first + 2 * i + column;
+      const int number = 2 * i + column;
       if (number <= state.config.AreaCount) ShowAreaEntry(state, number, column == 0 ? 1 : 40, kListFirstRow + i);
     }
   }
-  if (pages == 1) return;
-  ConsoleGotoXY(state, 1, state.layout.bottomRow - 1);
-  ConsoleWrite(state, "Page " + std::to_string(page % pages + 1) + " of " + std::to_string(pages) +
-                          " of the areas; Enter shows the next page");
 }
-
-void ShowAreaList(State& state) { ShowAreaPage(state, 0); }
 
 int ParseAreaNumber(const std::string& line, bool* empty) {
   size_t from = line.find_first_not_of(' ');
@@ -222,27 +200,12 @@ int ReadAreaNumber(State& state) {
 
 int AskAreaNumber(State& state) {
   const ConfigState& config = state.config;
-  const int pages = AreaListPages(state);
-  int page = 0;
-  ShowAreaPage(state, page);
+  ShowAreaList(state);
   ConsoleHighIntensity(state);
   for (;;) {
     ConsoleClearRow(state, state.layout.bottomRow);
     ConsoleWrite(state, "Areanumber: ");
-    int number = 0;
-    if (pages == 1) {
-      number = ReadAreaNumber(state);
-    } else {
-      bool empty = false;
-      number = ParseAreaNumber(ReadConsoleLine(state, kConsoleLineCapacity, false), &empty);
-      if (empty) {
-        page = (page + 1) % pages;
-        ConsoleLowIntensity(state);
-        ShowAreaPage(state, page);
-        ConsoleHighIntensity(state);
-        continue;
-      }
-    }
+    const int number = ReadAreaNumber(state);
     if (number < 0 || number > config.AreaCount) continue;
     if (config.AreaTable[number].readable) return number;
     ConsoleClearRow(state, state.layout.bottomRow - 1);

@@ -22,16 +22,13 @@ void LogEchomailWritten(State& state, int number);
 AreaEntry ParseAreaLine(const std::string& line);
 // A directory starting with "JAM:" (any case) makes the entry a JAM base at the path after it.
 void TakeAreaFormat(AreaEntry& entry);
-// The numbered list of areas from row 7, two columns. When the areas do not fit the rows above the
-// prompt, the list shows one page of them, `page` counted from 0 and taken round.
-void ShowAreaPage(State& state, int page);
-// The first page of the list.
+// True when every area has its place in the numbered list of two columns (areas 0..29); more
+// areas are chosen from the list with counts.
+bool AreasFitClassicList(const State& state);
+// The numbered list of areas from row 7, two columns, areas 0..29.
 void ShowAreaList(State& state);
-// How many pages the list of areas takes: 1 whenever the classic list holds them all.
-int AreaListPages(const State& state);
 // The number typed at "Areanumber: ": the first word of the line, 0 unless it is entirely a whole
 // number in the 16-bit range; *empty tells whether the line held a word at all.
 int ParseAreaNumber(const std::string& line, bool* empty);
-// The Area command's question: the list, then "Areanumber: " until the answer names an area. When
-// the list takes more than one page, an empty answer shows the next page.
+// The Area command's question: the list, then "Areanumber: " until the answer names an area.
 int AskAreaNumber(State& state);

@@ -77,6 +77,8 @@ KeyStroke HostTakeKey(Host& host) {
   }
 }
 
+void HostPresent(Host& host) { PresentIfChanged(host); }
+
 void HostBell(Host& host) {
   if (host.backend.bell) host.backend.bell(host.backend.context);
 }

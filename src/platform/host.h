@@ -163,6 +163,9 @@ bool HostKeyWaiting(Host& host);
 bool HostKeyWaitingNow(Host& host);
 // Presents the cells, then waits for and takes one keystroke.
 KeyStroke HostTakeKey(Host& host);
+// Presents the cells now when changed: for a screen that shows its main part before it works on
+// the rest.
+void HostPresent(Host& host);
 void HostBell(Host& host);
 ClockReading HostClock(Host& host);
 

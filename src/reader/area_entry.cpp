@@ -2,6 +2,7 @@
 
 #include "config/areas.h"
 #include "console/console.h"
+#include "reader/area_list.h"
 
 void EndOnAreaProblem(State& state, const AreaResult& result) {
   switch (result.problem) {
@@ -14,6 +15,13 @@ void EndOnAreaProblem(State& state, const AreaResult& result) {
 void EnterAreaOrEnd(State& state) { EndOnAreaProblem(state, EnterArea(state)); }
 
 void ChooseArea(State& state) {
-  SelectArea(state, AskAreaNumber(state));
+  int number = 0;
+  if (AreasFitClassicList(state)) {
+    number = AskAreaNumber(state);
+  } else {
+    number = ChooseFromAreaList(state, AreaPrompt{"Areanumber: "});
+    if (number == kNoAreaChosen) return;  // Esc: the area stays as it was
+  }
+  SelectArea(state, number);
   EnterAreaOrEnd(state);
 }

@@ -9,5 +9,6 @@
 void EndOnAreaProblem(State& state, const AreaResult& result);
 // EnterArea, then EndOnAreaProblem.
 void EnterAreaOrEnd(State& state);
-// The Area command: the list, a number that names an area, and that area entered.
+// The Area command: the numbered list (the list with counts when the areas do not fit it), a
+// number that names an area, and that area entered.
 void ChooseArea(State& state);

@@ -13,13 +13,15 @@
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 #include "reader/area_entry.h"
+#include "reader/area_list.h"
 #include "reader/header_entry.h"
 #include "util/bits.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr int kNoMove = 99;
+constexpr int kNoMove = 99;  // typed, gives up the move (unless area 99 exists)
+constexpr int kMoveAborted = kNoAreaChosen;
 constexpr int kAreaNumberLength = 10;
 
 // A yes/no question on a cleared row 25, asked again after every other key; true for yes.
@@ -79,13 +81,24 @@ void StoreLastRead(State& state, bool stopOnError) {
   if (code != kFileOk && stopOnError) IOErrorReport(state, code, "RemoveCurrent");
 }
 
+// With area 99 among the areas, 99 is a target like any other and only Esc gives up.
+int AskMoveTargetInList(State& state) {
+  if (state.config.AreaCount >= kNoMove)
+    return ChooseFromAreaList(state, AreaPrompt{"Move message to areanumber (Esc = abort command) : "});
+  return ChooseFromAreaList(state, AreaPrompt{"Move message to areanumber (99 = abort command) : ", kNoMove});
+}
+
+// The area to move to, one that can be written; kMoveAborted when the user gives up.
 int AskMoveTarget(State& state) {
+  if (!AreasFitClassicList(state)) return AskMoveTargetInList(state);
+  ShowAreaList(state);
+  ConsoleHighIntensity(state);
   const int areaCount = state.config.AreaCount;
   for (;;) {
     ConsoleClearRow(state, state.layout.bottomRow);
     ConsoleWrite(state, "Move message to areanumber (99 = abort command) : ");
     const int n = MoveTargetOf(ReadConsoleLine(state, kAreaNumberLength), state.msgbase.area.CurrentArea);
-    if (n == kNoMove) return n;
+    if (n == kNoMove) return kMoveAborted;
     // An area of a format this program cannot write (Squish) is no target: asked again.
     if (n >= 0 && n <= areaCount && state.config.AreaTable[n].readable) return n;
   }
@@ -179,11 +192,9 @@ void KillCommand(State& state) {
 
 void MoveCommand(State& state) {
   if (NoShownMessage(state)) return;
-  ShowAreaList(state);
-  ConsoleHighIntensity(state);
   const AreaCursor shown = state.msgbase.area;
   const int target = AskMoveTarget(state);
-  if (target == kNoMove || target == shown.CurrentArea) return;
+  if (target == kMoveAborted || target == shown.CurrentArea) return;
 
   // The message goes over as it is stored: within *.MSG byte for byte, else as decoded.
   MovedMessage moved;

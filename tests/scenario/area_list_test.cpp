@@ -1,4 +1,5 @@
-// Many areas: the Area command's list pages, and any area number is taken.
+// Many areas: the Area and Move commands choose from the list with counts, and any area number is
+// taken; the areas' counts and marks of mail to the user.
 #include <gtest/gtest.h>
 
 #include "app/command_bar.h"
@@ -7,28 +8,36 @@
 #include "config/areas.h"
 #include "config/configuration.h"
 #include "console/console.h"
+#include "msgbase/area_counts.h"
 #include "msgbase/area_directory.h"
+#include "msgbase/jam_base.h"
 #include "reader/area_entry.h"
 #include "reader/area_list.h"
+#include "reader/message_commands.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"
 #include "unit/jam_fixture.h"
 
 namespace {
 
-// A point with 80 echo areas besides its mail area, area 75 holding one message.
+// A point with `areas` echo areas besides its mail area (area 33 is "Zeta talk", the others
+// "Area n"), area 75 holding one message when there is one, the mail area message 7 (read at
+// start-up).
 struct ManyAreas {
   Scenario s;
-  ManyAreas() {
+  explicit ManyAreas(int areas = 80) {
     s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", "MAIL/", ""));
     s.MakeDir("MAIL");
     std::string lines;
-    for (int i = 1; i <= 80; ++i) lines += "E" + std::to_string(i) + "/ Area " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= areas; ++i)
+      lines += "E" + std::to_string(i) + "/ " + (i == 33 ? std::string("Zeta talk") : "Area " + std::to_string(i)) + "\r\n";
     s.WriteFile("KORVANE.ARE", lines);
-    for (int i = 1; i <= 80; ++i) s.MakeDir("E" + std::to_string(i));
+    for (int i = 1; i <= areas; ++i) s.MakeDir("E" + std::to_string(i));
     FixtureMessage m;
     m.subject = "Deep down";
-    s.WriteFile("E75/4.MSG", MessageBytes(m));
+    if (areas >= 75) s.WriteFile("E75/4.MSG", MessageBytes(m));
+    m.subject = "To be moved";
+    s.WriteFile("MAIL/7.MSG", MessageBytes(m));
   }
   int Screen(const std::string& keys) {
     s.Keys(keys + "q");
@@ -37,43 +46,133 @@ struct ManyAreas {
       for (uint8_t key = CommandBar(st); key != 'q'; key = CommandBar(st)) RunCommandKey(st, key);
     });
   }
+  // Start-up, then one command as the main loop calls it: its screen stays as the command left it.
+  int Command(void (*command)(State&), const std::string& keys) {
+    s.Keys(keys);
+    return s.Run([&](State& st) {
+      StartUp(st, 1, nullptr);
+      command(st);
+    });
+  }
 };
 
-// The list as the prompt left it after the keys, and the number it returned.
-TEST(AreaList, EightyAreasArePagedAndGoRound) {
+TEST(AreaList, AChoosesFromTheListWithCountsWhenTheAreasDoNotFitTheNumberedList) {
   struct Case {
     const char* keys;
-    int number;
-    const char* row7;   // area numbers and names in the left and right column of the first row
-    const char* row24;  // the paging line
+    int area;  // the current area afterwards
   } cases[] = {
-      {"75<Enter>", 75, " 0: Mailarea", "Page 1 of 3 of the areas; Enter shows the next page"},
-      {"<Enter>34<Enter>", 34, "34: Area 34", "Page 2 of 3 of the areas; Enter shows the next page"},
-      {"<Enter><Enter>80<Enter>", 80, "68: Area 68", "Page 3 of 3 of the areas; Enter shows the next page"},
-      {"<Enter><Enter><Enter>81<Enter>1<Enter>", 1, " 0: Mailarea", nullptr},  // round, and no area 81
+      {"35<Enter>", 35},
+      {"<Down><Down><Enter>", 2},       // nothing typed: the area under the cursor
+      {"<End><Enter>", 40},
+      {"ze<Enter>", 33},                // letters find by name
+      {"41<Enter>12<Enter>", 12},       // no area 41: a bell, and the prompt is empty again
+      {"3<BS>5<Enter>", 5},
+      {"3<Down><Enter>", 1},            // moving the cursor drops the typed number
+      {"<Down>7<Esc>", 0},              // Esc keeps the area
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    ManyAreas a;
-    a.s.Keys(c.keys);
-    int number = -1;
-    EXPECT_EQ(a.s.Run([&](State& st) {
-      LoadAreas(st);
-      number = AskAreaNumber(st);
-    }), -1);
-    EXPECT_EQ(number, c.number);
-    EXPECT_EQ(a.s.Row(7).substr(0, std::string(c.row7).size()), c.row7);
-    if (c.row24) {
-      EXPECT_EQ(a.s.RowTrimmed(24), c.row24);
+    ManyAreas a(40);
+    EXPECT_EQ(a.Command(ChooseArea, c.keys), -1);
+    EXPECT_EQ(a.s.state->msgbase.area.CurrentArea, c.area);
+  }
+  ManyAreas a(40);
+  EXPECT_EQ(a.Command(ChooseArea, "12<Esc>"), -1);
+  EXPECT_EQ(a.s.RowTrimmed(1).substr(0, 11), " Area  Name");
+  EXPECT_EQ(a.s.RowTrimmed(2), ">   0  Mailarea                                                       1      0");
+  EXPECT_EQ(a.s.RowTrimmed(25), "Areanumber: 12");
+  EXPECT_EQ(a.s.state->msgbase.area.CurrentMessage, 7);  // Esc did not enter the area again
+}
+
+TEST(AreaList, MoveChoosesItsTargetFromTheListWithCounts) {
+  struct Case {
+    const char* keys;
+    int target;  // the area that holds the message afterwards; 0 when it was not moved
+  } cases[] = {
+      {"35<Enter>", 35}, {"<Down><Enter>", 1}, {"ze<Enter>", 33},
+      {"<Esc>", 0},      {"99<Enter>", 0},     {"<Enter>", 0},      // the cursor starts on the current area
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ManyAreas a(40);
+    ASSERT_EQ(a.Screen(std::string("M") + c.keys), -1);
+    EXPECT_EQ(a.s.Exists("MAIL/7.MSG"), c.target == 0);
+    if (c.target != 0) {
+      EXPECT_TRUE(a.s.Exists("E" + std::to_string(c.target) + "/2.msg"));
+    }
+    EXPECT_EQ(a.s.state->msgbase.area.CurrentArea, 0);
+  }
+  ManyAreas a(40);
+  ASSERT_EQ(a.Command(MoveCommand, "<Esc>"), -1);
+  EXPECT_EQ(a.s.RowTrimmed(25), "Move message to areanumber (99 = abort command) :");
+}
+
+// With 100 areas or more, 99 is an area: Esc alone gives up.
+TEST(AreaList, MoveReachesArea99AmongManyAreas) {
+  ManyAreas a(120);
+  ASSERT_EQ(a.Screen("M99<Enter>"), -1);
+  EXPECT_FALSE(a.s.Exists("MAIL/7.MSG"));
+  EXPECT_TRUE(a.s.Exists("E99/2.msg"));
+  ManyAreas b(120);
+  ASSERT_EQ(b.Command(MoveCommand, "<Esc>"), -1);
+  EXPECT_EQ(b.s.RowTrimmed(25), "Move message to areanumber (Esc = abort command) :");
+  EXPECT_TRUE(b.s.Exists("MAIL/7.MSG"));
+}
+
+// With areas that fit, A and Move keep the numbered list of two columns and their prompts (Move
+// takes the line end of its answer: the screen moves up one row).
+TEST(AreaList, FewAreasKeepTheNumberedList) {
+  struct Case {
+    void (*command)(State&);
+    const char* keys;
+    int listRow;  // the row of areas 0 and 1
+    const char* prompt;
+  } cases[] = {
+      {ChooseArea, "0<Enter>", 7, "Areanumber: 0"},
+      {MoveCommand, "99<Enter>", 6, "Move message to areanumber (99 = abort command) : 99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    ManyAreas a(5);
+    ASSERT_EQ(a.Command(c.command, c.keys), -1);
+    EXPECT_EQ(a.s.Row(c.listRow).substr(0, 49), " 0: Mailarea" + std::string(27, ' ') + " 1: Area 1");
+    EXPECT_EQ(a.s.Row(c.listRow + 2).substr(0, 11), " 4: Area 4 ");
+    EXPECT_EQ(a.s.RowTrimmed(c.listRow + 18), c.prompt);
+    EXPECT_NE(a.s.RowTrimmed(1).substr(0, 11), " Area  Name");
+  }
+}
+
+// The counts of all 80 areas at once; the marks of the rows in view before the first key, those
+// further down once PgDn brings them into view.
+TEST(AreaList, MarksFollowTheRowsInView) {
+  struct Case {
+    const char* keys;
+    int top;  // the area on row 2
+  } cases[] = {{"<Esc>", 0}, {"<PgDn><PgDn><PgDn><Esc>", 47}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ManyAreas a(80);
+    FixtureMessage m;
+    a.s.WriteFile("E3/2.MSG", MessageBytes(m));
+    m.to = "TOM GARDNER";
+    a.s.WriteFile("E60/2.MSG", MessageBytes(m));
+    m.to = "All";
+    a.s.WriteFile("E5/2.MSG", MessageBytes(m));
+    a.s.WriteFile("E69/2.MSG", MessageBytes(m));
+    a.s.WriteFile("E69/3.MSG", MessageBytes(m));
+    ASSERT_EQ(a.Command(AreaListCommand, c.keys), -1);
+    // Messages, unread and the mark of an area's row.
+    auto counts = [&](int area) { return a.s.RowTrimmed(2 + area - c.top).substr(65); };
+    if (c.top == 0) {
+      EXPECT_EQ(counts(3), "     1      1 +");
+      EXPECT_EQ(counts(5), "     1      1");
+      EXPECT_EQ(counts(22), "     0      0");
+    } else {
+      EXPECT_EQ(counts(60), "     1      1 +");
+      EXPECT_EQ(counts(69), "     2      2");  // the cursor's row
+      EXPECT_EQ(a.s.RowTrimmed(2 + 69 - c.top).substr(0, 13), ">  69  Area 6");
     }
   }
-  ManyAreas a;
-  a.s.Keys("<Enter>");
-  a.s.Keys("1<Enter>");
-  ASSERT_EQ(a.s.Run([&](State& st) { LoadAreas(st); AskAreaNumber(st); }), -1);
-  EXPECT_EQ(a.s.Row(7).substr(39, 11), "35: Area 35");
-  EXPECT_EQ(a.s.Row(23).substr(39, 11), "67: Area 67");
-  EXPECT_EQ(a.s.Row(25).substr(0, 12), "Areanumber: ");
 }
 
 TEST(AreaList, AnAreaBeyondTheClassicTableIsEntered) {
@@ -151,6 +250,36 @@ TEST(AreasFrom, AFidoconfigGivesItsAreasAndSquishOnesAreNotEntered) {
   EXPECT_EQ(p.s.Run([&](State& st) { number = AskAreaNumber(st); }), -1);
   EXPECT_EQ(number, 3);
   EXPECT_EQ(p.s.RowTrimmed(24), "SQ.ONE: a Squish base, which this program does not read");
+}
+
+// Among more areas than the numbered list holds, a Squish area is refused on the bottom row too.
+TEST(AreasFrom, TheListWithCountsRefusesASquishArea) {
+  struct Case {
+    const char* keys;
+    int area;
+    const char* row25;
+  } cases[] = {
+      {"35<Enter><Esc>", 0, "SQ.ONE: a Squish base, which this program does not read"},
+      {"35<Enter>3<Enter>", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TosserPoint p;
+    std::string config = "NetmailArea NETMAIL MAIL/ -b Msg\n";
+    for (int i = 1; i <= 34; ++i) config += "EchoArea E" + std::to_string(i) + " E" + std::to_string(i) + "/ -b Msg\n";
+    config += "EchoArea SQ.ONE sqone -b Squish\n";
+    p.s.WriteFile("fido/config", config);
+    p.s.MakeDir("MAIL");
+    p.s.MakeDir("E3");
+    p.Table("AREAS FROM fido/config\r\n");
+    ASSERT_EQ(p.s.state->config.AreaTable[35].tag, "SQ.ONE");
+    p.s.Keys(c.keys);
+    EXPECT_EQ(p.s.Run([&](State& st) { ChooseArea(st); }), -1);
+    EXPECT_EQ(p.s.state->msgbase.area.CurrentArea, c.area);
+    if (c.row25) {
+      EXPECT_EQ(p.s.RowTrimmed(25), c.row25);
+    }
+  }
 }
 
 TEST(AreasFrom, AFileThatGivesNoAreasEndsStartUp) {
@@ -313,6 +442,50 @@ TEST(AreaCountsList, KeysMoveFindAndOpen) {
     CountedPoint p;
     ListAfter(p, c.keys, c.from);
     EXPECT_EQ(p.s.state->msgbase.area.CurrentArea, c.area);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What is not a message is not counted: the tosser's high-water mark in 1.MSG, a JAM message
+// killed in the index (in a base numbered from 5, read up to 5), which is no mail to the user either.
+TEST(AreaCountsList, MarksAndKilledMessagesAreNotCounted) {
+  Scenario s;
+  s.state->config.settings.UserName = "Tom Gardner";
+  FixtureMessage mark;
+  mark.subject = "High water mark";
+  s.WriteFile("ECHO/1.MSG", MessageBytes(mark));
+  FixtureMessage m;
+  m.to = "All";
+  s.WriteFile("ECHO/2.MSG", MessageBytes(m));
+  s.WriteFile("ECHO/3.MSG", MessageBytes(m));
+  s.WriteFile("ECHO/LASTREAD", LastReadBytes(2));
+  jamfix::Message killed = jamfix::Echo("Ann Other", "Tom Gardner", "Gone", "Gone\r");
+  killed.killedInIndex = true;
+  s.MakeDir("JAMS");
+  jamfix::Save(jamfix::Build({jamfix::Echo("Ann Other", "All", "One", "One\r"), killed,
+                              jamfix::Echo("Ann Other", "All", "Three", "Three\r")}, 5),
+               s.dir + "/JAMS/echo");
+  JamBase base;
+  ASSERT_EQ(OpenJamBase(s.dir + "/JAMS/echo", base), JamResult::Ok);
+  ASSERT_EQ(SetJamLastRead(base, "Tom Gardner", JamLastRead{5, 5}), JamResult::Ok);  // 7 is unread
+  struct Case {
+    AreaEntry entry;
+    int messages, unread;
+  } cases[] = {
+      {AreaEntry{"Echo", "ECHO/"}, 2, 1},
+      {AreaEntry{"Jam", s.dir + "/JAMS/echo", AreaFormat::Jam}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.name);
+    AreaCounts counts;
+    ASSERT_EQ(s.Run([&](State& st) { counts = CountArea(st, c.entry); }), -1);
+    EXPECT_EQ(counts.messages, c.messages);
+    EXPECT_EQ(counts.unread, c.unread);
+    EXPECT_TRUE(counts.markKnown);
+    EXPECT_FALSE(counts.toUser);
   }
 }
 

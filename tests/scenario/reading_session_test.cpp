@@ -315,7 +315,7 @@ TEST(ReadingAreas, AreaFileLinesBecomeAreas) {
   EXPECT_EQ(s.Row(8).substr(0, 39), std::string(39, ' '));  // area 2 has no name
   EXPECT_EQ(s.Row(8).substr(39, 15), " 3: Chat corner");
   EXPECT_EQ(s.Row(21).substr(39, 11), "29: Area 29");
-  EXPECT_EQ(s.Row(22).substr(0, 11), "30: Area 30");  // 36 areas: a page of 17 rows
+  EXPECT_EQ(s.RowTrimmed(22), "");  // the numbered list holds areas 0..29; more are chosen from the list with counts
 }
 
 TEST(ReadingAreas, ChoosingAnAreaEntersIt) {
