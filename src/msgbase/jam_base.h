@@ -95,6 +95,9 @@ uint32_t JamPreviousMessage(const JamBase& base, uint32_t number);
 
 // Reads a message whole. Damaged: message.damaged is set and what could be read is filled in.
 JamResult ReadJamMessage(const JamBase& base, uint32_t number, DecodedMessage& message);
+// The same without the text, for the lists: everything but `text`, and the same results (a text
+// that runs past the end of .jdt makes the message damaged here too).
+JamResult ReadJamMessageHeader(const JamBase& base, uint32_t number, DecodedMessage& message);
 // Counts a showing: TimesRead + 1, and the Read attribute when the message is to userName (names
 // compared in capitals).
 JamResult MarkJamMessageRead(JamBase& base, uint32_t number, const std::string& userName);

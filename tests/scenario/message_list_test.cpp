@@ -1,6 +1,8 @@
 // The message list on L: a row a message with its marks, in a *.MSG directory and a JAM base.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/command_bar.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
@@ -89,6 +91,43 @@ TEST(MessageList, KeysMoveAndEnterShowsTheMessage) {
     for (uint8_t key = CommandBar(st); key != 'q'; key = CommandBar(st)) RunCommandKey(st, key);
   }), -1);
   EXPECT_EQ(a.s.RowTrimmed(1).substr(0, 12), "Message #12,");
+}
+
+// The list is read again where the area changed since it was last shown: a second writer's new
+// message and removal, the program's own kill, and a JAM base that a tosser added to.
+TEST(MessageList, ShowsWhatChangedSinceItWasLastShown) {
+  ListedArea a(false);
+  a.s.Keys("<Esc>K" "y" "<Esc>");  // on 7: the list, a kill, the list again
+  ASSERT_EQ(a.s.Run([&](State& st) {
+    StartUp(st, 1, nullptr);
+    MessageListCommand(st);
+    FixtureMessage m;
+    m.subject = "Tossed";
+    a.s.WriteFile("MAIL/9.MSG", MessageBytes(m));
+    std::remove("MAIL/3.MSG");
+    RunCommandKey(st, CommandBar(st));
+    MessageListCommand(st);
+  }), -1);
+  EXPECT_FALSE(a.s.Exists("MAIL/7.MSG"));
+  EXPECT_EQ(a.s.RowTrimmed(2).substr(0, 40), ">    9 + Jim Sender         Tom Gardner ");  // shown after the kill
+  EXPECT_EQ(a.s.RowTrimmed(3).substr(0, 6), "    12");
+  EXPECT_EQ(a.s.RowTrimmed(4), "");
+
+  ListedArea j(true);
+  j.s.Keys("<Esc><End><Esc>");
+  ASSERT_EQ(j.s.Run([&](State& st) {
+    StartUp(st, 1, nullptr);
+    MessageListCommand(st);
+    jamfix::Message other = jamfix::Echo("Ann Other", "Jim Receiver", "Other", "Text\r");
+    jamfix::Message added = jamfix::Echo("Cy Fourth", "All", "Added", "Text\r");
+    other.date = added.date = 557744400;
+    std::vector<jamfix::Message> messages(12, other);
+    messages.push_back(added);
+    jamfix::Save(jamfix::Build(messages, 1, 100), j.s.dir + "/NET/mail");  // a counter well past the reader's own updates
+    MessageListCommand(st);
+  }), -1);
+  EXPECT_EQ(j.s.RowTrimmed(8), "     7*  Ann Other          Jim Receiver       Other                   04 Sep 87");
+  EXPECT_EQ(j.s.RowTrimmed(14), ">   13*  Cy Fourth          All                Added                   04 Sep 87");
 }
 
 }  // namespace
