@@ -113,6 +113,17 @@ TEST(MessageList, ShowsWhatChangedSinceItWasLastShown) {
   EXPECT_EQ(a.s.RowTrimmed(3).substr(0, 6), "    12");
   EXPECT_EQ(a.s.RowTrimmed(4), "");
 
+  // The program's own change of 7 in place: its new date.
+  ListedArea c(false);
+  c.s.Keys("<Esc>C<Enter>New ^KD<Esc>");
+  ASSERT_EQ(c.s.Run([](State& st) {
+    StartUp(st, 1, nullptr);
+    MessageListCommand(st);
+    RunCommandKey(st, CommandBar(st));
+    MessageListCommand(st);
+  }), -1);
+  EXPECT_EQ(c.s.RowTrimmed(3), ">    7 + Ann Other          TOM GARDNER        Seven                   05 May 87");
+
   ListedArea j(true);
   j.s.Keys("<Esc><End><Esc>");
   ASSERT_EQ(j.s.Run([&](State& st) {
