@@ -29,6 +29,7 @@ AreaWrite ForgettingNew(State& state, AreaWrite written) {
 AreaResult ScanArea(State& state) { return IsJam(state) ? ScanJamArea(state) : ScanDirectoryArea(state); }
 
 AreaResult EnterArea(State& state) {
+  DropSummaries(state);
   const AreaResult result = ScanArea(state);
   if (result.problem != AreaProblem::None) return result;
   AreaCursor& area = state.msgbase.area;

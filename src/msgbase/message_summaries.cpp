@@ -194,6 +194,8 @@ size_t EntryAtOrAbove(const std::vector<MessageSummary>& entries, uint32_t numbe
       entries.begin());
 }
 
+void DropSummaries(State& state) { state.msgbase.summaries = AreaSummaries{}; }
+
 void ForgetSummary(State& state, int number) {
   AreaSummaries& kept = SummariesOfCurrentArea(state);
   kept.listed = false;

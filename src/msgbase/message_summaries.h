@@ -7,7 +7,8 @@
 // program) are listed and read when next needed, numbers gone are dropped, this program's own
 // writes forget the number written, and a JAM base whose ModCounter moved is read again. A *.MSG
 // message that another program rewrites in place under the same number keeps the summary read
-// before until another area is entered.
+// before until the area is entered again: noticing it would take a look at every file on every
+// key.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ void ReadSummaries(State& state, size_t from, size_t count);
 // The entry of `number`, or of the first number above it; the number of entries when none is.
 size_t EntryAtOrAbove(const std::vector<MessageSummary>& entries, uint32_t number);
 
+// Entering an area (another one, or the same again) starts afresh.
+void DropSummaries(State& state);
 // This program wrote, replaced or removed message `number` of the current area: its summary is
 // read again when next needed, and the area listed again.
 void ForgetSummary(State& state, int number);

@@ -76,8 +76,9 @@ struct MessageSummary {
 };
 
 // The current area's message numbers with the summaries read of them so far, kept while the user
-// stays in that area: the lists read a summary when they first need it and keep it. They name the
-// area they belong to; another area's use drops them.
+// stays in that area: the lists read a summary when they first need it and keep it. Entering an
+// area drops them; they also name the area they were read in, so that a use in another one (the
+// target of Move) starts afresh.
 struct AreaSummaries {
   int16_t areaNumber = -1;
   std::string directory;

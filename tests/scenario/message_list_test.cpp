@@ -124,6 +124,20 @@ TEST(MessageList, ShowsWhatChangedSinceItWasLastShown) {
   }), -1);
   EXPECT_EQ(c.s.RowTrimmed(3), ">    7 + Ann Other          TOM GARDNER        Seven                   05 May 87");
 
+  // Another program's rewrite of 12 under its number is read when the area is entered again.
+  ListedArea e(false);
+  e.s.Keys("<Esc>A0<Enter><End><Esc>");
+  ASSERT_EQ(e.s.Run([&](State& st) {
+    StartUp(st, 1, nullptr);
+    MessageListCommand(st);
+    FixtureMessage m;
+    m.subject = "Rewritten";
+    e.s.WriteFile("MAIL/12.MSG", MessageBytes(m));
+    RunCommandKey(st, CommandBar(st));
+    MessageListCommand(st);
+  }), -1);
+  EXPECT_EQ(e.s.RowTrimmed(4).substr(0, 60), ">   12*+ Jim Sender         Tom Gardner        Rewritten    ");
+
   ListedArea j(true);
   j.s.Keys("<Esc><End><Esc>");
   ASSERT_EQ(j.s.Run([&](State& st) {
