@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "app/command_bar.h"
 #include "app/main_loop.h"
@@ -37,6 +38,16 @@ struct ListedArea {
       s.WriteFile("MAIL/" + std::to_string(n) + ".MSG", MessageBytes(m));
     }
     s.WriteFile("MAIL/LASTREAD", LastReadBytes(5));
+  }
+  // Start-up, the list, `between` (another program's work, a command), and the list again.
+  int ListTwice(const std::string& keys, const std::function<void(State&)>& between) {
+    s.Keys(keys);
+    return s.Run([&](State& st) {
+      StartUp(st, 1, nullptr);
+      MessageListCommand(st);
+      between(st);
+      MessageListCommand(st);
+    });
   }
   // Start-up (which shows and reads the first unread message), then the list until the keys leave it.
   int List(const std::string& keys) {
@@ -94,62 +105,47 @@ TEST(MessageList, KeysMoveAndEnterShowsTheMessage) {
 }
 
 // The list is read again where the area changed since it was last shown: a second writer's new
-// message and removal, the program's own kill, and a JAM base that a tosser added to.
+// message, removal and rewrite, the program's own kill and change, and a JAM base that a tosser
+// added to.
 TEST(MessageList, ShowsWhatChangedSinceItWasLastShown) {
-  ListedArea a(false);
-  a.s.Keys("<Esc>K" "y" "<Esc>");  // on 7: the list, a kill, the list again
-  ASSERT_EQ(a.s.Run([&](State& st) {
-    StartUp(st, 1, nullptr);
-    MessageListCommand(st);
+  auto rewrite = [](ListedArea& area, const char* path, const char* subject) {
     FixtureMessage m;
-    m.subject = "Tossed";
-    a.s.WriteFile("MAIL/9.MSG", MessageBytes(m));
+    m.subject = subject;
+    area.s.WriteFile(path, MessageBytes(m));
+  };
+  auto commandKey = [](State& st) { RunCommandKey(st, CommandBar(st)); };
+
+  ListedArea a(false);  // on 7: a kill
+  ASSERT_EQ(a.ListTwice("<Esc>Ky<Esc>", [&](State& st) {
+    rewrite(a, "MAIL/9.MSG", "Tossed");
     std::remove("MAIL/3.MSG");
-    RunCommandKey(st, CommandBar(st));
-    MessageListCommand(st);
+    commandKey(st);
   }), -1);
   EXPECT_FALSE(a.s.Exists("MAIL/7.MSG"));
   EXPECT_EQ(a.s.RowTrimmed(2).substr(0, 40), ">    9 + Jim Sender         Tom Gardner ");  // shown after the kill
   EXPECT_EQ(a.s.RowTrimmed(3).substr(0, 6), "    12");
   EXPECT_EQ(a.s.RowTrimmed(4), "");
 
-  // The program's own change of 7 in place: its new date.
-  ListedArea c(false);
-  c.s.Keys("<Esc>C<Enter>New ^KD<Esc>");
-  ASSERT_EQ(c.s.Run([](State& st) {
-    StartUp(st, 1, nullptr);
-    MessageListCommand(st);
-    RunCommandKey(st, CommandBar(st));
-    MessageListCommand(st);
-  }), -1);
+  ListedArea c(false);  // the program's own change of 7 in place gives it a new date
+  ASSERT_EQ(c.ListTwice("<Esc>C<Enter>New ^KD<Esc>", commandKey), -1);
   EXPECT_EQ(c.s.RowTrimmed(3), ">    7 + Ann Other          TOM GARDNER        Seven                   05 May 87");
 
-  // Another program's rewrite of 12 under its number is read when the area is entered again.
-  ListedArea e(false);
-  e.s.Keys("<Esc>A0<Enter><End><Esc>");
-  ASSERT_EQ(e.s.Run([&](State& st) {
-    StartUp(st, 1, nullptr);
-    MessageListCommand(st);
-    FixtureMessage m;
-    m.subject = "Rewritten";
-    e.s.WriteFile("MAIL/12.MSG", MessageBytes(m));
-    RunCommandKey(st, CommandBar(st));
-    MessageListCommand(st);
+  ListedArea e(false);  // another program's rewrite of 12 is read when the area is entered again
+  ASSERT_EQ(e.ListTwice("<Esc>A0<Enter><End><Esc>", [&](State& st) {
+    rewrite(e, "MAIL/12.MSG", "Rewritten");
+    commandKey(st);
   }), -1);
   EXPECT_EQ(e.s.RowTrimmed(4).substr(0, 60), ">   12*+ Jim Sender         Tom Gardner        Rewritten    ");
 
   ListedArea j(true);
-  j.s.Keys("<Esc><End><Esc>");
-  ASSERT_EQ(j.s.Run([&](State& st) {
-    StartUp(st, 1, nullptr);
-    MessageListCommand(st);
+  ASSERT_EQ(j.ListTwice("<Esc><End><Esc>", [&](State&) {
     jamfix::Message other = jamfix::Echo("Ann Other", "Jim Receiver", "Other", "Text\r");
     jamfix::Message added = jamfix::Echo("Cy Fourth", "All", "Added", "Text\r");
     other.date = added.date = 557744400;
     std::vector<jamfix::Message> messages(12, other);
     messages.push_back(added);
-    jamfix::Save(jamfix::Build(messages, 1, 100), j.s.dir + "/NET/mail");  // a counter well past the reader's own updates
-    MessageListCommand(st);
+    // A tosser raises the counter past the reader's own updates.
+    jamfix::Save(jamfix::Build(messages, 1, 100), j.s.dir + "/NET/mail");
   }), -1);
   EXPECT_EQ(j.s.RowTrimmed(8), "     7*  Ann Other          Jim Receiver       Other                   04 Sep 87");
   EXPECT_EQ(j.s.RowTrimmed(14), ">   13*  Cy Fourth          All                Added                   04 Sep 87");
