@@ -7,12 +7,14 @@
 
 #include "bench_support.h"
 #include "console/console.h"
+#include "msgbase/area_directory.h"
 #include "msgbase/message_area.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "reader/message_list.h"
 #include "reader/threads.h"
 #include "scenario/msg_fixture.h"
+#include "unit/jam_fixture.h"
 
 namespace {
 
@@ -88,6 +90,30 @@ void BM_MessageListFirstScreen(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_MessageListFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The same in a JAM base of 10,000 messages.
+void BM_JamMessageListFirstScreen(benchmark::State& bench) {
+  static const ScratchDirectory scratch("lists-bench-jam");
+  static const bool made = [] {
+    std::vector<jamfix::Message> all;
+    for (int i = 0; i < kMessages; ++i)
+      all.push_back(jamfix::Echo("Ann Other", "All", "Busy echo " + std::to_string(i), "A short message of a busy echo.\r"));
+    jamfix::Save(jamfix::Build(all), scratch.path + "echo");
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  Program program;
+  program.state.config.AreaTable[1] = AreaEntry{"Busy echo", scratch.path + "echo", AreaFormat::Jam};
+  program.state.config.AreaCount = 1;
+  SelectArea(program.state, 1);
+  EnterArea(program.state);
+  for (auto _ : bench) {
+    program.state.msgbase.summaries = AreaSummaries{};
+    program.QueueEsc();
+    MessageListCommand(program.state);
+  }
+}
+BENCHMARK(BM_JamMessageListFirstScreen)->Unit(benchmark::kMillisecond);
 
 // - and + after the first press, which read the area's summaries; each keeps the current message
 // where it was.

@@ -442,6 +442,13 @@ uint32_t JamPreviousMessage(const JamBase& base, uint32_t number) {
   return 0;
 }
 
+std::vector<uint32_t> JamIndexedNumbers(const JamBase& base) {
+  std::vector<uint32_t> numbers;
+  for (size_t position = 0; position < base.index.size(); ++position)
+    if (base.index[position].headerOffset != kJamNoHeader) numbers.push_back(FirstNumber(base) + static_cast<uint32_t>(position));
+  return numbers;
+}
+
 uint32_t JamLowMessage(const JamBase& base) { return JamNextMessage(base, 0); }
 
 uint32_t JamHighMessage(const JamBase& base) { return JamPreviousMessage(base, 0xFFFFFFFF); }

@@ -41,13 +41,6 @@ std::vector<uint32_t> DirectoryNumbers(State& state, AreaSummaries& kept) {
   return numbers;
 }
 
-std::vector<uint32_t> JamNumbers(const JamBase& base) {
-  std::vector<uint32_t> numbers;
-  if (!base.exists) return numbers;
-  for (uint32_t n = JamNextMessage(base, 0); n != 0; n = JamNextMessage(base, n)) numbers.push_back(n);
-  return numbers;
-}
-
 MessageSummary NotYetRead(uint32_t number) {
   MessageSummary summary;
   summary.number = number;
@@ -83,7 +76,7 @@ void ListJamWhenChanged(State& state, AreaSummaries& kept) {
   if (kept.listed && kept.modCounter == base.modCounter) return;
   kept.entries.clear();
   kept.modCounter = base.modCounter;
-  TakeNumbers(kept, JamNumbers(base));
+  TakeNumbers(kept, JamIndexedNumbers(base));
 }
 
 // MSGID and REPLY: the first line of each kind counts.

@@ -80,6 +80,23 @@ TEST(MessageList, AJamAreaListsItsMessages) {
   EXPECT_EQ(a.s.RowTrimmed(14), "");
 }
 
+// Killed in the index, marked deleted, or with a text past the end of .jdt: not listed.
+TEST(MessageList, AJamAreaLeavesOutWhatItCannotShow) {
+  ListedArea a(true);
+  jamfix::Message kept = jamfix::Echo("Ann Other", "All", "Kept", "Text\r");
+  kept.date = 557744400;
+  jamfix::Message killed = kept, deleted = kept, cut = kept;
+  killed.killedInIndex = true;
+  deleted.attributes |= 0x80000000u;
+  jamfix::Base base = jamfix::Build({kept, killed, deleted, kept, cut});
+  base.jdt.resize(base.jdt.size() - 2);  // the last text runs past the end
+  jamfix::Save(base, a.s.dir + "/NET/mail");
+  ASSERT_EQ(a.List("<Esc>"), -1);
+  EXPECT_EQ(a.s.RowTrimmed(2), ">    1   Ann Other          All                Kept                    04 Sep 87");
+  EXPECT_EQ(a.s.RowTrimmed(3), "     4*  Ann Other          All                Kept                    04 Sep 87");
+  EXPECT_EQ(a.s.RowTrimmed(4), "");
+}
+
 TEST(MessageList, KeysMoveAndEnterShowsTheMessage) {
   struct Case {
     const char* keys;
