@@ -51,6 +51,7 @@ void ReadRowsInView(State& state, std::vector<MessageSummary>& messages, ListCur
     const uint32_t onCursor = messages[static_cast<size_t>(list.cursor)].number;
     ReadSummaries(state, static_cast<size_t>(list.top), static_cast<size_t>(list.rows));
     list.count = static_cast<int>(messages.size());
+    list.top = std::min(list.top, std::max(list.count - list.rows, 0));  // no blank rows below the last one
     MoveListCursor(list, static_cast<int>(EntryAtOrAbove(messages, onCursor)));
     const size_t end = std::min(messages.size(), static_cast<size_t>(list.top + list.rows));
     if (std::all_of(messages.begin() + list.top, messages.begin() + static_cast<std::ptrdiff_t>(end),

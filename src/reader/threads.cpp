@@ -11,18 +11,27 @@
 #include "reader/list_cursor.h"
 #include "util/text.h"
 
+namespace {
+
+// Entries are in the order of their numbers.
+int EntryOfNumber(const std::vector<MessageSummary>& messages, uint32_t number) {
+  const size_t at = EntryAtOrAbove(messages, number);
+  return at < messages.size() && messages[at].number == number ? static_cast<int>(at) : -1;
+}
+
+}  // namespace
+
 std::vector<int> ParentEntries(const std::vector<MessageSummary>& messages) {
   std::unordered_map<std::string_view, int> byMsgId;
-  std::unordered_map<uint32_t, int> byNumber;
-  for (size_t i = 0; i < messages.size(); ++i) {
-    byNumber.emplace(messages[i].number, static_cast<int>(i));
+  byMsgId.reserve(messages.size());
+  for (size_t i = 0; i < messages.size(); ++i)
     if (!messages[i].msgId.empty()) byMsgId.emplace(messages[i].msgId, static_cast<int>(i));
-  }
   std::vector<int> parents(messages.size(), -1);
   for (size_t i = 0; i < messages.size(); ++i) {
     const MessageSummary& m = messages[i];
-    if (auto it = byNumber.find(m.replyTo); m.replyTo != 0 && it != byNumber.end() && it->second != static_cast<int>(i)) {
-      parents[i] = it->second;
+    const int byNumber = m.replyTo != 0 ? EntryOfNumber(messages, m.replyTo) : -1;
+    if (byNumber >= 0 && byNumber != static_cast<int>(i)) {
+      parents[i] = byNumber;
       continue;
     }
     if (auto it = byMsgId.find(m.replyId); !m.replyId.empty() && it != byMsgId.end() && it->second != static_cast<int>(i))
@@ -40,11 +49,6 @@ struct Thread {
   int current = -1;  // the entry of the current message
   const MessageSummary& operator[](int entry) const { return (*messages)[static_cast<size_t>(entry)]; }
 };
-
-int EntryOfNumber(const std::vector<MessageSummary>& messages, uint32_t number) {
-  const size_t at = EntryAtOrAbove(messages, number);
-  return at < messages.size() && messages[at].number == number ? static_cast<int>(at) : -1;
-}
 
 bool ReadThread(State& state, Thread& thread) {
   const std::vector<MessageSummary>& messages = ListedMessages(state);

@@ -80,8 +80,15 @@ TEST(MessageList, AJamAreaListsItsMessages) {
   EXPECT_EQ(a.s.RowTrimmed(14), "");
 }
 
-// Killed in the index, marked deleted, or with a text past the end of .jdt: not listed.
-TEST(MessageList, AJamAreaLeavesOutWhatItCannotShow) {
+// Shorter than a header; killed in the index, marked deleted, or with a text past the end of
+// .jdt: not listed.
+TEST(MessageList, LeavesOutWhatItCannotShow) {
+  ListedArea d(false);
+  d.s.WriteFile("MAIL/9.MSG", "too short");
+  ASSERT_EQ(d.List("<Esc>"), -1);
+  EXPECT_EQ(d.s.RowTrimmed(4).substr(0, 6), "    12");
+  EXPECT_EQ(d.s.RowTrimmed(5), "");
+
   ListedArea a(true);
   jamfix::Message kept = jamfix::Echo("Ann Other", "All", "Kept", "Text\r");
   kept.date = 557744400;
