@@ -91,22 +91,36 @@ void BM_MessageListFirstScreen(benchmark::State& bench) {
 }
 BENCHMARK(BM_MessageListFirstScreen)->Unit(benchmark::kMillisecond);
 
-// The same in a JAM base of 10,000 messages.
-void BM_JamMessageListFirstScreen(benchmark::State& bench) {
+// The same chain in a JAM base, as area 1, entered.
+const std::string& ChainedJamBase() {
   static const ScratchDirectory scratch("lists-bench-jam");
+  static const std::string path = scratch.path + "echo";
   static const bool made = [] {
     std::vector<jamfix::Message> all;
-    for (int i = 0; i < kMessages; ++i)
-      all.push_back(jamfix::Echo("Ann Other", "All", "Busy echo " + std::to_string(i), "A short message of a busy echo.\r"));
-    jamfix::Save(jamfix::Build(all), scratch.path + "echo");
+    for (int n = 1; n <= kMessages; ++n) {
+      jamfix::Message m = jamfix::Echo("Ann Other", "All", "Re: the thread of the busy echo", "A short message.\r");
+      m.fields[4].data = "2:2426/1 " + std::to_string(n);  // its MSGID
+      if (n > 1) m.fields.push_back({5, "2:2426/1 " + std::to_string(n - 1)});
+      all.push_back(m);
+    }
+    jamfix::Save(jamfix::Build(all), path);
     return true;
   }();
   benchmark::DoNotOptimize(made);
-  Program program;
-  program.state.config.AreaTable[1] = AreaEntry{"Busy echo", scratch.path + "echo", AreaFormat::Jam};
+  return path;
+}
+
+void EnterChainedJamBase(Program& program) {
+  program.state.config.AreaTable[1] = AreaEntry{"Busy echo", ChainedJamBase(), AreaFormat::Jam};
   program.state.config.AreaCount = 1;
   SelectArea(program.state, 1);
   EnterArea(program.state);
+  program.state.msgbase.area.CurrentMessage = kMessages / 2;
+}
+
+void BM_JamMessageListFirstScreen(benchmark::State& bench) {
+  Program program;
+  EnterChainedJamBase(program);
   for (auto _ : bench) {
     program.state.msgbase.summaries = AreaSummaries{};
     program.QueueEsc();
@@ -133,6 +147,21 @@ void BM_ReplyParentKey(benchmark::State& bench) { ChainKey<ReplyParentCommand>(b
 void BM_FirstReplyKey(benchmark::State& bench) { ChainKey<FirstReplyCommand>(bench); }
 BENCHMARK(BM_ReplyParentKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReplyKey)->Unit(benchmark::kMillisecond);
+
+// - in the JAM base, the message it finds then counted as shown, as the reader does: that update
+// of the base is the program's own and reads nothing again.
+void BM_JamReplyParentKey(benchmark::State& bench) {
+  Program program;
+  EnterChainedJamBase(program);
+  ReplyParentCommand(program.state);
+  for (auto _ : bench) {
+    program.state.msgbase.area.CurrentMessage = kMessages / 2;
+    ReplyParentCommand(program.state);
+    MarkRead(program.state, program.state.msgbase.area.CurrentMessage);
+  }
+  if (program.backend.bells != 0) bench.SkipWithError("the chain was not followed");
+}
+BENCHMARK(BM_JamReplyParentKey)->Unit(benchmark::kMillisecond);
 
 // T on the same chain: a tree of 10,000 rows, deepest at the current message's end.
 void BM_ThreadKey(benchmark::State& bench) {

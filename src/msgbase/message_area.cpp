@@ -74,7 +74,12 @@ FileResult ReadMessage(State& state) {
 }
 
 FileResult MarkRead(State& state, int16_t number) {
-  return IsJam(state) ? MarkJamAreaMessageRead(state, number) : MarkDirectoryMessageRead(state, number);
+  if (!IsJam(state)) return MarkDirectoryMessageRead(state, number);
+  // Every message shown raises the base's ModCounter; the lists need not read the base again for it.
+  const uint32_t counter = state.msgbase.jam.modCounter;
+  const FileResult result = MarkJamAreaMessageRead(state, number);
+  KeepSummariesOverOwnCount(state, counter);
+  return result;
 }
 
 FileResult SaveLastRead(State& state) { return IsJam(state) ? SaveJamAreaLastRead(state) : SaveDirectoryLastRead(state); }

@@ -189,6 +189,13 @@ size_t EntryAtOrAbove(const std::vector<MessageSummary>& entries, uint32_t numbe
 
 void DropSummaries(State& state) { state.msgbase.summaries = AreaSummaries{}; }
 
+void KeepSummariesOverOwnCount(State& state, uint32_t counterBefore) {
+  AreaSummaries& kept = SummariesOfCurrentArea(state);
+  const uint32_t now = state.msgbase.jam.modCounter;
+  if (kept.format == AreaFormat::Jam && kept.listed && kept.modCounter == counterBefore && now == counterBefore + 1)
+    kept.modCounter = now;
+}
+
 void ForgetSummary(State& state, int number) {
   AreaSummaries& kept = SummariesOfCurrentArea(state);
   kept.listed = false;

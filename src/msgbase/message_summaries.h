@@ -28,6 +28,9 @@ size_t EntryAtOrAbove(const std::vector<MessageSummary>& entries, uint32_t numbe
 
 // Entering an area (another one, or the same again) starts afresh.
 void DropSummaries(State& state);
+// This program counted a showing in the JAM base: times read and the Read bit, nothing that the
+// summaries hold. When the base's ModCounter moved by that update alone, the summaries stay.
+void KeepSummariesOverOwnCount(State& state, uint32_t counterBefore);
 // This program wrote, replaced or removed message `number` of the current area: its summary is
 // read again when next needed, and the area listed again.
 void ForgetSummary(State& state, int number);

@@ -8,6 +8,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "console/console.h"
+#include "msgbase/message_area.h"
 #include "reader/message_list.h"
 #include "scenario/harness.h"
 #include "scenario/msg_fixture.h"
@@ -162,14 +163,15 @@ TEST(MessageList, ShowsWhatChangedSinceItWasLastShown) {
   EXPECT_EQ(e.s.RowTrimmed(4).substr(0, 60), ">   12*+ Jim Sender         Tom Gardner        Rewritten    ");
 
   ListedArea j(true);
-  ASSERT_EQ(j.ListTwice("<Esc><End><Esc>", [&](State&) {
+  ASSERT_EQ(j.ListTwice("<Esc><End><Esc>", [&](State& st) {
     jamfix::Message other = jamfix::Echo("Ann Other", "Jim Receiver", "Other", "Text\r");
     jamfix::Message added = jamfix::Echo("Cy Fourth", "All", "Added", "Text\r");
     other.date = added.date = 557744400;
     std::vector<jamfix::Message> messages(12, other);
     messages.push_back(added);
-    // A tosser raises the counter past the reader's own updates.
+    // A tosser raises the counter past the reader's own updates; the reader then counts a showing.
     jamfix::Save(jamfix::Build(messages, 1, 100), j.s.dir + "/NET/mail");
+    MarkRead(st, 1);
   }), -1);
   EXPECT_EQ(j.s.RowTrimmed(8), "     7*  Ann Other          Jim Receiver       Other                   04 Sep 87");
   EXPECT_EQ(j.s.RowTrimmed(14), ">   13*  Cy Fourth          All                Added                   04 Sep 87");
