@@ -1,47 +1,49 @@
-// Finding mail: the counts of the area list, set beside listing the same directories, and the
-// headers of a long area read once for the message list.
+// Finding mail in a long area: the message list's first screen set beside reading every header
+// of the area once, and the reply-chain keys once the area's summaries are kept.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <sys/stat.h>
 
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench_support.h"
-#include "msgbase/area_counts.h"
-#include "msgbase/area_headers.h"
+#include "console/console.h"
+#include "msgbase/area_directory.h"
+#include "msgbase/message_area.h"
+#include "platform/files.h"
 #include "platform/headless.h"
+#include "reader/message_list.h"
+#include "reader/threads.h"
 #include "scenario/msg_fixture.h"
+#include "unit/jam_fixture.h"
 
 namespace {
 
-// `areas` directories of `messages` message files each, with LASTREAD in the middle.
-struct BenchAreas {
+constexpr int kMessages = 10000;
+
+// An echo of 10,000 messages in one reply chain: each replies to the one before it by MSGID and
+// REPLY lines, as tossed mail links.
+struct ChainedArea {
   ScratchDirectory scratch{"lists-bench"};
-  std::vector<std::string> dirs;
-  BenchAreas(int areas, int messages) {
-    FixtureMessage m;
-    m.text = "A short message of a busy echo.\r\n";
-    const std::string bytes = MessageBytes(m);
-    for (int a = 0; a < areas; ++a) {
-      const std::string dir = scratch.path + "area" + std::to_string(a) + "/";
-      mkdir(dir.c_str(), 0755);
-      for (int n = 1; n <= messages; ++n) WriteWholeFile(dir + std::to_string(n) + ".MSG", bytes);
-      WriteWholeFile(dir + "LASTREAD", LastReadBytes(static_cast<int16_t>(messages / 2)));
-      dirs.push_back(dir);
+  std::string dir = scratch.path;
+  ChainedArea() {
+    for (int n = 1; n <= kMessages; ++n) {
+      FixtureMessage m;
+      m.subject = "Re: the thread of the busy echo";
+      m.text = "\x01MSGID: 2:2426/1 " + std::to_string(n) + "\r\n" +
+               (n > 1 ? "\x01REPLY: 2:2426/1 " + std::to_string(n - 1) + "\r\n" : std::string()) +
+               "\x01PID: Bench 1\r\nA short message of a busy echo.\r\n";
+      WriteWholeFile(dir + std::to_string(n) + ".MSG", MessageBytes(m));
     }
+    WriteWholeFile(dir + "LASTREAD", LastReadBytes(kMessages / 2));
   }
 };
 
-const BenchAreas& AreasOf(int areas, int messages) {
-  static std::map<std::pair<int, int>, std::unique_ptr<BenchAreas>> made;
-  auto& entry = made[{areas, messages}];
-  if (!entry) entry = std::make_unique<BenchAreas>(areas, messages);
-  return *entry;
+const ChainedArea& Area() {
+  static const ChainedArea area;
+  return area;
 }
 
+// A program state in that area, on a headless host, message 5,000 current.
 struct Program {
   Host host;
   HeadlessBackend backend;
@@ -49,45 +51,128 @@ struct Program {
   Program() {
     AttachHeadless(host, backend);
     state.host = &host;
+    ConsoleConnect(state);
     state.config.settings.UserName = "Tom Gardner";
+    state.config.AreaTable[0] = AreaEntry{"Mailarea", Area().dir};
+    state.msgbase.area.MailDirectory = Area().dir;
+    ScanArea(state);
+    state.msgbase.area.CurrentMessage = kMessages / 2;
   }
+  void QueueEsc() { QueueKeys(backend, {KeyStroke{27, 0x01}}); }
 };
 
-void BM_ListingAreaDirectories(benchmark::State& state) {
-  const BenchAreas& areas = AreasOf(200, 1000);
-  for (auto _ : state) {
-    int entries = 0;
-    for (const std::string& dir : areas.dirs) {
-      DIR* d = opendir(dir.c_str());
-      while (readdir(d) != nullptr) ++entries;
-      closedir(d);
+// The baseline: each message file opened and its header read, once.
+void BM_ReadHeadersOnce(benchmark::State& bench) {
+  Program program;
+  Host& host = program.host;
+  for (auto _ : bench) {
+    int read = 0;
+    for (int n = 1; n <= kMessages; ++n) {
+      DosFile file;
+      uint8_t header[kHeaderSize];
+      if (OpenExistingFile(host, Area().dir + std::to_string(n) + ".MSG", file) == kFileOk &&
+          ReadFileExact(host, file, header, kHeaderSize) == kFileOk)
+        ++read;
     }
-    benchmark::DoNotOptimize(entries);
+    benchmark::DoNotOptimize(read);
   }
 }
-BENCHMARK(BM_ListingAreaDirectories)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHeadersOnce)->Unit(benchmark::kMillisecond);
 
-void BM_AreaListCounts(benchmark::State& state) {
-  const BenchAreas& areas = AreasOf(200, 1000);
+// L as the user first presses it in the area (nothing kept yet), to the first screen drawn; Esc
+// goes back.
+void BM_MessageListFirstScreen(benchmark::State& bench) {
   Program program;
-  for (auto _ : state) {
-    int unread = 0;
-    for (const std::string& dir : areas.dirs) unread += CountArea(program.state, AreaEntry{"Area", dir}).unread;
-    benchmark::DoNotOptimize(unread);
+  for (auto _ : bench) {
+    program.state.msgbase.summaries = AreaSummaries{};
+    program.QueueEsc();
+    MessageListCommand(program.state);
   }
 }
-BENCHMARK(BM_AreaListCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageListFirstScreen)->Unit(benchmark::kMillisecond);
 
-void BM_MessageListHeaders(benchmark::State& state) {
-  const BenchAreas& areas = AreasOf(1, 10000);
+// The same chain in a JAM base, as area 1, entered.
+const std::string& ChainedJamBase() {
+  static const ScratchDirectory scratch("lists-bench-jam");
+  static const std::string path = scratch.path + "echo";
+  static const bool made = [] {
+    std::vector<jamfix::Message> all;
+    for (int n = 1; n <= kMessages; ++n) {
+      jamfix::Message m = jamfix::Echo("Ann Other", "All", "Re: the thread of the busy echo", "A short message.\r");
+      m.fields[4].data = "2:2426/1 " + std::to_string(n);  // its MSGID
+      if (n > 1) m.fields.push_back({5, "2:2426/1 " + std::to_string(n - 1)});
+      all.push_back(m);
+    }
+    jamfix::Save(jamfix::Build(all), path);
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  return path;
+}
+
+void EnterChainedJamBase(Program& program) {
+  program.state.config.AreaTable[1] = AreaEntry{"Busy echo", ChainedJamBase(), AreaFormat::Jam};
+  program.state.config.AreaCount = 1;
+  SelectArea(program.state, 1);
+  EnterArea(program.state);
+  program.state.msgbase.area.CurrentMessage = kMessages / 2;
+}
+
+void BM_JamMessageListFirstScreen(benchmark::State& bench) {
   Program program;
-  program.state.msgbase.area.MailDirectory = areas.dirs[0];
-  std::vector<DecodedMessage> messages;
-  for (auto _ : state) {
-    ReadAreaHeaders(program.state, messages);
-    benchmark::DoNotOptimize(messages.size());
+  EnterChainedJamBase(program);
+  for (auto _ : bench) {
+    program.state.msgbase.summaries = AreaSummaries{};
+    program.QueueEsc();
+    MessageListCommand(program.state);
   }
 }
-BENCHMARK(BM_MessageListHeaders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JamMessageListFirstScreen)->Unit(benchmark::kMillisecond);
+
+// - and + after the first press, which read the area's summaries; each keeps the current message
+// where it was.
+template <void (*Key)(State&)>
+void ChainKey(benchmark::State& bench) {
+  Program program;
+  Key(program.state);
+  for (auto _ : bench) {
+    program.state.msgbase.area.CurrentMessage = kMessages / 2;
+    Key(program.state);
+    benchmark::DoNotOptimize(program.state.msgbase.area.CurrentMessage);
+  }
+  if (program.backend.bells != 0) bench.SkipWithError("the chain was not followed");
+}
+
+void BM_ReplyParentKey(benchmark::State& bench) { ChainKey<ReplyParentCommand>(bench); }
+void BM_FirstReplyKey(benchmark::State& bench) { ChainKey<FirstReplyCommand>(bench); }
+BENCHMARK(BM_ReplyParentKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstReplyKey)->Unit(benchmark::kMillisecond);
+
+// - in the JAM base, the message it finds then counted as shown, as the reader does: that update
+// of the base is the program's own and reads nothing again.
+void BM_JamReplyParentKey(benchmark::State& bench) {
+  Program program;
+  EnterChainedJamBase(program);
+  ReplyParentCommand(program.state);
+  for (auto _ : bench) {
+    program.state.msgbase.area.CurrentMessage = kMessages / 2;
+    ReplyParentCommand(program.state);
+    MarkRead(program.state, program.state.msgbase.area.CurrentMessage);
+  }
+  if (program.backend.bells != 0) bench.SkipWithError("the chain was not followed");
+}
+BENCHMARK(BM_JamReplyParentKey)->Unit(benchmark::kMillisecond);
+
+// T on the same chain: a tree of 10,000 rows, deepest at the current message's end.
+void BM_ThreadKey(benchmark::State& bench) {
+  Program program;
+  FirstReplyCommand(program.state);
+  for (auto _ : bench) {
+    program.state.msgbase.area.CurrentMessage = kMessages / 2;
+    program.QueueEsc();
+    ThreadCommand(program.state);
+  }
+}
+BENCHMARK(BM_ThreadKey)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -118,18 +118,30 @@ void ShowSent(const std::string& bytes) {
   std::fprintf(stderr, "[%zu bytes] %s\n", bytes.size(), shown.c_str());
 }
 
-// Sends key `times` times, each after the previous one's output, and gives the mean bytes.
-double MeanBytesPerKey(PtySession& pty, const std::string& key, int times) {
+// Sends key `times` times, each after the previous one's output, and gives the mean bytes; the mean
+// time from sending a key to the last byte it brought goes to *seconds.
+double MeanBytesPerKey(PtySession& pty, const std::string& key, int times, double* seconds = nullptr) {
   long long total = 0;
+  double waited = 0;
   for (int i = 0; i < times; ++i) {
+    const auto sent = std::chrono::steady_clock::now();
     SendToPty(pty, key);
     total += Drain(pty);
+    waited += std::max(0.0, std::chrono::duration<double>(pty.lastOutput - sent).count());
     ShowSent(pty.recent);
   }
+  if (seconds) *seconds = waited / times;
   return static_cast<double>(total) / times;
 }
 
 void Report(benchmark::State& bench, double bytes) { bench.counters["bytes/key"] = bytes; }
+
+// The mean bytes of a key and, as the iteration's time (UseManualTime), its mean time.
+void ReportKeys(benchmark::State& bench, PtySession& pty, const std::string& key, int times) {
+  double seconds = 0;
+  Report(bench, MeanBytesPerKey(pty, key, times, &seconds));
+  bench.SetIterationTime(seconds);
+}
 
 // Where the editor children run: the hangup that ends them saves the typed text there.
 const std::string& EditorDirectory() {
@@ -407,12 +419,29 @@ void BM_TerminalBytesReaderNewMessage(benchmark::State& bench) {
     if (!program.shown) return bench.SkipWithError("the program showed no message");
     SendToPty(program.pty, "1\r");
     Drain(program.pty);
-    Report(bench, MeanBytesPerKey(program.pty, kKeyRight, 5));  // 1 -> 2 -> 3 -> 5 -> 6 -> 8
+    ReportKeys(bench, program.pty, kKeyRight, 5);  // 1 -> 2 -> 3 -> 5 -> 6 -> 8
   }
 }
 
+// A key in the message list of the 10,000-message area, after L showed its first screen.
+void MessageListKey(benchmark::State& bench, const char* key, int times) {
+  if (!ProgramBuilt(bench) || !Big().ok) return bench.SkipWithError("big setup failed");
+  for (auto _ : bench) {
+    ProgramOnPty program(Big().dir);
+    if (!program.shown) return bench.SkipWithError("the program showed no message");
+    SendToPty(program.pty, "L");
+    if (!DrainUntil(program.pty, "Written")) return bench.SkipWithError("the list did not open");
+    ReportKeys(bench, program.pty, key, times);
+  }
+}
+
+void BM_TerminalBytesMessageListDown(benchmark::State& bench) { MessageListKey(bench, kKeyDown, 8); }
+void BM_TerminalBytesMessageListPageDown(benchmark::State& bench) { MessageListKey(bench, kKeyPageDown, 5); }
+
 BENCHMARK(BM_TerminalBytesReaderPageDown)->Iterations(1);
-BENCHMARK(BM_TerminalBytesReaderNewMessage)->Iterations(1);
+BENCHMARK(BM_TerminalBytesReaderNewMessage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalBytesMessageListDown)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalBytesMessageListPageDown)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TerminalBytesReaderPageDownPerRow, 80x25, 25, 80)->Iterations(1);
 BENCHMARK_CAPTURE(BM_TerminalBytesReaderPageDownPerRow, 200x60, 60, 200)->Iterations(1);
 

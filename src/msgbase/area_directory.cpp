@@ -284,20 +284,22 @@ FileResult MarkDirectoryMessageRead(State& state, int16_t number) {
   return code == kFileOk ? closed : code;
 }
 
-void LinkDirectoryReply(State& state, const std::string& storedBytes, int16_t number) {
-  if (storedBytes.size() < kHeaderSize) return;
+int LinkDirectoryReply(State& state, const std::string& storedBytes, int16_t number) {
+  if (storedBytes.size() < kHeaderSize) return 0;
   const int original = HeaderNumber(reinterpret_cast<const uint8_t*>(storedBytes.data()), kHdrReplyTo);
-  if (original <= 0 || original == number) return;
+  if (original <= 0 || original == number) return 0;
   Host& host = *state.host;
   DosFile file;
-  if (OpenExistingFile(host, MessageFileName(state, static_cast<int16_t>(original)), file) != kFileOk) return;
+  if (OpenExistingFile(host, MessageFileName(state, static_cast<int16_t>(original)), file) != kFileOk) return 0;
   uint8_t header[kHeaderSize];
+  bool linked = false;
   // The header has room for one reply: the first one stays; a damaged file gets nothing written.
   if (ReadFileExact(host, file, header, kHeaderSize) == kFileOk && HeaderNumber(header, kHdrNextReply) == 0) {
     SetHeaderNumber(header, kHdrNextReply, number);
-    if (SeekFile(host, file, kHdrNextReply) == kFileOk) WriteFileBytes(host, file, header + kHdrNextReply, 2);
+    linked = SeekFile(host, file, kHdrNextReply) == kFileOk && WriteFileBytes(host, file, header + kHdrNextReply, 2) == kFileOk;
   }
   CloseFile(host, file);
+  return linked ? original : 0;
 }
 
 FileResult SaveDirectoryLastRead(State& state) {

@@ -61,7 +61,8 @@ FileResult MarkDirectoryMessageRead(State& state, int16_t number);
 // After message `number` was written from storedBytes: when its header names a message it
 // replies to, that message's header gets it as its first reply, unless it has one. Written in
 // place like MarkDirectoryMessageRead; the reply is saved either way, so a failure is passed over.
-void LinkDirectoryReply(State& state, const std::string& storedBytes, int16_t number);
+// Returns the number of the message linked, 0 for none.
+int LinkDirectoryReply(State& state, const std::string& storedBytes, int16_t number);
 // Replaces LASTREAD with LastRead: written to a temporary file and renamed over the old one, or,
 // in a directory that refuses new files, written over the old two bytes in place. Returns the
 // result code.

@@ -164,8 +164,11 @@ JamResult DamagedMessage(DecodedMessage& message, const std::string& why) {
   return JamResult::Damaged;
 }
 
-// Reads the message at an index position whole; *header gets its fixed part.
-JamResult ReadAt(const JamBase& base, size_t position, DecodedMessage& message, MessageHeader& header) {
+// Reads the message at an index position whole, or without its text (which is only checked to be
+// there); *header gets its fixed part.
+enum class TextToo : bool { No, Yes };
+JamResult ReadAt(const JamBase& base, size_t position, DecodedMessage& message, MessageHeader& header,
+                 TextToo withText = TextToo::Yes) {
   const uint32_t offset = base.index[position].headerOffset;
   if (offset == kJamNoHeader) return JamResult::NoMessage;
   uint8_t bytes[jam::kHeaderSize];
@@ -190,6 +193,11 @@ JamResult ReadAt(const JamBase& base, size_t position, DecodedMessage& message, 
   if (header.textLength == 0) return JamResult::Ok;
   if (!base.jdt.isOpen()) return DamagedMessage(message, "the .jdt file with its text is missing");
   const long long jdtLength = BinaryFileLength(base.jdt);
+  if (withText == TextToo::No) {
+    if (static_cast<long long>(header.textOffset) + header.textLength > jdtLength)
+      return DamagedMessage(message, "its text runs past the end of the .jdt file");
+    return JamResult::Ok;
+  }
   const long long available = std::max(0LL, std::min<long long>(header.textLength, jdtLength - header.textOffset));
   message.text.resize(static_cast<size_t>(available));
   const long long read = ReadBinaryUpTo(base.jdt, header.textOffset, message.text.data(), message.text.size());
@@ -434,6 +442,13 @@ uint32_t JamPreviousMessage(const JamBase& base, uint32_t number) {
   return 0;
 }
 
+std::vector<uint32_t> JamIndexedNumbers(const JamBase& base) {
+  std::vector<uint32_t> numbers;
+  for (size_t position = 0; position < base.index.size(); ++position)
+    if (base.index[position].headerOffset != kJamNoHeader) numbers.push_back(FirstNumber(base) + static_cast<uint32_t>(position));
+  return numbers;
+}
+
 uint32_t JamLowMessage(const JamBase& base) { return JamNextMessage(base, 0); }
 
 uint32_t JamHighMessage(const JamBase& base) { return JamPreviousMessage(base, 0xFFFFFFFF); }
@@ -443,15 +458,27 @@ bool JamMessageExists(const JamBase& base, uint32_t number) {
   return PositionOf(base, number, position) && Shown(ProbeHeader(base, position));
 }
 
-JamResult ReadJamMessage(const JamBase& base, uint32_t number, DecodedMessage& message) {
+namespace {
+
+JamResult ReadNumbered(const JamBase& base, uint32_t number, DecodedMessage& message, TextToo withText) {
   message = DecodedMessage{};
   message.number = number;
   size_t position;
   if (!PositionOf(base, number, position)) return JamResult::NoMessage;
   MessageHeader header;
-  const JamResult result = ReadAt(base, position, message, header);
+  const JamResult result = ReadAt(base, position, message, header, withText);
   if (result == JamResult::Ok && base.damaged) return DamagedMessage(message, base.damage);
   return result;
+}
+
+}  // namespace
+
+JamResult ReadJamMessage(const JamBase& base, uint32_t number, DecodedMessage& message) {
+  return ReadNumbered(base, number, message, TextToo::Yes);
+}
+
+JamResult ReadJamMessageHeader(const JamBase& base, uint32_t number, DecodedMessage& message) {
+  return ReadNumbered(base, number, message, TextToo::No);
 }
 
 JamResult MarkJamMessageRead(JamBase& base, uint32_t number, const std::string& userName) {

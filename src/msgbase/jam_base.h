@@ -92,9 +92,15 @@ bool JamMessageExists(const JamBase& base, uint32_t number);
 // The next existing number above `number`, or the one before it below; 0 when there is none.
 uint32_t JamNextMessage(const JamBase& base, uint32_t number);
 uint32_t JamPreviousMessage(const JamBase& base, uint32_t number);
+// The numbers whose index records lead to a header, from the index alone (no header is read): a
+// header found Deleted or unreadable later is the reader's to leave out.
+std::vector<uint32_t> JamIndexedNumbers(const JamBase& base);
 
 // Reads a message whole. Damaged: message.damaged is set and what could be read is filled in.
 JamResult ReadJamMessage(const JamBase& base, uint32_t number, DecodedMessage& message);
+// The same without the text, for the lists: everything but `text`, and the same results (a text
+// that runs past the end of .jdt makes the message damaged here too).
+JamResult ReadJamMessageHeader(const JamBase& base, uint32_t number, DecodedMessage& message);
 // Counts a showing: TimesRead + 1, and the Read attribute when the message is to userName (names
 // compared in capitals).
 JamResult MarkJamMessageRead(JamBase& base, uint32_t number, const std::string& userName);

@@ -5,6 +5,7 @@
 #include "msgbase/area_directory.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/message_file.h"
+#include "msgbase/message_summaries.h"
 #include "msgbase/stored_message.h"
 #include "platform/files.h"
 
@@ -14,11 +15,21 @@ bool IsJam(const State& state) { return state.msgbase.area.format == AreaFormat:
 
 AreaWrite FromFileResult(FileResult code) { return AreaWrite{code, false}; }
 
+// The lists read again what this program wrote into the area: a new message is the highest now.
+AreaWrite Forgetting(State& state, int number, AreaWrite written) {
+  ForgetSummary(state, number);
+  return written;
+}
+AreaWrite ForgettingNew(State& state, AreaWrite written) {
+  return Forgetting(state, state.msgbase.area.HighMessage, written);
+}
+
 }  // namespace
 
 AreaResult ScanArea(State& state) { return IsJam(state) ? ScanJamArea(state) : ScanDirectoryArea(state); }
 
 AreaResult EnterArea(State& state) {
+  DropSummaries(state);
   const AreaResult result = ScanArea(state);
   if (result.problem != AreaProblem::None) return result;
   AreaCursor& area = state.msgbase.area;
@@ -63,14 +74,19 @@ FileResult ReadMessage(State& state) {
 }
 
 FileResult MarkRead(State& state, int16_t number) {
-  return IsJam(state) ? MarkJamAreaMessageRead(state, number) : MarkDirectoryMessageRead(state, number);
+  if (!IsJam(state)) return MarkDirectoryMessageRead(state, number);
+  // Every message shown raises the base's ModCounter; the lists need not read the base again for it.
+  const uint32_t counter = state.msgbase.jam.modCounter;
+  const FileResult result = MarkJamAreaMessageRead(state, number);
+  KeepSummariesOverOwnCount(state, counter);
+  return result;
 }
 
 FileResult SaveLastRead(State& state) { return IsJam(state) ? SaveJamAreaLastRead(state) : SaveDirectoryLastRead(state); }
 
 AreaWrite RemoveMessage(State& state, int16_t number) {
-  if (IsJam(state)) return RemoveJamAreaMessage(state, number);
-  return FromFileResult(DeleteFile(*state.host, MessageFileName(state, number)));
+  if (IsJam(state)) return Forgetting(state, number, RemoveJamAreaMessage(state, number));
+  return Forgetting(state, number, FromFileResult(DeleteFile(*state.host, MessageFileName(state, number))));
 }
 
 AreaWrite WriteNewMessage(State& state, const std::string& storedBytes, int16_t replyTo) {
@@ -78,31 +94,35 @@ AreaWrite WriteNewMessage(State& state, const std::string& storedBytes, int16_t 
     DecodedMessage message;
     DecodeStoredMessage(storedBytes, message);
     message.replyTo = replyTo > 0 ? static_cast<uint32_t>(replyTo) : 0;
-    return WriteJamAreaMessage(state, std::move(message), false);
+    return ForgettingNew(state, WriteJamAreaMessage(state, std::move(message), false));
   }
   std::string extension = NewMessageExtension(state);
   const FileResult code = WriteNewMessageFile(state, extension, storedBytes);
-  if (code == kFileOk) LinkDirectoryReply(state, storedBytes, state.msgbase.area.HighMessage);
-  return FromFileResult(code);
+  // The message it answers may have got it as its first reply.
+  if (code == kFileOk) ForgetSummary(state, LinkDirectoryReply(state, storedBytes, state.msgbase.area.HighMessage));
+  return ForgettingNew(state, FromFileResult(code));
 }
 
 AreaWrite ReplaceCurrentMessage(State& state, const std::string& storedBytes) {
-  if (!IsJam(state)) return FromFileResult(ReplaceCurrentMessageFile(state, storedBytes));
+  const int16_t number = state.msgbase.area.CurrentMessage;
+  if (!IsJam(state)) return Forgetting(state, number, FromFileResult(ReplaceCurrentMessageFile(state, storedBytes)));
   DecodedMessage message;
   DecodeStoredMessage(storedBytes, message);
-  return ReplaceJamAreaMessage(state, message);
+  return Forgetting(state, number, ReplaceJamAreaMessage(state, message));
 }
 
 AreaWrite WriteNewMessage(State& state, const ShownMessage& message, std::string_view text, int16_t replyTo) {
   if (!IsJam(state)) return WriteNewMessage(state, StoredMessageFile(message, text), replyTo);
   DecodedMessage decoded = DecodedFromShown(message, text);
   decoded.replyTo = replyTo > 0 ? static_cast<uint32_t>(replyTo) : 0;
-  return WriteJamAreaMessage(state, std::move(decoded), false);
+  return ForgettingNew(state, WriteJamAreaMessage(state, std::move(decoded), false));
 }
 
 AreaWrite ReplaceCurrentMessage(State& state, const ShownMessage& message, std::string_view text) {
-  if (!IsJam(state)) return FromFileResult(ReplaceCurrentMessageFile(state, StoredMessageFile(message, text)));
-  return ReplaceJamAreaMessage(state, DecodedFromShown(message, text));
+  const int16_t number = state.msgbase.area.CurrentMessage;
+  if (!IsJam(state))
+    return Forgetting(state, number, FromFileResult(ReplaceCurrentMessageFile(state, StoredMessageFile(message, text))));
+  return Forgetting(state, number, ReplaceJamAreaMessage(state, DecodedFromShown(message, text)));
 }
 
 FileResult ReadMovedMessage(State& state, int16_t number, MovedMessage& moved) {
@@ -117,14 +137,14 @@ AreaWrite WriteMovedMessage(State& state, const MovedMessage& moved) {
   if (IsJam(state)) {
     DecodedMessage message = moved.decoded;
     if (!fromJam) DecodeStoredMessage(moved.stored, message);
-    return WriteJamAreaMessage(state, std::move(message), true);
+    return ForgettingNew(state, WriteJamAreaMessage(state, std::move(message), true));
   }
   // Between directories the file goes over byte for byte; from JAM its control lines become lines
   // of the text again.
   const bool netmail = state.msgbase.area.CurrentArea == 0;
   const std::string bytes = fromJam ? EncodeStoredMessage(moved.decoded, netmail) : moved.stored;
   std::string extension = NewMessageExtension(state);
-  return FromFileResult(WriteNewMessageFile(state, extension, bytes));
+  return ForgettingNew(state, FromFileResult(WriteNewMessageFile(state, extension, bytes)));
 }
 
 void ReopenArea(State& state) {

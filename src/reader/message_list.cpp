@@ -1,10 +1,11 @@
 #include "reader/message_list.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "msgbase/area_headers.h"
+#include "msgbase/message_summaries.h"
 #include "msgbase/message_area.h"
 #include "platform/keys.h"
 #include "reader/list_cursor.h"
@@ -33,7 +34,7 @@ bool ToUser(const State& state, std::string name) {
 
 // ">" on the cursor's row, the number, "*" when unread (above the last-read number), "+" when to
 // the user.
-std::string MessageRow(const State& state, const DecodedMessage& m, bool onCursor) {
+std::string MessageRow(const State& state, const MessageSummary& m, bool onCursor) {
   std::string number = std::to_string(m.number);
   if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
   const bool unread = m.number > static_cast<uint32_t>(std::max<int>(state.msgbase.area.LastRead, 0));
@@ -42,11 +43,28 @@ std::string MessageRow(const State& state, const DecodedMessage& m, bool onCurso
          Padded(m.subject, kSubjectWidth) + " " + WallClockDateText(m.dateWritten).substr(0, 9);
 }
 
-void ShowMessageRows(State& state, const std::vector<DecodedMessage>& messages, const ListCursor& list) {
+// Only the rows in view need their summaries: the first screen of a long area reads a page of
+// messages, not the area. A message that cannot be read leaves the list, and the cursor stays on
+// the number it was on (or the next one).
+void ReadRowsInView(State& state, std::vector<MessageSummary>& messages, ListCursor& list) {
+  while (!messages.empty()) {
+    const uint32_t onCursor = messages[static_cast<size_t>(list.cursor)].number;
+    ReadSummaries(state, static_cast<size_t>(list.top), static_cast<size_t>(list.rows));
+    list.count = static_cast<int>(messages.size());
+    list.top = std::min(list.top, std::max(list.count - list.rows, 0));  // no blank rows below the last one
+    MoveListCursor(list, static_cast<int>(EntryAtOrAbove(messages, onCursor)));
+    const size_t end = std::min(messages.size(), static_cast<size_t>(list.top + list.rows));
+    if (std::all_of(messages.begin() + list.top, messages.begin() + static_cast<std::ptrdiff_t>(end),
+                    [](const MessageSummary& m) { return m.read; }))
+      return;
+  }
+}
+
+void ShowMessageRows(State& state, const std::vector<MessageSummary>& messages, const ListCursor& list) {
   ShowListRows(state, list, kFirstRow, [&](int at, bool onCursor) { return MessageRow(state, messages[at], onCursor); });
 }
 
-void ShowMessageListScreen(State& state, const std::vector<DecodedMessage>& messages, const ListCursor& list) {
+void ShowMessageListScreen(State& state, const std::vector<MessageSummary>& messages, const ListCursor& list) {
   ConsoleLowIntensity(state);
   ConsoleClearScreen(state);
   ConsoleHighIntensity(state);
@@ -57,27 +75,21 @@ void ShowMessageListScreen(State& state, const std::vector<DecodedMessage>& mess
   ConsoleWrite(state, kListKeys);
 }
 
-// The entry of the current message, or of the first one above it.
-int EntryOfCurrent(const State& state, const std::vector<DecodedMessage>& messages) {
-  const uint32_t current = static_cast<uint32_t>(std::max<int>(state.msgbase.area.CurrentMessage, 0));
-  for (size_t i = 0; i < messages.size(); ++i)
-    if (messages[i].number >= current) return static_cast<int>(i);
-  return static_cast<int>(messages.size()) - 1;
-}
-
 }  // namespace
 
 void MessageListCommand(State& state) {
-  std::vector<DecodedMessage> messages;
-  ReadAreaHeaders(state, messages);
+  std::vector<MessageSummary>& messages = ListedMessages(state);
+  ListCursor list;
+  list.count = static_cast<int>(messages.size());
+  list.rows = std::max(1, state.layout.bottomRow - 1 - kFirstRow + 1);
+  // The current message, or the first one above it.
+  const uint32_t current = static_cast<uint32_t>(std::max<int>(state.msgbase.area.CurrentMessage, 0));
+  MoveListCursor(list, std::min(static_cast<int>(EntryAtOrAbove(messages, current)), list.count - 1));
+  ReadRowsInView(state, messages, list);
   if (messages.empty()) {
     ConsoleWrite(state, "\a");
     return;
   }
-  ListCursor list;
-  list.count = static_cast<int>(messages.size());
-  list.rows = std::max(1, state.layout.bottomRow - 1 - kFirstRow + 1);
-  MoveListCursor(list, EntryOfCurrent(state, messages));
   ShowMessageListScreen(state, messages, list);
   for (;;) {
     const uint8_t ch = ReadConsoleKey(state);
@@ -86,6 +98,9 @@ void MessageListCommand(State& state) {
       GotoMessage(state, static_cast<int16_t>(messages[list.cursor].number));
       return;
     }
-    if (ch == kEsc && MoveListByScan(list, ReadConsoleKey(state))) ShowMessageRows(state, messages, list);
+    if (ch == kEsc && MoveListByScan(list, ReadConsoleKey(state))) {
+      ReadRowsInView(state, messages, list);
+      ShowMessageRows(state, messages, list);
+    }
   }
 }

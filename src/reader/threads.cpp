@@ -1,10 +1,11 @@
 #include "reader/threads.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "console/console.h"
-#include "msgbase/area_headers.h"
+#include "msgbase/message_summaries.h"
 #include "msgbase/message_area.h"
 #include "platform/keys.h"
 #include "reader/list_cursor.h"
@@ -12,37 +13,28 @@
 
 namespace {
 
-std::string ControlValue(const DecodedMessage& message, uint16_t id) {
-  for (const ControlLine& line : message.controlLines)
-    if (line.id == id) return line.data;
-  return std::string();
-}
-
-int EntryOfNumber(const std::vector<DecodedMessage>& messages, uint32_t number) {
-  for (size_t i = 0; i < messages.size(); ++i)
-    if (messages[i].number == number) return static_cast<int>(i);
-  return -1;
+// Entries are in the order of their numbers.
+int EntryOfNumber(const std::vector<MessageSummary>& messages, uint32_t number) {
+  const size_t at = EntryAtOrAbove(messages, number);
+  return at < messages.size() && messages[at].number == number ? static_cast<int>(at) : -1;
 }
 
 }  // namespace
 
-std::vector<int> ParentEntries(const std::vector<DecodedMessage>& messages) {
-  std::unordered_map<std::string, int> byMsgId;
-  std::unordered_map<uint32_t, int> byNumber;
-  for (size_t i = 0; i < messages.size(); ++i) {
-    byNumber.emplace(messages[i].number, static_cast<int>(i));
-    const std::string id = ControlValue(messages[i], kCtlMsgId);
-    if (!id.empty()) byMsgId.emplace(id, static_cast<int>(i));
-  }
+std::vector<int> ParentEntries(const std::vector<MessageSummary>& messages) {
+  std::unordered_map<std::string_view, int> byMsgId;
+  byMsgId.reserve(messages.size());
+  for (size_t i = 0; i < messages.size(); ++i)
+    if (!messages[i].msgId.empty()) byMsgId.emplace(messages[i].msgId, static_cast<int>(i));
   std::vector<int> parents(messages.size(), -1);
   for (size_t i = 0; i < messages.size(); ++i) {
-    const DecodedMessage& m = messages[i];
-    if (auto it = byNumber.find(m.replyTo); m.replyTo != 0 && it != byNumber.end() && it->second != static_cast<int>(i)) {
-      parents[i] = it->second;
+    const MessageSummary& m = messages[i];
+    const int byNumber = m.replyTo != 0 ? EntryOfNumber(messages, m.replyTo) : -1;
+    if (byNumber >= 0 && byNumber != static_cast<int>(i)) {
+      parents[i] = byNumber;
       continue;
     }
-    const std::string reply = ControlValue(m, kCtlReplyId);
-    if (auto it = byMsgId.find(reply); !reply.empty() && it != byMsgId.end() && it->second != static_cast<int>(i))
+    if (auto it = byMsgId.find(m.replyId); !m.replyId.empty() && it != byMsgId.end() && it->second != static_cast<int>(i))
       parents[i] = it->second;
   }
   return parents;
@@ -50,16 +42,20 @@ std::vector<int> ParentEntries(const std::vector<DecodedMessage>& messages) {
 
 namespace {
 
+// The summaries of the whole area (read once while the user stays in it) and their links.
 struct Thread {
-  std::vector<DecodedMessage> messages;
+  const std::vector<MessageSummary>* messages = nullptr;
   std::vector<int> parents;
   int current = -1;  // the entry of the current message
+  const MessageSummary& operator[](int entry) const { return (*messages)[static_cast<size_t>(entry)]; }
 };
 
 bool ReadThread(State& state, Thread& thread) {
-  ReadAreaHeaders(state, thread.messages);
-  thread.parents = ParentEntries(thread.messages);
-  thread.current = EntryOfNumber(thread.messages, static_cast<uint32_t>(std::max<int>(state.msgbase.area.CurrentMessage, 0)));
+  const std::vector<MessageSummary>& messages = ListedMessages(state);
+  ReadSummaries(state, 0, messages.size());
+  thread.messages = &messages;
+  thread.parents = ParentEntries(messages);
+  thread.current = EntryOfNumber(messages, static_cast<uint32_t>(std::max<int>(state.msgbase.area.CurrentMessage, 0)));
   return thread.current >= 0;
 }
 
@@ -74,7 +70,7 @@ void GoOrRing(State& state, const Thread& thread, int entry) {
     ConsoleWrite(state, "\a");
     return;
   }
-  GotoMessage(state, static_cast<int16_t>(thread.messages[entry].number));
+  GotoMessage(state, static_cast<int16_t>(thread[entry].number));
 }
 
 // The topmost message found above entry; a chain that loops back ends where it would repeat.
@@ -88,19 +84,32 @@ struct TreeRow {
   int depth;
 };
 
-void AddSubtree(const Thread& thread, int entry, int depth, std::vector<TreeRow>& rows, std::vector<bool>& seen) {
-  if (seen[entry]) return;
-  seen[entry] = true;
-  rows.push_back(TreeRow{entry, depth});
+// The tree below root, each reply under its parent in the order of their numbers; every entry is
+// visited once (a loop of replies stops where it comes round again).
+std::vector<TreeRow> TreeRows(const Thread& thread, int root) {
+  std::vector<std::vector<int>> children(thread.parents.size());
   for (size_t i = 0; i < thread.parents.size(); ++i)
-    if (thread.parents[i] == entry) AddSubtree(thread, static_cast<int>(i), depth + 1, rows, seen);
+    if (thread.parents[i] >= 0) children[static_cast<size_t>(thread.parents[i])].push_back(static_cast<int>(i));
+  std::vector<TreeRow> rows;
+  std::vector<bool> seen(thread.parents.size(), false);
+  std::vector<TreeRow> pending{{root, 0}};
+  while (!pending.empty()) {
+    const TreeRow row = pending.back();
+    pending.pop_back();
+    if (seen[static_cast<size_t>(row.entry)]) continue;
+    seen[static_cast<size_t>(row.entry)] = true;
+    rows.push_back(row);
+    const std::vector<int>& replies = children[static_cast<size_t>(row.entry)];
+    for (auto reply = replies.rbegin(); reply != replies.rend(); ++reply) pending.push_back({*reply, row.depth + 1});
+  }
+  return rows;
 }
 
 constexpr int kFirstRow = 2;
 constexpr size_t kIndentLimit = 20;  // deeper replies stand at this indent
 
 std::string TreeRowText(const Thread& thread, const TreeRow& row, bool onCursor) {
-  const DecodedMessage& m = thread.messages[row.entry];
+  const MessageSummary& m = thread[row.entry];
   std::string text = onCursor ? ">" : " ";
   text += std::string(std::min<size_t>(2 * row.depth, kIndentLimit), ' ');
   text += CutTo(m.fromName, 20) + ": " + m.subject;
@@ -126,17 +135,15 @@ void FirstReplyCommand(State& state) {
   if (!ReadThread(state, thread)) return GoOrRing(state, thread, -1);
   int child = FirstChild(thread, thread.current);
   // A base may name a first reply that names no parent itself.
-  if (child < 0 && thread.messages[thread.current].reply1st != 0)
-    child = EntryOfNumber(thread.messages, thread.messages[thread.current].reply1st);
+  if (child < 0 && thread[thread.current].reply1st != 0)
+    child = EntryOfNumber(*thread.messages, thread[thread.current].reply1st);
   GoOrRing(state, thread, child);
 }
 
 void ThreadCommand(State& state) {
   Thread thread;
   if (!ReadThread(state, thread)) return GoOrRing(state, thread, -1);
-  std::vector<TreeRow> rows;
-  std::vector<bool> seen(thread.messages.size(), false);
-  AddSubtree(thread, RootOf(thread, thread.current), 0, rows, seen);
+  const std::vector<TreeRow> rows = TreeRows(thread, RootOf(thread, thread.current));
   ListCursor list;
   list.count = static_cast<int>(rows.size());
   list.rows = std::max(1, state.layout.bottomRow - 1 - kFirstRow + 1);

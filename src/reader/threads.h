@@ -4,11 +4,10 @@
 #pragma once
 #include <vector>
 
-#include "msgbase/decoded_message.h"
 #include "state/state.h"
 
 // For each message of `messages` (in number order): the entry it replies to, -1 for none found.
-std::vector<int> ParentEntries(const std::vector<DecodedMessage>& messages);
+std::vector<int> ParentEntries(const std::vector<MessageSummary>& messages);
 
 // Key -: the message the current one replies to; a bell when there is none.
 void ReplyParentCommand(State& state);

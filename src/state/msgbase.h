@@ -65,6 +65,30 @@ enum class ShownFile : uint8_t {
             // never written to, but killed
 };
 
+// What the lists and the reply links need of one message, read without its text.
+struct MessageSummary {
+  uint32_t number = 0;
+  bool read = false;  // the fields below have been read from the area
+  std::string fromName, toName, subject;
+  uint32_t dateWritten = 0;
+  uint32_t replyTo = 0, reply1st = 0;  // the stored reply numbers, 0 for none
+  std::string msgId, replyId;          // the MSGID and REPLY values, empty for none
+};
+
+// The current area's message numbers with the summaries read of them so far, kept while the user
+// stays in that area: the lists read a summary when they first need it and keep it. Entering an
+// area drops them; they also name the area they were read in, so that a use in another one (the
+// target of Move) starts afresh.
+struct AreaSummaries {
+  int16_t areaNumber = -1;
+  std::string directory;
+  AreaFormat format = AreaFormat::MsgDirectory;
+  bool listed = false;     // entries hold the area's numbers as seen at `stamp` or `modCounter`
+  DirectoryStamp stamp;    // a directory: before it was listed
+  uint32_t modCounter = 0;  // a JAM base: its ModCounter when listed
+  std::vector<MessageSummary> entries;  // in the order of their numbers
+};
+
 struct MsgbaseState {
   ShownMessage current;
   // The current message's text, held whole, its control lines in it as a *.MSG text keeps them.
@@ -81,5 +105,6 @@ struct MsgbaseState {
   JamBase jam;
 
   AreaCursor area;
+  AreaSummaries summaries;
   bool MovedForward = true;  // the last move went forward (Next, or entering an area)
 };

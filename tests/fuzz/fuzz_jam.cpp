@@ -6,6 +6,8 @@
 // into a base it cannot read.
 //
 // Input: the three files, separated by "\n@@\n"; parts the input lacks are missing files.
+#include <algorithm>
+
 #include "fuzz_support.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/message_area.h"
@@ -25,15 +27,29 @@ FUZZ_UNTRACED std::string Files() {
 
 // Every shown message in order: Next moves up, Previous comes back, a read gives the message or
 // says why it is damaged.
+// The lists read a message without its text: the rest, and the result, are the whole read's.
+FUZZ_UNTRACED void CheckHeaderRead(const JamBase& base, uint32_t number, JamResult whole, const DecodedMessage& m) {
+  DecodedMessage header;
+  const JamResult result = ReadJamMessageHeader(base, number, header);
+  header.text = m.text;
+  fuzz::Check(result == whole && header.fromName == m.fromName && header.toName == m.toName &&
+                  header.subject == m.subject && header.dateWritten == m.dateWritten && header.replyTo == m.replyTo &&
+                  header.reply1st == m.reply1st && header.controlLines == m.controlLines && header.damaged == m.damaged,
+              "the read without the text differs from the whole read");
+}
+
 void Walk(const JamBase& base) {
+  const std::vector<uint32_t> indexed = JamIndexedNumbers(base);
   uint32_t number = JamLowMessage(base);
   for (int step = 0; number != 0 && step < kMostSteps; ++step) {
     fuzz::Check(JamMessageExists(base, number), "a number the walk gave does not exist");
+    fuzz::Check(std::binary_search(indexed.begin(), indexed.end(), number), "a shown number the index listing lacks");
     DecodedMessage m;
     const JamResult result = ReadJamMessage(base, number, m);
     fuzz::Check(result == JamResult::Ok || result == JamResult::Damaged, "an existing message reads as none");
     fuzz::Check((result == JamResult::Damaged) == m.damaged && (!m.damaged || !m.damage.empty()),
                 "a damaged message without its reason");
+    CheckHeaderRead(base, number, result, m);
     for (const ControlLine& line : m.controlLines) (void)ControlLineText(line);
     const uint32_t next = JamNextMessage(base, number);
     fuzz::Check(next == 0 || next > number, "Next did not move up");

@@ -11,6 +11,7 @@
 #include "compose/message_text.h"
 #include "fuzz_support.h"
 #include "msgbase/message_area.h"
+#include "msgbase/message_summaries.h"
 #include "msgbase/control_lines.h"
 #include "msgbase/stored_header.h"
 #include "msgbase/stored_message.h"
@@ -129,6 +130,43 @@ FUZZ_UNTRACED void CheckFileKept(std::string_view original, const std::string& n
   }
 }
 
+// The lists' summary, read from the header and the leading control lines only, agrees with the
+// whole message read: its header fields, and MSGID and REPLY when every control line leads.
+FUZZ_UNTRACED void CheckSummary(State& s, std::string_view file) {
+  std::vector<MessageSummary>& listed = ListedMessages(s);
+  ReadSummaries(s, 0, listed.size());
+  fuzz::Check(listed.size() == (file.size() >= kHeaderSize ? 1u : 0u), "the list lost or invented a message");
+  if (listed.empty()) return;
+  const MessageSummary& summary = listed.front();
+  DecodedMessage whole;
+  DecodeStoredMessage(file, whole);
+  fuzz::Check(summary.fromName == whole.fromName && summary.toName == whole.toName && summary.subject == whole.subject &&
+                  summary.dateWritten == whole.dateWritten,
+              "the summary's header fields differ from the message's");
+  std::string text = whole.text;
+  const std::vector<ControlLine> lines = TakeControlLines(text);
+  // Where the run of ^A lines at the start of the text ends, its lines split as the reader splits them.
+  const std::string& all = whole.text;
+  size_t firstPlain = 0;
+  while (firstPlain < all.size() && all[firstPlain] == '\x01') {
+    const size_t end = all.find_first_of(std::string("\r\n\x8D", 3), firstPlain);
+    if (end == std::string::npos) {
+      firstPlain = all.size();
+      break;
+    }
+    firstPlain = end + 1;
+    if (all[end] != '\n' && firstPlain < all.size() && all[firstPlain] == '\n') ++firstPlain;
+  }
+  if (all.find('\x01', firstPlain) != std::string::npos) return;  // a control line after the text began
+  auto first = [&](uint16_t id) {
+    for (const ControlLine& line : lines)
+      if (line.id == id) return line.data;
+    return std::string();
+  };
+  fuzz::Check(summary.msgId == first(kCtlMsgId) && summary.replyId == first(kCtlReplyId),
+              "the summary's MSGID or REPLY differs from the message's");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -164,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return;
     }
     fuzz::Check(s.msgbase.area.CurrentMessage == number, "entering the area missed the only message");
+    CheckSummary(s, file);
     ShowCurrent(s);
     CheckFields(s);
     ShowHeader(s);

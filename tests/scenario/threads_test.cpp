@@ -54,6 +54,56 @@ TEST(ReplyChain, MinusAndPlusFollowTheChainAcrossThreeMessages) {
   }
 }
 
+// A chain key reads the area once; what is written after that is found by the next key.
+TEST(ReplyChain, WhatIsWrittenAfterAChainKeyIsFound) {
+  // The program's own reply to 5, saved after - and +.
+  ThreadedArea a;
+  a.s.WriteFile("MAIL/3.MSG", MessageBytes(Linked("Ann Other", "Topic", "00000001", "")));
+  a.s.WriteFile("MAIL/5.MSG", MessageBytes(Linked("Bob Third", "Re: Topic", "00000002", "00000001")));
+  a.s.WriteFile("MAIL/LASTREAD", LastReadBytes(4));
+  ASSERT_EQ(a.Session("-+R<Enter><Enter>Thanks^KD+"), -1);
+  EXPECT_EQ(a.s.state->msgbase.area.CurrentMessage, 6);
+  EXPECT_EQ(a.s.backend.bells, 0);
+  // A tosser's reply to 3, written straight into the directory after + found none.
+  ThreadedArea b;
+  b.s.WriteFile("MAIL/3.MSG", MessageBytes(Linked("Ann Other", "Topic", "00000001", "")));
+  b.s.WriteFile("MAIL/LASTREAD", LastReadBytes(2));
+  b.s.Keys("++");
+  ASSERT_EQ(b.s.Run([&](State& st) {
+    StartUp(st, 1, nullptr);
+    RunCommandKey(st, CommandBar(st));
+    b.s.WriteFile("MAIL/5.MSG", MessageBytes(Linked("Bob Third", "Re: Topic", "00000002", "00000001")));
+    RunCommandKey(st, CommandBar(st));
+  }), -1);
+  EXPECT_EQ(b.s.state->msgbase.area.CurrentMessage, 5);
+  EXPECT_EQ(b.s.backend.bells, 1);
+}
+
+// MSGID and REPLY after a long run of other control lines: the run crosses the first read of the
+// file at several places (a line end split from its LF among them), or runs over several reads.
+TEST(ReplyChain, LinksAfterLongLeadingControlLinesAreFound) {
+  auto padded = [](FixtureMessage m, const std::string& lead) {
+    m.text = lead + m.text;
+    return m;
+  };
+  std::string manyLines;
+  for (int i = 0; i < 120; ++i) manyLines += "\x01Via 2:2426/1 @20260101.120000 Tosser 1.0 " + std::string(30, 'x') + "\r\n";
+  const std::vector<std::string> leads = {std::string("\x01Via ") + std::string(3899, 'x') + "\r\n",
+                                          std::string("\x01Via ") + std::string(3900, 'x') + "\r\n",
+                                          std::string("\x01Via ") + std::string(3901, 'x') + "\r\n",
+                                          std::string("\x01Via ") + std::string(3900, 'x') + "\r", manyLines};
+  for (const std::string& lead : leads) {
+    SCOPED_TRACE(lead.size());
+    ThreadedArea a;
+    a.s.WriteFile("MAIL/3.MSG", MessageBytes(padded(Linked("Ann Other", "Topic", "00000001", ""), lead)));
+    a.s.WriteFile("MAIL/5.MSG", MessageBytes(padded(Linked("Bob Third", "Re: Topic", "00000002", "00000001"), lead)));
+    a.s.WriteFile("MAIL/LASTREAD", LastReadBytes(4));
+    ASSERT_EQ(a.Session("-"), -1);
+    EXPECT_EQ(a.s.state->msgbase.area.CurrentMessage, 3);
+    EXPECT_EQ(a.s.backend.bells, 0);
+  }
+}
+
 TEST(ReplyChain, JamReplyLinksAreFollowed) {
   ThreadedArea a;
   a.s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", "JAM:NET/mail"));
