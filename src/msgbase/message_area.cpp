@@ -134,15 +134,21 @@ FileResult ReadMovedMessage(State& state, int16_t number, MovedMessage& moved) {
 
 AreaWrite WriteMovedMessage(State& state, const MovedMessage& moved) {
   const bool fromJam = moved.format == AreaFormat::Jam;
+  // Its reply numbers name messages of the area it left: in this one they would link it to
+  // strangers (and a JAM write would even link the stranger back).
   if (IsJam(state)) {
     DecodedMessage message = moved.decoded;
     if (!fromJam) DecodeStoredMessage(moved.stored, message);
+    message.replyTo = message.reply1st = message.replyNext = 0;
     return ForgettingNew(state, WriteJamAreaMessage(state, std::move(message), true));
   }
-  // Between directories the file goes over byte for byte; from JAM its control lines become lines
-  // of the text again.
+  // Between directories the file goes over byte for byte but for those numbers; from JAM its
+  // control lines become lines of the text again.
   const bool netmail = state.msgbase.area.CurrentArea == 0;
-  const std::string bytes = fromJam ? EncodeStoredMessage(moved.decoded, netmail) : moved.stored;
+  DecodedMessage unlinked = moved.decoded;
+  unlinked.replyTo = unlinked.reply1st = unlinked.replyNext = 0;
+  std::string bytes = fromJam ? EncodeStoredMessage(unlinked, netmail) : moved.stored;
+  ClearReplyLinks(bytes);
   std::string extension = NewMessageExtension(state);
   return ForgettingNew(state, FromFileResult(WriteNewMessageFile(state, extension, bytes)));
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "msgbase/area_directory.h"
+#include "msgbase/stored_header.h"
 #include "platform/files.h"
 
 namespace {
@@ -93,4 +94,11 @@ FileResult WriteNewMessageFile(State& state, std::string& extension, const std::
 FileResult ReplaceCurrentMessageFile(State& state, const std::string& bytes) {
   return WithAccessDenied(*state.host, ReplaceFileAtomically(*state.host, MessageFileName(state, state.msgbase.area.CurrentMessage),
                                                              bytes.data(), bytes.size()));
+}
+
+void ClearReplyLinks(std::string& bytes) {
+  if (bytes.size() < kHeaderSize) return;
+  uint8_t* header = reinterpret_cast<uint8_t*>(bytes.data());
+  SetHeaderNumber(header, kHdrReplyTo, 0);
+  SetHeaderNumber(header, kHdrNextReply, 0);
 }

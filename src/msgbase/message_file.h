@@ -16,5 +16,7 @@ std::string NewMessageExtension(State& state);
 // that exist afterwards, and extension follows a file found in the way. Returns the file result
 // code; a file that could not be written whole is removed again.
 FileResult WriteNewMessageFile(State& state, std::string& extension, const std::string& bytes);
+// Sets the header's reply-to and first-reply numbers of a stored file to 0 (none).
+void ClearReplyLinks(std::string& bytes);
 // Replaces the current message's file (written beside it, then renamed over it).
 FileResult ReplaceCurrentMessageFile(State& state, const std::string& bytes);

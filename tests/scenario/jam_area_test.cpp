@@ -170,6 +170,26 @@ TEST_F(JamArea, MoveGoesBothWaysBetweenJamAndMsgDirectories) {
   EXPECT_EQ(back.File("JAMS/echo.jdt").substr(h.textOffset, h.textLength), "Hello from Ann\rSecond line\r");
 }
 
+// A message that replied to number 1 of its own base is no reply to number 1 of another base, nor
+// is a *.MSG message that replied to number 1 of its directory.
+TEST_F(JamArea, AMovedMessageTakesNoReplyLinksAlong) {
+  s.WriteFile("KORVANE.ARE", "ECHO/ Echo area\r\nJAM:JAMS/echo Jam area\r\nJAM:JAMS/other Other base\r\n");
+  jamfix::Message reply = jamfix::Echo("Ann Other", "All", "Re: Topic", "Agreed\r");
+  reply.replyTo = 1;
+  jamfix::Save(jamfix::Build({jamfix::Echo("Bob Smith", "All", "Topic", "Well\r"), reply}), s.dir + "/JAMS/other");
+  FixtureMessage stored;
+  stored.to = "All";
+  std::string bytes = MessageBytes(stored);
+  msg_fixture::PutNumber(bytes, 184, 1);  // reply to
+  s.MakeDir("ECHO");
+  s.WriteFile("ECHO/3.msg", bytes);
+  ASSERT_EQ(Session("A3<Enter>2<Enter>M2<Enter>A1<Enter>M2<Enter>"), 0);
+  ASSERT_EQ(IndexRecords(), 4u);
+  EXPECT_EQ(Indexed(2).replyTo, 0u);
+  EXPECT_EQ(Indexed(3).replyTo, 0u);
+  EXPECT_EQ(Indexed(0).reply1st, 0u) << "the base's first message got no stranger as its reply";
+}
+
 TEST_F(JamArea, NetmailInAJamBaseThroughDirectoryMail) {
   // The configuration's value comes in capitals; the base is found under its own spelling.
   s.WriteFile("KORVANE.CFG", PointConfig("Tom Gardner", "JAM:NET/mail"));

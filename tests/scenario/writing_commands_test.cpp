@@ -232,16 +232,22 @@ TEST_F(WritingCommand, MoveSavesIntoTheTargetAreaAndStaysInTheOldOne) {
 }
 
 // Once Move rebuilt the message: the time of the move as its date, a second point line, CR LF for
-// CR. Now it copies the stored bytes (only the times-read count may differ) into number 2.
+// CR. Now it copies the stored bytes (only the times-read count may differ) into number 2, but for
+// the reply numbers, which named messages of the area it left.
 TEST_F(WritingCommand, MoveCopiesTheStoredMessageByteForByte) {
   FixtureMessage odd = Shown();
   odd.text = "\x01" "FMPT 7\rHi Tom,\r\r\x8d\nbye";
   odd.endWithNul = false;
-  Put("MAIL/7.MSG", odd);
+  std::string bytes = MessageBytes(odd);
+  msg_fixture::PutNumber(bytes, kHdrReplyTo, 3);
+  msg_fixture::PutNumber(bytes, kHdrNextReply, 9);
+  s.WriteFile("MAIL/7.MSG", bytes);
   ASSERT_EQ(Start(), -1);
-  const std::string stored = File("MAIL/7.MSG");
+  std::string expected = File("MAIL/7.MSG");
+  msg_fixture::PutNumber(expected, kHdrReplyTo, 0);
+  msg_fixture::PutNumber(expected, kHdrNextReply, 0);
   ASSERT_EQ(Continue("M1<Enter>"), -1);
-  EXPECT_EQ(File("ECHO/2.msg"), stored);
+  EXPECT_EQ(File("ECHO/2.msg"), expected);
   EXPECT_FALSE(s.Exists("MAIL/7.MSG"));
 }
 
