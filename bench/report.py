@@ -88,6 +88,22 @@ PAIRS = [
     ("Terminal", "The editor drawn again after 80x25 grew to 200x60",
      "BM_TerminalBytesRedrawAfterResize:bytes/key",
      "BM_TerminalBytesWholeScreenRedrawn/200x60:bytes/key", "the whole 200x60 screen drawn"),
+    ("Lists", "Area list of 200 areas x 1,000 messages, counts shown", "BM_AreaListFirstScreen",
+     "BM_AreaListListingDirectories", "listing those 200 directories"),
+    ("Lists", "the same, shown again in the session", "BM_AreaListFirstScreenAgain",
+     "BM_AreaListListingDirectories", "listing those 200 directories"),
+    ("Lists", "the same, marks of mail to the user drawn in view", "BM_AreaListMarksInView",
+     "BM_AreaListListingDirectories", "listing those 200 directories"),
+    ("Lists", "Message list of 10,000 messages, first screen", "BM_MessageListFirstScreen",
+     "BM_ReadHeadersOnce", "reading 10,000 headers once"),
+    ("Lists", "Cursor down in the message list, bytes", "BM_TerminalBytesMessageListDown:bytes/key",
+     "BM_TerminalBytesReaderNewMessage:bytes/key", "Next message in the reader"),
+    ("Lists", "PgDn in the message list, bytes", "BM_TerminalBytesMessageListPageDown:bytes/key",
+     "BM_TerminalBytesReaderNewMessage:bytes/key", "Next message in the reader"),
+    ("Lists", "Cursor down in the message list, time", "BM_TerminalBytesMessageListDown",
+     "BM_TerminalBytesReaderNewMessage", "Next message in the reader"),
+    ("Lists", "PgDn in the message list, time", "BM_TerminalBytesMessageListPageDown",
+     "BM_TerminalBytesReaderNewMessage", "Next message in the reader"),
 ]
 
 # Figures with a target rather than a baseline.
@@ -99,6 +115,11 @@ SINGLES = [
     ("Start-up", "the same, in-process share", "BM_StartUpInProcessDemo", "time"),
     ("Start-up", "10,000 messages, 20,000-node nodelist", "BM_StartUp10000Messages20000Nodes", "time"),
     ("Start-up", "the same, in-process share", "BM_StartUpInProcess10000Messages20000Nodes", "time"),
+    ("Lists", "- in an area of 10,000 messages, after the first", "BM_ReplyParentKey", "time"),
+    ("Lists", "+ in the same area", "BM_FirstReplyKey", "time"),
+    ("Lists", "- in a JAM area of 10,000 messages", "BM_JamReplyParentKey", "time"),
+    ("Lists", "T on a thread of 10,000 messages", "BM_ThreadKey", "time"),
+    ("Lists", "Message list of a 10,000-message JAM area, first screen", "BM_JamMessageListFirstScreen", "time"),
 ]
 
 NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
