@@ -66,7 +66,7 @@ void DrawHelpScreen(State& state) {
 
 void ShowHelpScreen(State& state) {
   const ScreenCells shown = state.host->screen;
-  void (*redraw)(State&) = state.console.redrawScreen;
+  const std::function<void(State&)> redraw = state.console.redrawScreen;
   const uint8_t attribute = ConsoleAttribute(state);
   DrawHelpScreen(state);
   state.console.redrawScreen = DrawHelpScreen;

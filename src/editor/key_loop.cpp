@@ -167,7 +167,7 @@ bool BeginEditing(State& state, const EditorEntry& entry) {
   console.PromptInputActive = false;
   ClearPrompt(state);
   ResetKeyQueue(state);
-  void (*outerRedraw)(State&) = state.console.redrawScreen;
+  std::function<void(State&)> outerRedraw = state.console.redrawScreen;
   state.editor = EditorState{};
   state.editor.outerRedraw = outerRedraw;
   state.console.redrawScreen = RedrawAfterResize;

@@ -30,7 +30,6 @@ struct AreaListView {
 };
 
 int FirstRow() { return 2; }
-int LastRow(const State& state) { return state.layout.bottomRow - 1; }
 
 std::string Padded(const std::string& text, size_t width) {
   std::string cut = CutTo(text, width);
@@ -78,15 +77,20 @@ void ShowAreaRows(State& state, AreaListView& view) {
   ShowBottomRow(state, view);
 }
 
-// The counts are shown before the marks are looked for; the marks follow before any key is read.
-void ShowAreaListScreen(State& state, AreaListView& view) {
-  ConsoleLowIntensity(state);
-  ConsoleClearScreen(state);
+// The title and the rows with their counts, on a screen already blank.
+void DrawAreaListScreen(State& state, AreaListView& view) {
   ConsoleGotoXY(state, 1, 1);
   ConsoleHighIntensity(state);
   ConsoleWrite(state, kListTitle);
   ConsoleLowIntensity(state);
   ShowAreaRows(state, view);
+}
+
+// The counts are shown before the marks are looked for; the marks follow before any key is read.
+void ShowAreaListScreen(State& state, AreaListView& view) {
+  ConsoleLowIntensity(state);
+  ConsoleClearScreen(state);
+  DrawAreaListScreen(state, view);
   HostPresent(*state.host);
   LookForMarksInView(state, view);
   ShowAreaRows(state, view);
@@ -156,9 +160,13 @@ int ChooseFromAreaList(State& state, const AreaPrompt& prompt) {
   for (int n = 0; n <= state.config.AreaCount; ++n)
     view.counts.push_back(CountAreaMessages(state, state.config.AreaTable[n]));
   view.list.count = state.config.AreaCount + 1;
-  view.list.rows = std::max(1, LastRow(state) - FirstRow() + 1);
+  view.list.rows = ListRowsFrom(state, FirstRow());
   MoveListCursor(view.list, state.msgbase.area.CurrentArea);
   ShowAreaListScreen(state, view);
+  const ListResizeHook resized(state, view.list, FirstRow(), [&view](State& s) {
+    LookForMarksInView(s, view);
+    DrawAreaListScreen(s, view);
+  });
   for (;;) {
     const uint8_t ch = ReadConsoleKey(state);
     if (ch == kEsc && state.console.pendingScan == 0) return kNoAreaChosen;

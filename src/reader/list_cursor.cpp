@@ -5,6 +5,21 @@
 #include "console/console.h"
 #include "platform/keys.h"
 
+int ListRowsFrom(const State& state, int firstRow) { return std::max(1, state.layout.bottomRow - firstRow); }
+
+ListResizeHook::ListResizeHook(State& shown, ListCursor& list, int firstRow, std::function<void(State&)> draw)
+    : state(shown) {
+  state.console.redrawScreen = [&list, firstRow, draw](State& resized) {
+    list.rows = ListRowsFrom(resized, firstRow);
+    MoveListCursor(list, list.cursor);
+    ConsoleLowIntensity(resized);
+    ConsoleClearRows(resized, 1, resized.layout.bottomRow);
+    draw(resized);
+  };
+}
+
+ListResizeHook::~ListResizeHook() { state.console.redrawScreen = nullptr; }
+
 void MoveListCursor(ListCursor& list, int to) {
   list.cursor = std::clamp(to, 0, std::max(list.count - 1, 0));
   if (list.cursor < list.top) list.top = list.cursor;

@@ -14,6 +14,18 @@ struct ListCursor {
   int top = 0;
 };
 
+// The rows a list starting at firstRow has above the bottom row (at least one).
+int ListRowsFrom(const State& state, int firstRow);
+
+// While a list is shown, a resize lays it out for the new size (its rows, the cursor kept in
+// view) and draws the whole screen again with `draw`, which must not clear the screen (that would
+// take the hook away). Made once the list is first drawn; the hook goes with the list.
+struct ListResizeHook {
+  State& state;
+  ListResizeHook(State& state, ListCursor& list, int firstRow, std::function<void(State&)> draw);
+  ~ListResizeHook();
+};
+
 // To entry `to`, kept within the list, the first row moved so that the cursor stays in view.
 void MoveListCursor(ListCursor& list, int to);
 // The movement key of this scan code; false for any other.

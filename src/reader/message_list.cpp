@@ -64,9 +64,9 @@ void ShowMessageRows(State& state, const std::vector<MessageSummary>& messages, 
   ShowListRows(state, list, kFirstRow, [&](int at, bool onCursor) { return MessageRow(state, messages[at], onCursor); });
 }
 
-void ShowMessageListScreen(State& state, const std::vector<MessageSummary>& messages, const ListCursor& list) {
-  ConsoleLowIntensity(state);
-  ConsoleClearScreen(state);
+// The title, the rows and the keys, on a screen already blank.
+void DrawMessageListScreen(State& state, const std::vector<MessageSummary>& messages, const ListCursor& list) {
+  ConsoleGotoXY(state, 1, 1);
   ConsoleHighIntensity(state);
   ConsoleWrite(state, kListTitle);
   ConsoleLowIntensity(state);
@@ -81,7 +81,7 @@ void MessageListCommand(State& state) {
   std::vector<MessageSummary>& messages = ListedMessages(state);
   ListCursor list;
   list.count = static_cast<int>(messages.size());
-  list.rows = std::max(1, state.layout.bottomRow - 1 - kFirstRow + 1);
+  list.rows = ListRowsFrom(state, kFirstRow);
   // The current message, or the first one above it.
   const uint32_t current = static_cast<uint32_t>(std::max<int>(state.msgbase.area.CurrentMessage, 0));
   MoveListCursor(list, std::min(static_cast<int>(EntryAtOrAbove(messages, current)), list.count - 1));
@@ -90,12 +90,19 @@ void MessageListCommand(State& state) {
     ConsoleWrite(state, "\a");
     return;
   }
-  ShowMessageListScreen(state, messages, list);
+  ConsoleLowIntensity(state);
+  ConsoleClearScreen(state);
+  DrawMessageListScreen(state, messages, list);
+  const ListResizeHook resized(state, list, kFirstRow, [&messages, &list](State& s) {
+    ReadRowsInView(s, messages, list);
+    if (!messages.empty()) DrawMessageListScreen(s, messages, list);
+  });
   for (;;) {
     const uint8_t ch = ReadConsoleKey(state);
     if (ch == kEsc && state.console.pendingScan == 0) return;
     if (ch == kEnter) {
-      GotoMessage(state, static_cast<int16_t>(messages[list.cursor].number));
+      // Every message may have become unreadable meanwhile (a tosser packing the area).
+      if (!messages.empty()) GotoMessage(state, static_cast<int16_t>(messages[list.cursor].number));
       return;
     }
     if (ch == kEsc && MoveListByScan(list, ReadConsoleKey(state))) {

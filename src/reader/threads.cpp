@@ -122,6 +122,17 @@ void ShowTreeRows(State& state, const Thread& thread, const std::vector<TreeRow>
   ShowListRows(state, list, kFirstRow, [&](int at, bool onCursor) { return TreeRowText(thread, rows[at], onCursor); });
 }
 
+// The title, the tree and the keys, on a screen already blank.
+void DrawTreeScreen(State& state, const Thread& thread, const std::vector<TreeRow>& rows, const ListCursor& list) {
+  ConsoleGotoXY(state, 1, 1);
+  ConsoleHighIntensity(state);
+  ConsoleWrite(state, "The thread");
+  ConsoleLowIntensity(state);
+  ShowTreeRows(state, thread, rows, list);
+  ConsoleClearRow(state, state.layout.bottomRow);
+  ConsoleWrite(state, "Enter reads the message, Esc goes back");
+}
+
 }  // namespace
 
 void ReplyParentCommand(State& state) {
@@ -146,17 +157,14 @@ void ThreadCommand(State& state) {
   const std::vector<TreeRow> rows = TreeRows(thread, RootOf(thread, thread.current));
   ListCursor list;
   list.count = static_cast<int>(rows.size());
-  list.rows = std::max(1, state.layout.bottomRow - 1 - kFirstRow + 1);
+  list.rows = ListRowsFrom(state, kFirstRow);
   for (size_t i = 0; i < rows.size(); ++i)
     if (rows[i].entry == thread.current) MoveListCursor(list, static_cast<int>(i));
   ConsoleLowIntensity(state);
   ConsoleClearScreen(state);
-  ConsoleHighIntensity(state);
-  ConsoleWrite(state, "The thread");
-  ConsoleLowIntensity(state);
-  ShowTreeRows(state, thread, rows, list);
-  ConsoleClearRow(state, state.layout.bottomRow);
-  ConsoleWrite(state, "Enter reads the message, Esc goes back");
+  DrawTreeScreen(state, thread, rows, list);
+  const ListResizeHook resized(state, list, kFirstRow,
+                               [&thread, &rows, &list](State& s) { DrawTreeScreen(s, thread, rows, list); });
   for (;;) {
     const uint8_t ch = ReadConsoleKey(state);
     if (ch == kEsc && state.console.pendingScan == 0) return;

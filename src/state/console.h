@@ -1,6 +1,7 @@
 // Reader console (screen cursor, intensities, typed-line input).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "state/charset.h"
@@ -22,6 +23,7 @@ struct ConsoleState {
   // the local one otherwise (CP437 without the full display).
   CharsetId charset = CharsetId::Cp437;
   // Draws the current screen again after a resize (the rows below the text window are already
-  // moved to the bottom); set by the screen that is shown, cleared by ConsoleClearScreen.
-  void (*redrawScreen)(State& state) = nullptr;
+  // moved to the bottom); set by the screen that is shown, cleared by ConsoleClearScreen. A list
+  // binds its own cursor into it.
+  std::function<void(State& state)> redrawScreen;
 };

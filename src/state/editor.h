@@ -1,6 +1,7 @@
 // The editor: text lines, windows, block ends, markers, deleted lines, and its screen image.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -107,5 +108,5 @@ struct EditorState {
   CellGrid shadow;
   std::vector<bool> shadowValid = std::vector<bool>(kScreenRows);
   // The screen's own redraw after a resize from before the editor was entered, back when it is left.
-  void (*outerRedraw)(State& state) = nullptr;
+  std::function<void(State& state)> outerRedraw;
 };

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "editor/screen.h"
+#include "reader/area_list.h"
+#include "reader/message_list.h"
 #include "scenario/editor_session.h"
 #include "scenario/writing_session.h"
 
@@ -177,6 +179,41 @@ TEST(Resize, TheReaderKeepsItsFirstTextLineAndTheCommandBarAtTheBottom) {
   LongMessage never(Size{25, 80});
   ASSERT_EQ(never.Screen("<PgDn><PgDn>"), -1);
   EXPECT_EQ(ScreenWithColours(s), ScreenWithColours(never.s));
+}
+
+// A list on the screen is drawn again at the new size: every row of it used, its keys at the
+// bottom, the cursor kept in view when the terminal shrinks under it.
+TEST(Resize, ListsAreDrawnAgainAtTheNewSize) {
+  WritingPoint point;
+  Scenario& s = point.s;
+  for (int n = 2; n <= 60; ++n) {
+    FixtureMessage m;
+    m.subject = "Number " + std::to_string(n);
+    point.Put("MAIL/" + std::to_string(n) + ".MSG", m);
+  }
+  ASSERT_EQ(point.Start(), -1);
+  const auto list = [&s](const std::string& keys, void (*command)(State&)) {
+    s.Keys(keys);
+    return s.Run([command](State& st) { command(st); });
+  };
+  s.Resize(43, 132);
+  ASSERT_EQ(list("<Esc>", MessageListCommand), -1);
+  EXPECT_EQ(s.RowTrimmed(2).substr(0, 6), ">    2");
+  EXPECT_EQ(s.RowTrimmed(42).substr(0, 6), "    42");
+  EXPECT_EQ(s.RowTrimmed(43), "Enter shows the message, Esc goes back");
+  s.Keys("<End>");
+  s.Resize(25, 80);
+  ASSERT_EQ(list("<Esc>", MessageListCommand), -1);
+  EXPECT_EQ(s.RowTrimmed(2).substr(0, 6), "    38");
+  EXPECT_EQ(s.RowTrimmed(24).substr(0, 6), ">   60");
+  EXPECT_EQ(s.RowTrimmed(25), "Enter shows the message, Esc goes back");
+  // The area list the same way, and its counts come along.
+  s.Keys("<Down>");
+  s.Resize(43, 132);
+  ASSERT_EQ(list("<Esc>", AreaListCommand), -1);
+  EXPECT_EQ(s.RowTrimmed(3).substr(0, 16), ">   1  Echo area");
+  EXPECT_EQ(s.RowTrimmed(2).substr(65), "    59     58 +") << "messages, unread, mail to the user";
+  EXPECT_EQ(s.RowTrimmed(43).substr(0, 10), "Enter open");
 }
 
 // The goto entry on the bottom row: the digits typed before the resize stay, those after it go on.
