@@ -1,5 +1,6 @@
 #include "msgbase/area_counts.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,8 @@ void CountDirectory(State& state, const AreaEntry& entry, AreaCounts& counts) {
 
 // A JAM base's unread messages: the index records above the last-read number that are not killed.
 int UnreadJamRecords(const JamBase& base, uint32_t lastRead) {
-  const uint32_t first = base.baseMsgNum == 0 ? 1 : base.baseMsgNum;  // a base number of 0 means 1
-  int unread = 0;
-  for (size_t position = 0; position < base.index.size(); ++position)
-    if (first + position > lastRead && base.index[position].headerOffset != kJamNoHeader) ++unread;
-  return unread;
+  const std::vector<uint32_t> numbers = JamIndexedNumbers(base);
+  return static_cast<int>(std::count_if(numbers.begin(), numbers.end(), [lastRead](uint32_t n) { return n > lastRead; }));
 }
 
 // The base opened for counting: false when there is nothing to count (no base yet, or a damaged one,
@@ -86,7 +84,8 @@ bool JamMailToUser(State& state, const AreaEntry& entry, AreaCounts& counts) {
   if (!OpenJamForCounts(state, entry, base, counts)) return false;
   for (uint32_t n = JamNextMessage(base, counts.jamLastRead); n != 0; n = JamNextMessage(base, n)) {
     DecodedMessage message;
-    if (ReadJamMessage(base, n, message) == JamResult::Ok && SameName(message.toName, state.config.settings.UserName))
+    if (ReadJamMessageHeader(base, n, message) == JamResult::Ok &&
+        SameName(message.toName, state.config.settings.UserName))
       return true;
   }
   return false;

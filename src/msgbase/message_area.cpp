@@ -145,9 +145,7 @@ AreaWrite WriteMovedMessage(State& state, const MovedMessage& moved) {
   // Between directories the file goes over byte for byte but for those numbers; from JAM its
   // control lines become lines of the text again.
   const bool netmail = state.msgbase.area.CurrentArea == 0;
-  DecodedMessage unlinked = moved.decoded;
-  unlinked.replyTo = unlinked.reply1st = unlinked.replyNext = 0;
-  std::string bytes = fromJam ? EncodeStoredMessage(unlinked, netmail) : moved.stored;
+  std::string bytes = fromJam ? EncodeStoredMessage(moved.decoded, netmail) : moved.stored;
   ClearReplyLinks(bytes);
   std::string extension = NewMessageExtension(state);
   return ForgettingNew(state, FromFileResult(WriteNewMessageFile(state, extension, bytes)));
